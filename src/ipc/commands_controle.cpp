@@ -1,0 +1,15 @@
+// Commands of program checks and tool paths.
+
+#include "ipc/dispatcher.h"
+
+namespace tornivex::ipc {
+
+void add_controle_commands(CommandTable& table) {
+  table.add("validate", Mode::Sync, unavailable("validate"), Text{"source"}, OptionalText{"dialect"},
+            OptionalText{"chemin"});
+
+  table.add("compute_toolpath", Mode::Sync, unavailable("compute_toolpath"), Text{"source"},
+            OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
+}
+
+}  // namespace tornivex::ipc

@@ -1,0 +1,77 @@
+#include "ipc/dispatcher.h"
+
+#include <exception>
+#include <future>
+
+#include "ipc/worker_pool.h"
+
+namespace tornivex::ipc {
+
+std::string argument_error(std::string_view key, std::string_view command, std::string_view inner) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(inner);
+}
+
+std::string not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+Answer not_available(std::string_view command) {
+  return Answer::failure("La commande " + std::string(command) +
+                         " n'est pas encore disponible dans cette version.");
+}
+
+const Command* CommandTable::find(std::string_view name) const {
+  for (const auto& command : commands_)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+CommandTable command_table() {
+  CommandTable table;
+  add_app_commands(table);
+  add_fichiers_commands(table);
+  add_langage_commands(table);
+  add_controle_commands(table);
+  add_familles_commands(table);
+  add_manuels_commands(table);
+  return table;
+}
+
+namespace {
+
+// No exception ever unwinds out of a request: a stray one becomes its answer.
+Answer run_guarded(const Command& command, const Payload& payload, const Context& context) {
+  try {
+    return command.run(Call{command.name, payload, context});
+  } catch (const std::exception& e) {
+    return Answer::failure("Erreur interne de la commande " + std::string(command.name) + " : " + e.what());
+  } catch (...) {
+    return Answer::failure("Erreur interne de la commande " + std::string(command.name));
+  }
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(Context context, WorkerPool& pool)
+    : context_(std::move(context)), pool_(pool), table_(command_table()) {}
+
+bool Dispatcher::dispatch(std::string_view name, Payload payload, Responder respond) {
+  const Command* command = table_.find(name);
+  if (!command) return false;
+  if (command->mode == Mode::Task) {
+    pool_.post([this, command, payload = std::move(payload), respond = std::move(respond)] {
+      respond(run_guarded(*command, payload, context_));
+    });
+  } else {
+    respond(run_guarded(*command, payload, context_));
+  }
+  return true;
+}
+
+Answer Dispatcher::call(std::string_view name, Payload payload) {
+  std::promise<Answer> answered;
+  auto answer = answered.get_future();
+  if (!dispatch(name, std::move(payload), [&answered](Answer a) { answered.set_value(std::move(a)); }))
+    return Answer::failure(not_found(name));
+  return answer.get();
+}
+
+}  // namespace tornivex::ipc

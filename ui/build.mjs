@@ -1,0 +1,41 @@
+// Builds the page into dist/: index.html at the top, every script, stylesheet,
+// font and the PDF worker under assets/ with content-hashed names.
+import * as esbuild from 'esbuild';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const dist = join(here, 'dist');
+const assets = join(dist, 'assets');
+
+rmSync(dist, { recursive: true, force: true });
+mkdirSync(assets, { recursive: true });
+
+const result = await esbuild.build({
+  entryPoints: { index: join(here, 'src', 'main.js') },
+  bundle: true,
+  splitting: true,
+  format: 'esm',
+  target: 'es2022',
+  minify: true,
+  outdir: assets,
+  entryNames: '[name]-[hash]',
+  chunkNames: '[name]-[hash]',
+  assetNames: '[name]-[hash]',
+  loader: { '.woff': 'file', '.woff2': 'file' },
+  metafile: true,
+  logLevel: 'warning',
+});
+
+// The page markup names the hashed entry script and stylesheet.
+const outputs = Object.entries(result.metafile.outputs);
+const entry = outputs.find(([, o]) => o.entryPoint && o.entryPoint.endsWith('src/main.js'));
+const script = '/assets/' + basename(entry[0]);
+const style = entry[1].cssBundle ? '/assets/' + basename(entry[1].cssBundle) : null;
+let html = readFileSync(join(here, 'index.html'), 'utf8');
+html = html.replace('<!-- page-script -->', `<script type="module" src="${script}"></script>`);
+html = html.replace('<!-- page-style -->', style ? `<link rel="stylesheet" href="${style}">` : '');
+writeFileSync(join(dist, 'index.html'), html);
+
+console.log(`page built: ${outputs.length} files in ${relative(process.cwd(), assets)}`);

@@ -99,7 +99,8 @@ TEST_F(DispatcherTest, ArgumentErrors) {
   for (const auto& c : cases) EXPECT_EQ(show(call(c.command, c.payload)), c.expected) << c.command << " " << c.payload;
 }
 
-// Payloads that decode: the body runs (its own answer is its Part's business).
+// Payloads that decode: the body runs (its own answer is its body's business).
+// The fixture has no data folder, so no body here touches the user's files.
 TEST_F(DispatcherTest, ArgumentsAccepted) {
   struct Case {
     const char* command;
@@ -110,9 +111,7 @@ TEST_F(DispatcherTest, ArgumentsAccepted) {
        R"({"folder":"/f","modelSubfolder":"m","relativeFile":"a.nc","searchText":"X","line":1,"colStart":5,"colEnd":6})"},
       {"validate", R"({"source":"G0","dialect":null})"},
       {"validate", R"({"source":"G0"})"},
-      {"ollama", R"({"chemin":"/api/tags","delaiMs":18446744073709551615})"},
-      {"installer_exemple", "[]"},
-      {"dossier_maitre", "[]"},
+      {"ollama", R"({"chemin":"/hors-api","delaiMs":18446744073709551615})"},  // refused before any exchange
       {"manuels_etat", "[]"},
       {"journal_chemin", "[]"},
       {"list_backups", "[]"},

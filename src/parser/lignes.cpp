@@ -1,0 +1,157 @@
+#include "parser/lignes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tornivex::parser {
+
+std::size_t count_lines(std::string_view source) {
+  if (source.empty()) return 0;
+  std::size_t feeds = static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
+  return source.back() == '\n' ? feeds : feeds + 1;
+}
+
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  switch (c) {
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+Decoded decode_utf8(const char* p, const char* end) {
+  const auto b0 = static_cast<unsigned char>(p[0]);
+  if (b0 < 0x80) return {b0, 1};
+  constexpr Decoded invalid{0xFFFD, 1};
+  std::uint32_t length;
+  char32_t c;
+  char32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; c = b0 & 0x1F; min = 0x80; }
+  else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; c = b0 & 0x0F; min = 0x800; }
+  else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; c = b0 & 0x07; min = 0x10000; }
+  else return invalid;
+  if (end - p < static_cast<std::ptrdiff_t>(length)) return invalid;
+  for (std::uint32_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(p[k]);
+    if ((b & 0xC0) != 0x80) return invalid;
+    c = (c << 6) | (b & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF start no character.
+  if (c < min || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return invalid;
+  return {c, length};
+}
+
+namespace {
+
+bool all_ascii(std::string_view s) {
+  // Eight bytes at a time: any high bit means a non-ASCII byte.
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string_view trim(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    Decoded d = decode_utf8(p, end);
+    if (!is_white_space(d.c)) break;
+    p += d.length;
+  }
+  // From the right: step back over continuation bytes to each character's start.
+  while (end > p) {
+    const char* q = end - 1;
+    while (q > p && (static_cast<unsigned char>(*q) & 0xC0) == 0x80 && end - q < 4) --q;
+    Decoded d = decode_utf8(q, end);
+    if (q + d.length != end) {
+      // A stray byte: a character of its own, never white space.
+      break;
+    }
+    if (!is_white_space(d.c)) break;
+    end = q;
+  }
+  return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
+bool is_blank(std::string_view line) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (p < end) {
+    Decoded d = decode_utf8(p, end);
+    if (!is_white_space(d.c)) return false;
+    p += d.length;
+  }
+  return true;
+}
+
+void LineChars::assign(std::string_view line) {
+  line_ = line;
+  ascii_ = all_ascii(line);
+  if (ascii_) {
+    size_ = line.size();
+    return;
+  }
+  chars_.clear();
+  offsets_.clear();
+  const char* begin = line.data();
+  const char* p = begin;
+  const char* end = p + line.size();
+  while (p < end) {
+    Decoded d = decode_utf8(p, end);
+    chars_.push_back(d.c);
+    offsets_.push_back(static_cast<std::size_t>(p - begin));
+    p += d.length;
+  }
+  offsets_.push_back(line.size());
+  size_ = chars_.size();
+}
+
+std::optional<std::uint32_t> block_number_value(std::string_view text) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+ParseResult parse_lines(std::string_view source, Tokenizer tokenize) {
+  ParseResult result;
+  result.total_lines = count_lines(source);
+  result.blocks.resize(result.total_lines);
+  LineChars chars;
+  std::vector<RawToken> raw;
+  std::uint64_t number = 0;
+  for_each_line(source, [&](std::string_view line) {
+    ParsedBlock& block = result.blocks[number];
+    block.line_number = ++number;
+    block.raw_text.assign(line);
+    if (is_blank(line)) return;
+    chars.assign(line);
+    raw.clear();
+    tokenize(chars, raw);
+    block.tokens.reserve(raw.size());
+    bool numbered = false;
+    for (const RawToken& t : raw) {
+      block.tokens.push_back(Token{t.kind, std::string(chars.text(t.from, t.to)), Span{number, t.from, t.to}});
+      if (t.kind == TokenKind::BlockNumber && !numbered) {
+        numbered = true;
+        block.block_number = block_number_value(block.tokens.back().text);
+      }
+    }
+    block.is_skip = !raw.empty() && raw.front().kind == TokenKind::BlockSkip;
+  });
+  return result;
+}
+
+}  // namespace tornivex::parser

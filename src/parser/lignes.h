@@ -1,0 +1,115 @@
+#pragma once
+
+// The line model shared by the parsers, the dialect detection and the
+// renumbering: lines cut at line feeds, characters as Unicode scalar values.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "parser/token.h"
+
+namespace tornivex::parser {
+
+// Calls `f(line)` for each line of `source`, cut at line feeds, until `f`
+// answers false (when it answers at all). A carriage return before a line
+// feed belongs to the terminator; a lone one stays in the line. A final line
+// feed adds no empty line; an empty text has none.
+template <class F>
+void for_each_line(std::string_view source, F&& f) {
+  auto call = [&](std::string_view line) {
+    if constexpr (std::is_same_v<decltype(f(line)), bool>) {
+      return f(line);
+    } else {
+      f(line);
+      return true;
+    }
+  };
+  std::size_t start = 0;
+  while (start < source.size()) {
+    std::size_t lf = source.find('\n', start);
+    if (lf == std::string_view::npos) {
+      call(source.substr(start));
+      return;
+    }
+    std::size_t end = lf;
+    if (end > start && source[end - 1] == '\r') --end;
+    if (!call(source.substr(start, end - start))) return;
+    start = lf + 1;
+  }
+}
+
+// The number of lines for_each_line gives.
+std::size_t count_lines(std::string_view source);
+
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+
+// `text` without White_Space at both ends.
+std::string_view trim(std::string_view text);
+
+// True when the line holds nothing but White_Space.
+bool is_blank(std::string_view line);
+
+// Past the end of a line.
+inline constexpr char32_t kEnd = 0x110000;
+
+// One character read from UTF-8; a byte that starts no valid sequence is read
+// as one character U+FFFD of one byte.
+struct Decoded {
+  char32_t c;
+  std::uint32_t length;
+};
+Decoded decode_utf8(const char* p, const char* end);
+
+inline bool is_ascii_letter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+inline char to_upper_ascii(char32_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+
+// The characters of one line, indexed by column: an ASCII line is read in
+// place, any other is decoded once into code points and byte offsets.
+class LineChars {
+ public:
+  void assign(std::string_view line);
+  std::size_t size() const { return size_; }
+  // The character at column i, kEnd past the end.
+  char32_t operator[](std::size_t i) const {
+    if (i >= size_) return kEnd;
+    return ascii_ ? static_cast<unsigned char>(line_[i]) : chars_[i];
+  }
+  // The byte offset of column i (the line's length for i == size()).
+  std::size_t byte(std::size_t i) const { return ascii_ ? i : offsets_[i]; }
+  std::string_view text(std::size_t from, std::size_t to) const {
+    return line_.substr(byte(from), byte(to) - byte(from));
+  }
+
+ private:
+  std::string_view line_;
+  bool ascii_ = true;
+  std::size_t size_ = 0;
+  std::vector<char32_t> chars_;
+  std::vector<std::size_t> offsets_;
+};
+
+// A token as a tokenizer finds it: its kind and its columns.
+struct RawToken {
+  TokenKind kind;
+  std::size_t from;
+  std::size_t to;
+};
+
+// Appends the tokens of one non-blank line to `out`.
+using Tokenizer = void (*)(const LineChars& chars, std::vector<RawToken>& out);
+
+// One block per line of `source`, blank lines holding no tokens; is_skip and
+// block_number come from the tokens.
+ParseResult parse_lines(std::string_view source, Tokenizer tokenize);
+
+// The value of the digits after the first character of a block-number
+// token, absent beyond 32 bits.
+std::optional<std::uint32_t> block_number_value(std::string_view text);
+
+}  // namespace tornivex::parser

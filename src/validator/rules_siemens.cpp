@@ -187,20 +187,28 @@ bool is_block_number_target(std::string_view upper) {
   return true;
 }
 
+// Whether the line names a radius by "CR=", in any case, comment included.
+bool raw_text_has_radius(std::string_view raw) {
+  for (std::size_t i = 0; i + 3 <= raw.size(); ++i)
+    if (equals_upper(raw.substr(i, 3), "CR=")) return true;
+  return false;
+}
+
 // What the checks of one block read of the whole block, taken in one pass.
 struct BlockFacts {
   CodeSet g, m;
   std::array<const Token*, kCodeCount> first_g{};  // the first token of each G code
   bool axis_x = false, axis_y = false, axis_z = false;
   bool word_f = false, word_s = false, word_d = false;
-  bool arc_word = false;  // I, J, K, or a name beginning with CR
+  bool arc_centre = false;  // I, J, K, a name beginning with CR, or "CR=" in the line
   bool jump = false;
   bool lims = false;
   bool tool_assignment = false;
   const Token* first_thread = nullptr;  // G33, G34 or G35
   std::optional<Number> feed, speed;
 
-  explicit BlockFacts(const std::vector<Token>& tokens) {
+  explicit BlockFacts(const ParsedBlock& block) {
+    const auto& tokens = block.tokens;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const Token& t = tokens[i];
       const int gn = code_number(t, TokenKind::GCode, 'G');
@@ -219,14 +227,15 @@ struct BlockFacts {
       word_d = word_d || is_word(t, "D");
       if ((t.kind == TokenKind::Address || t.kind == TokenKind::Axis) &&
           (equals_upper(t.text, "I") || equals_upper(t.text, "J") || equals_upper(t.text, "K")))
-        arc_word = true;
-      if (t.kind == TokenKind::Unknown && starts_with_upper(t.text, "CR")) arc_word = true;
+        arc_centre = true;
+      if (t.kind == TokenKind::Unknown && starts_with_upper(t.text, "CR")) arc_centre = true;
       jump = jump || is_jump(t);
       lims = lims || starts_with_upper(t.text, "LIMS");
       if (t.kind != TokenKind::Comment && equals_upper(t.text, "T") && i + 1 < tokens.size() &&
           tokens[i + 1].kind == TokenKind::Assignment)
         tool_assignment = true;
     }
+    if ((g.test(2) || g.test(3)) && !arc_centre) arc_centre = raw_text_has_radius(block.raw_text);
     if (word_f) feed = address_value(tokens, "F");
     if (word_s) speed = address_value(tokens, "S");
   }
@@ -234,13 +243,6 @@ struct BlockFacts {
   bool has_g(int n) const { return g.test(n); }
   bool has_m(int n) const { return m.test(n); }
 };
-
-// Whether the line names a radius by "CR=", in any case, comment included.
-bool raw_text_has_radius(std::string_view raw) {
-  for (std::size_t i = 0; i + 3 <= raw.size(); ++i)
-    if (equals_upper(raw.substr(i, 3), "CR=")) return true;
-  return false;
-}
 
 class SiemensRules {
  public:
@@ -259,7 +261,7 @@ class SiemensRules {
   // Pass 1 on one block: the pre-scan (steps A to H), the token walk (I to L),
   // then the movement record (M).
   void check_block(const ParsedBlock& block) {
-    const BlockFacts facts(block.tokens);
+    const BlockFacts facts(block);
     update_plane(facts);
     update_rapid_mode(facts);
     update_spindle_limit(facts);
@@ -331,7 +333,7 @@ class SiemensRules {
   void walk_token(const Token& t, const ParsedBlock& block, const BlockFacts& f) {
     switch (t.kind) {
       case TokenKind::GCode:
-        walk_gcode(t, block, f);
+        walk_gcode(t, f);
         break;
       case TokenKind::MCode:
         walk_mcode(t, block);
@@ -348,10 +350,10 @@ class SiemensRules {
   }
 
   // I.
-  void walk_gcode(const Token& t, const ParsedBlock& block, const BlockFacts& f) {
+  void walk_gcode(const Token& t, const BlockFacts& f) {
     const int gn = code_number(t, TokenKind::GCode, 'G');
     if (gn == 1 || gn == 2 || gn == 3) {
-      check_machining_move(t, block, f, gn);
+      check_machining_move(t, f, gn);
     } else if (gn == 41 || gn == 42) {
       radius_compensation_ = true;
       if (!f.word_d && !d_seen_) add(t, Severity::Warning, std::string(kW002), "W002");
@@ -361,7 +363,7 @@ class SiemensRules {
     }
   }
 
-  void check_machining_move(const Token& t, const ParsedBlock& block, const BlockFacts& f, int gn) {
+  void check_machining_move(const Token& t, const BlockFacts& f, int gn) {
     if (!f.word_f && !feed_seen_) add(t, Severity::Warning, std::string(kW001), "W001");
     if (!f.has_m(3) && !f.has_m(4) && !spindle_running_) {
       add(t, Severity::Error,
@@ -372,7 +374,7 @@ class SiemensRules {
       add(t, Severity::Info, std::string(kW010), "W010");
       coolant_warned_ = true;
     }
-    if ((gn == 2 || gn == 3) && !f.arc_word && !raw_text_has_radius(block.raw_text))
+    if ((gn == 2 || gn == 3) && !f.arc_centre)
       add(t, Severity::Warning, std::string(kW003), "W003");
   }
 

@@ -33,7 +33,8 @@ std::size_t count_lines(const std::string& text) {
 
 std::string fanuc_program() {
   std::string p = "%\nO1000 (ARBRE)\nN1 G50 S3000\nG96 S180 M3\nT0101\n";
-  for (int n = 10; count_lines(p) < kLines - 2; n += 10) {
+  // 5 opening lines, 13 lines per part, 2 closing lines.
+  for (std::size_t n = 10; n / 10 * 13 + 5 <= kLines - 2; n += 10) {
     const std::string a = std::to_string(n), b = std::to_string(n + 1), c = std::to_string(n + 3);
     p += "N" + a + " G0 X50. Z2.\n";
     p += "G71 U2. R1.\n";
@@ -54,9 +55,12 @@ std::string fanuc_program() {
 
 std::string siemens_program() {
   std::string p = "; ARBRE\nG18 G90 G95\n";
-  for (int i = 0; count_lines(p) < kLines - 1; ++i) {
+  // 2 opening lines, 14 lines per part, 1 closing line.
+  for (std::size_t i = 0; (i + 1) * 14 + 2 <= kLines - 1; ++i) {
     const std::string marke = "MARKE" + std::to_string(i);
-    p += "T" + std::to_string(i % 12 + 1) + " D1\n";
+    p += "T";
+    p += std::to_string(i % 12 + 1);
+    p += " D1\n";
     p += "M6\n";
     p += "G96 S200 LIMS=3000 M3 M8\n";
     p += "G0 X50 Z2\n";

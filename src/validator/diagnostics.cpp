@@ -89,6 +89,11 @@ std::optional<double> read_decimal(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::optional<double> number_after(const std::vector<parser::Token>& tokens, std::size_t i) {
+  if (i + 1 >= tokens.size() || tokens[i + 1].kind != parser::TokenKind::NumericValue) return std::nullopt;
+  return read_decimal(tokens[i + 1].text);
+}
+
 std::string decimal_text(double value) {
   // The longest fixed form of a finite double (the smallest subnormal) has
   // under 330 characters.

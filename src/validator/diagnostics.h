@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/writer.h"
 #include "parser/token.h"
@@ -45,6 +46,11 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
 // optional point and fraction (at least one digit). A value beyond the float
 // range is infinite, one below it is zero; anything else is absent.
 std::optional<double> read_decimal(std::string_view text);
+
+// The value of the token after `tokens[i]` (the number a keyword or an
+// address letter carries): absent when there is no next token, when it is no
+// NumericValue or when its text does not read as a decimal.
+std::optional<double> number_after(const std::vector<parser::Token>& tokens, std::size_t i);
 
 // A value as a program reads it: the shortest decimal text that reads back
 // as the same value, without exponent and without fraction when whole

@@ -27,11 +27,10 @@ constexpr std::string_view kFW01 =
     "G96 sans vitesse maxi avant (G50 S… ou G92 S… selon la machine) : la broche accélère quand le diamètre diminue";
 constexpr std::string_view kFW02 = "Pas de fin de programme (M30, M02 ou M99 pour un sous-programme)";
 
-// The number carried by the token at `i`: the next token, when it is a
-// number that reads as a decimal, without fraction and clamped to 32 bits.
-std::optional<std::uint32_t> number_after(const std::vector<Token>& tokens, std::size_t i) {
-  if (i + 1 >= tokens.size() || tokens[i + 1].kind != TokenKind::NumericValue) return std::nullopt;
-  const auto value = read_decimal(tokens[i + 1].text);
+// The number carried by the token at `i`, without fraction and clamped to
+// 32 bits.
+std::optional<std::uint32_t> number_of(const std::vector<Token>& tokens, std::size_t i) {
+  const auto value = number_after(tokens, i);
   if (!value) return std::nullopt;
   return clamp_to_u32(*value);
 }
@@ -149,7 +148,7 @@ class FanucRules {
       const bool is_do = equals_upper(t.text, "DO"), is_end = equals_upper(t.text, "END"),
                  is_goto = equals_upper(t.text, "GOTO");
       if (!is_do && !is_end && !is_goto) continue;
-      const auto n = number_after(tokens, i);
+      const auto n = number_of(tokens, i);
       if (!n) continue;
       const std::string number = std::to_string(*n);
       if (is_do) {
@@ -176,7 +175,7 @@ class FanucRules {
     for (std::string_view letter : {"P", "Q"}) {
       for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!is_address(tokens[i], letter)) continue;
-        const auto n = number_after(tokens, i);
+        const auto n = number_of(tokens, i);
         if (n && !has_block(*n)) {
           const std::string number = std::to_string(*n);
           add(tokens[i], Severity::Error, fill(kFE05, {letter, number, number}), "FE05");

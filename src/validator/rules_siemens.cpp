@@ -136,8 +136,7 @@ struct Number {
 std::optional<Number> address_value(const std::vector<Token>& tokens, std::string_view letter) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!is_word(tokens[i], letter)) continue;
-    if (i + 1 >= tokens.size() || tokens[i + 1].kind != TokenKind::NumericValue) return std::nullopt;
-    const auto value = read_decimal(tokens[i + 1].text);
+    const auto value = number_after(tokens, i);
     if (!value) return std::nullopt;
     return Number{*value, tokens[i + 1].text};
   }

@@ -10,17 +10,11 @@
 namespace tornivex::validator {
 namespace {
 
+using testing::Case;
 using testing::forms;
 
-struct Case {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
-
 void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases)
-    EXPECT_EQ(forms(check_fanuc_rules(parser::parse_fanuc(c.source))), c.expected) << c.name;
+  testing::expect_findings(cases, parser::parse_fanuc, check_fanuc_rules);
 }
 
 TEST(FanucRules, Comments) {

@@ -10,17 +10,11 @@
 namespace tornivex::validator {
 namespace {
 
+using testing::Case;
 using testing::forms;
 
-struct Case {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
-
 void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases)
-    EXPECT_EQ(forms(check_siemens_rules(parser::parse_siemens_840d(c.source))), c.expected) << c.name;
+  testing::expect_findings(cases, parser::parse_siemens_840d, check_siemens_rules);
 }
 
 // The four findings of a machining move with nothing set up, at its columns.
@@ -109,7 +103,7 @@ TEST(SiemensRules, Values) {
         "W004 Warning 2 3-4 Avance F=0 hors des limites réalistes (0.001 — 99999)",
         "W014 Warning 2 3-4 F programmé 2 fois dans le même bloc : seule une valeur sera prise en compte"}},
       {"no number after the word still sets the feed", "T1 M3 M8\nF.\nG1 X1\nM30", {}},
-      {"beyond the float range, as written", ("S1" + std::string(400, '0') + "\nM30").c_str(),
+      {"beyond the float range, as written", "S1" + std::string(400, '0') + "\nM30",
        {"W005 Warning 1 0-1 Vitesse broche S=1" + std::string(400, '0') + " hors des limites réalistes (1 — 99999)"}},
       {"axis words are not counted", "X10 X20 T1 T2 T3 S1 S2 D1 D2\nM30",
        {"W014 Warning 1 11-12 T programmé 3 fois dans le même bloc : seule une valeur sera prise en compte",

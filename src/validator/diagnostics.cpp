@@ -109,16 +109,6 @@ std::uint32_t clamp_to_u32(double value) {
   return static_cast<std::uint32_t>(value);  // in range: the conversion drops the fraction
 }
 
-bool equals_upper(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
 std::string to_upper(std::string_view text) {
   std::string out(text);
   for (char& c : out)

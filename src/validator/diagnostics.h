@@ -62,7 +62,14 @@ std::string decimal_text(double value);
 std::uint32_t clamp_to_u32(double value);
 
 // Whether `text` with its ASCII letters in capitals is exactly `upper`.
-bool equals_upper(std::string_view text, std::string_view upper);
+inline bool equals_upper(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != upper[i]) return false;
+  }
+  return true;
+}
 
 // `text` with its ASCII letters in capitals, everything else unchanged.
 std::string to_upper(std::string_view text);

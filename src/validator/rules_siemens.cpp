@@ -109,12 +109,16 @@ std::size_t group_slot(int group) {
 
 std::string code_text(char letter, int n) { return letter + std::to_string(n); }
 
-bool is_word(const Token& t, std::string_view letter) {
-  return t.kind == TokenKind::Address && equals_upper(t.text, letter);
+// The letter in capitals of a token whose text is one ASCII letter, else 0.
+char single_letter(const Token& t) {
+  if (t.text.size() != 1) return 0;
+  const char c = t.text[0];
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
-bool is_axis(const Token& t, std::string_view letter) {
-  return t.kind == TokenKind::Axis && equals_upper(t.text, letter);
+bool is_word(const Token& t, std::string_view letter) {
+  return t.kind == TokenKind::Address && equals_upper(t.text, letter);
 }
 
 bool is_jump(const Token& t) {
@@ -148,12 +152,21 @@ std::string value_text(const Number& n) {
   return std::isfinite(n.value) ? decimal_text(n.value) : std::string(n.written);
 }
 
-// The words `letter` of the block (Address tokens, either case), in order.
-std::vector<const Token*> address_words(const std::vector<Token>& tokens, std::string_view letter) {
-  std::vector<const Token*> words;
-  for (const Token& t : tokens)
-    if (is_word(t, letter)) words.push_back(&t);
-  return words;
+// The words counted by W014, in their order, and how many of each a block has.
+constexpr std::array<std::string_view, 4> kRepeatedLetters{"T", "S", "F", "D"};
+struct RepeatedWord {
+  std::size_t count = 0;
+  const Token* second = nullptr;
+};
+
+// Counts an address token among the words of W014 (the address_words of
+// each letter, counted in one pass).
+void count_word(std::array<RepeatedWord, kRepeatedLetters.size()>& words, const Token& address) {
+  for (std::size_t l = 0; l < kRepeatedLetters.size(); ++l) {
+    if (!equals_upper(address.text, kRepeatedLetters[l])) continue;
+    if (++words[l].count == 2) words[l].second = &address;
+    return;
+  }
 }
 
 // The upper texts of every block number of the program.
@@ -210,27 +223,41 @@ struct BlockFacts {
     const auto& tokens = block.tokens;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const Token& t = tokens[i];
-      const int gn = code_number(t, TokenKind::GCode, 'G');
-      if (gn >= 0) {
-        if (!first_g[gn]) first_g[gn] = &t;
-        g.set(gn);
-        if ((gn == 33 || gn == 34 || gn == 35) && !first_thread) first_thread = &t;
+      switch (t.kind) {
+        case TokenKind::GCode:
+          if (const int gn = code_number(t, TokenKind::GCode, 'G'); gn >= 0) {
+            if (!first_g[gn]) first_g[gn] = &t;
+            g.set(gn);
+            if ((gn == 33 || gn == 34 || gn == 35) && !first_thread) first_thread = &t;
+          }
+          break;
+        case TokenKind::MCode:
+          if (const int mn = code_number(t, TokenKind::MCode, 'M'); mn >= 0) m.set(mn);
+          break;
+        case TokenKind::Axis:
+        case TokenKind::Address:
+          switch (single_letter(t)) {
+            case 'X': axis_x = axis_x || t.kind == TokenKind::Axis; break;
+            case 'Y': axis_y = axis_y || t.kind == TokenKind::Axis; break;
+            case 'Z': axis_z = axis_z || t.kind == TokenKind::Axis; break;
+            case 'F': word_f = word_f || t.kind == TokenKind::Address; break;
+            case 'S': word_s = word_s || t.kind == TokenKind::Address; break;
+            case 'D': word_d = word_d || t.kind == TokenKind::Address; break;
+            case 'I': case 'J': case 'K': arc_centre = true; break;
+            default: break;
+          }
+          break;
+        case TokenKind::Unknown:
+          if (starts_with_upper(t.text, "CR")) arc_centre = true;
+          break;
+        case TokenKind::Keyword:
+          jump = jump || is_jump(t);
+          break;
+        default:
+          break;
       }
-      const int mn = code_number(t, TokenKind::MCode, 'M');
-      if (mn >= 0) m.set(mn);
-      axis_x = axis_x || is_axis(t, "X");
-      axis_y = axis_y || is_axis(t, "Y");
-      axis_z = axis_z || is_axis(t, "Z");
-      word_f = word_f || is_word(t, "F");
-      word_s = word_s || is_word(t, "S");
-      word_d = word_d || is_word(t, "D");
-      if ((t.kind == TokenKind::Address || t.kind == TokenKind::Axis) &&
-          (equals_upper(t.text, "I") || equals_upper(t.text, "J") || equals_upper(t.text, "K")))
-        arc_centre = true;
-      if (t.kind == TokenKind::Unknown && starts_with_upper(t.text, "CR")) arc_centre = true;
-      jump = jump || is_jump(t);
       lims = lims || starts_with_upper(t.text, "LIMS");
-      if (t.kind != TokenKind::Comment && equals_upper(t.text, "T") && i + 1 < tokens.size() &&
+      if (t.kind != TokenKind::Comment && single_letter(t) == 'T' && i + 1 < tokens.size() &&
           tokens[i + 1].kind == TokenKind::Assignment)
         tool_assignment = true;
     }
@@ -408,20 +435,27 @@ class SiemensRules {
 
   // K.
   void walk_address(const Token& t, const BlockFacts& f) {
-    if (equals_upper(t.text, "F")) {
-      if (f.feed && (f.feed->value < 0.001 || f.feed->value > 99999))
-        add(t, Severity::Warning, fill(kW004, {value_text(*f.feed)}), "W004");
-      feed_seen_ = true;
-    } else if (equals_upper(t.text, "S")) {
-      if (f.speed && (f.speed->value < 1 || f.speed->value > 99999))
-        add(t, Severity::Warning, fill(kW005, {value_text(*f.speed)}), "W005");
-    } else if (equals_upper(t.text, "D")) {
-      d_seen_ = true;
-    } else if (equals_upper(t.text, "T")) {
-      if (radius_compensation_) add(t, Severity::Warning, std::string(kW008Tool), "W008");
-      tool_called_ = true;
-      if (axis_moved_ && !rapid_retract_) add(t, Severity::Warning, std::string(kW009), "W009");
-      coolant_warned_ = false;
+    switch (single_letter(t)) {
+      case 'F':
+        if (f.feed && (f.feed->value < 0.001 || f.feed->value > 99999))
+          add(t, Severity::Warning, fill(kW004, {value_text(*f.feed)}), "W004");
+        feed_seen_ = true;
+        break;
+      case 'S':
+        if (f.speed && (f.speed->value < 1 || f.speed->value > 99999))
+          add(t, Severity::Warning, fill(kW005, {value_text(*f.speed)}), "W005");
+        break;
+      case 'D':
+        d_seen_ = true;
+        break;
+      case 'T':
+        if (radius_compensation_) add(t, Severity::Warning, std::string(kW008Tool), "W008");
+        tool_called_ = true;
+        if (axis_moved_ && !rapid_retract_) add(t, Severity::Warning, std::string(kW009), "W009");
+        coolant_warned_ = false;
+        break;
+      default:
+        break;
     }
   }
 
@@ -471,50 +505,43 @@ class SiemensRules {
     std::optional<std::string> mcall_cycle;
     std::uint64_t mcall_line = 0;
     for (const ParsedBlock& block : result_.blocks) {
-      check_jump_targets(block, block_numbers, labels);
-      if (const auto set = modal_call(block)) {
-        mcall_cycle = *set;
-        if (mcall_cycle->empty()) mcall_cycle.reset();
+      const auto& tokens = block.tokens;
+      bool mcall = false;
+      const Token* cycle = nullptr;
+      std::array<RepeatedWord, kRepeatedLetters.size()> words{};
+      for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (is_jump(t)) check_jump_target(tokens, i, block_numbers, labels);
+        mcall = mcall || equals_upper(t.text, "MCALL");
+        if (t.kind == TokenKind::Cycle && !cycle) cycle = &t;
+        if (t.kind == TokenKind::Address) count_word(words, t);
+      }
+      // MCALL with a cycle sets the modal cycle; MCALL alone cancels it.
+      if (mcall) {
+        mcall_cycle = cycle ? std::optional(to_upper(cycle->text)) : std::nullopt;
         mcall_line = block.line_number;
       }
-      check_repeated_words(block);
+      for (std::size_t l = 0; l < kRepeatedLetters.size(); ++l)
+        if (words[l].count >= 2)
+          add(*words[l].second, Severity::Warning,
+              fill(kW014, {kRepeatedLetters[l], std::to_string(words[l].count)}), "W014");
     }
     if (mcall_cycle)
       issues_.push_back(issue_on_line(mcall_line, Severity::Warning, fill(kW013, {*mcall_cycle}), "W013"));
   }
 
-  void check_jump_targets(const ParsedBlock& block, const std::unordered_set<std::string>& block_numbers,
-                          const std::unordered_set<std::string>& labels) {
-    const auto& tokens = block.tokens;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      if (!is_jump(tokens[i])) continue;
-      if (i + 1 >= tokens.size()) continue;
-      const Token& target = tokens[i + 1];
-      if (target.kind == TokenKind::Variable || target.kind == TokenKind::Comment) continue;
-      const std::string upper = to_upper(target.text);
-      const auto& names = is_block_number_target(upper) ? block_numbers : labels;
-      if (names.count(upper) || equals_upper(tokens[i].text, "GOTOC")) continue;
-      add(target, Severity::Error, fill(kE010, {to_upper(tokens[i].text), target.text}), "E010");
-    }
-  }
-
-  // A block with MCALL sets the modal cycle: the text of its first cycle,
-  // or the empty text when it has none. Absent for other blocks.
-  static std::optional<std::string> modal_call(const ParsedBlock& block) {
-    bool mcall = false;
-    for (const Token& t : block.tokens) mcall = mcall || equals_upper(t.text, "MCALL");
-    if (!mcall) return std::nullopt;
-    for (const Token& t : block.tokens)
-      if (t.kind == TokenKind::Cycle) return to_upper(t.text);
-    return std::string();
-  }
-
-  void check_repeated_words(const ParsedBlock& block) {
-    for (std::string_view letter : {"T", "S", "F", "D"}) {
-      const auto words = address_words(block.tokens, letter);
-      if (words.size() >= 2)
-        add(*words[1], Severity::Warning, fill(kW014, {letter, std::to_string(words.size())}), "W014");
-    }
+  // E010 when the target after the jump at `i` is neither a block number nor
+  // a label of the program; a GOTOC may miss its target.
+  void check_jump_target(const std::vector<Token>& tokens, std::size_t i,
+                         const std::unordered_set<std::string>& block_numbers,
+                         const std::unordered_set<std::string>& labels) {
+    if (i + 1 >= tokens.size()) return;
+    const Token& target = tokens[i + 1];
+    if (target.kind == TokenKind::Variable || target.kind == TokenKind::Comment) return;
+    const std::string upper = to_upper(target.text);
+    const auto& names = is_block_number_target(upper) ? block_numbers : labels;
+    if (names.count(upper) || equals_upper(tokens[i].text, "GOTOC")) return;
+    add(target, Severity::Error, fill(kE010, {to_upper(tokens[i].text), target.text}), "E010");
   }
 
   // E006 and E007 on the last line of the program.

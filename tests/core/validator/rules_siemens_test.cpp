@@ -49,6 +49,8 @@ TEST(SiemensRules, MachiningMoves) {
        {"E004 Error 8 0-2 Usinage broche arrêtée (M5 ligne 7) — redémarrer par M3/M4"}},
       {"coolant warned once per tool", "T1 M3 F100\nG1 X10\nG1 X20\nT2\nG1 X30\nM8\nG1 X40\nM30",
        {"W010 Info 2 0-2 " + kW010, "W009 Warning 4 0-1 " + kW009, "W010 Info 5 0-2 " + kW010}},
+      {"a tool by assignment allows another coolant warning", "T1 M3 F100\nG1 X10\nT=\"B\"\nG1 X20\nM30",
+       {"W010 Info 2 0-2 " + kW010, "W010 Info 4 0-2 " + kW010}},
       {"coolant off again", "T1 M3 F100 M8\nG1 X10\nM9\nG1 X20\nM30", {"W010 Info 4 0-2 " + kW010}},
       {"block skip is examined", "/G1 X10\nM30", bare_move(1, "1-3")},
       {"passed-over blocks", "N10\n; c\n/\nM30", {}},

@@ -13,9 +13,9 @@ struct Word {
   TokenKind kind;
 };
 
-// Function names, then keywords, then operator words, each in the order
-// they are tried; no name is a prefix-free clash, so a word of exactly this
-// many letters finds at most one entry.
+// Function names, then keywords, then operator words, in the order they are
+// tried. A name matches only a run of exactly its letters, and no name is in
+// two lists, so the order decides nothing.
 constexpr std::array<Word, 33> kWords{{
     {"ATAN", TokenKind::Function}, {"ACOS", TokenKind::Function}, {"ASIN", TokenKind::Function},
     {"SQRT", TokenKind::Function}, {"ROUND", TokenKind::Function}, {"SIN", TokenKind::Function},
@@ -41,16 +41,7 @@ bool is_axis_letter(char upper) {
   }
 }
 
-// The end of the number that starts at `i`: digits, then "." and digits.
-std::size_t scan_number(const LineChars& c, std::size_t i) {
-  while (is_ascii_digit(c[i])) ++i;
-  if (c[i] == '.') {
-    ++i;
-    while (is_ascii_digit(c[i])) ++i;
-  }
-  return i;
-}
-
+template <class Columns>
 class FanucLine {
  public:
   FanucLine(const LineChars& chars, std::vector<RawToken>& out) : c_(chars), out_(out), first_(out.size()) {}
@@ -175,7 +166,7 @@ class FanucLine {
     }
   }
 
-  const LineChars& c_;
+  const Columns c_;
   std::vector<RawToken>& out_;
   const std::size_t first_;
   bool block_start_ = true;
@@ -183,15 +174,18 @@ class FanucLine {
 
 }  // namespace
 
-void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out) { FanucLine(chars, out).run(); }
+void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out) {
+  if (chars.ascii())
+    FanucLine<AsciiColumns>(chars, out).run();
+  else
+    FanucLine<DecodedColumns>(chars, out).run();
+}
 
 ParseResult parse_fanuc(std::string_view source) { return parse_lines(source, tokenize_fanuc); }
 
 std::string normalize_code(std::string_view code) {
   if (code.empty()) return {};
-  std::string upper(code);
-  for (char& ch : upper)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+  const std::string upper = ascii_upper(code);
   const std::size_t first = decode_utf8(upper.data(), upper.data() + upper.size()).length;
   std::string_view rest = std::string_view(upper).substr(first);
   std::string_view integer = rest;

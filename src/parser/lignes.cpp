@@ -11,16 +11,6 @@ std::size_t count_lines(std::string_view source) {
   return source.back() == '\n' ? feeds : feeds + 1;
 }
 
-bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-  switch (c) {
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
 Decoded decode_utf8(const char* p, const char* end) {
   const auto b0 = static_cast<unsigned char>(p[0]);
   if (b0 < 0x80) return {b0, 1};
@@ -41,6 +31,20 @@ Decoded decode_utf8(const char* p, const char* end) {
   // Overlong forms, surrogates and values past U+10FFFF start no character.
   if (c < min || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return invalid;
   return {c, length};
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
 }
 
 namespace {
@@ -143,7 +147,11 @@ ParseResult parse_lines(std::string_view source, Tokenizer tokenize) {
     block.tokens.reserve(raw.size());
     bool numbered = false;
     for (const RawToken& t : raw) {
-      block.tokens.push_back(Token{t.kind, std::string(chars.text(t.from, t.to)), Span{number, t.from, t.to}});
+      Token& token = block.tokens.emplace_back();
+      token.kind = t.kind;
+      const std::string_view text = chars.text(t.from, t.to);
+      token.text.assign(text.data(), text.size());
+      token.span = Span{number, t.from, t.to};
       if (t.kind == TokenKind::BlockNumber && !numbered) {
         numbered = true;
         block.block_number = block_number_value(block.tokens.back().text);

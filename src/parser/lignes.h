@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -46,7 +47,15 @@ void for_each_line(std::string_view source, F&& f) {
 std::size_t count_lines(std::string_view source);
 
 // Unicode White_Space.
-bool is_white_space(char32_t c);
+inline bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  switch (c) {
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
 
 // `text` without White_Space at both ends.
 std::string_view trim(std::string_view text);
@@ -69,11 +78,17 @@ inline bool is_ascii_letter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20)
 inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 inline char to_upper_ascii(char32_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
+// `text` with its ASCII small letters made capitals, or the reverse; no
+// other character changes.
+std::string ascii_upper(std::string_view text);
+std::string ascii_lower(std::string_view text);
+
 // The characters of one line, indexed by column: an ASCII line is read in
 // place, any other is decoded once into code points and byte offsets.
 class LineChars {
  public:
   void assign(std::string_view line);
+  bool ascii() const { return ascii_; }
   std::size_t size() const { return size_; }
   // The character at column i, kEnd past the end.
   char32_t operator[](std::size_t i) const {
@@ -85,6 +100,8 @@ class LineChars {
   std::string_view text(std::size_t from, std::size_t to) const {
     return line_.substr(byte(from), byte(to) - byte(from));
   }
+  std::string_view line() const { return line_; }
+  const char32_t* decoded() const { return chars_.data(); }
 
  private:
   std::string_view line_;
@@ -93,6 +110,35 @@ class LineChars {
   std::vector<char32_t> chars_;
   std::vector<std::size_t> offsets_;
 };
+
+// Column access specialised for the tokenizers' loops: an ASCII line reads
+// its bytes, any other line its decoded characters.
+struct AsciiColumns {
+  const char* p;
+  std::size_t n;
+  explicit AsciiColumns(const LineChars& c) : p(c.line().data()), n(c.size()) {}
+  std::size_t size() const { return n; }
+  char32_t operator[](std::size_t i) const { return i < n ? static_cast<unsigned char>(p[i]) : kEnd; }
+};
+struct DecodedColumns {
+  const char32_t* p;
+  std::size_t n;
+  explicit DecodedColumns(const LineChars& c) : p(c.decoded()), n(c.size()) {}
+  std::size_t size() const { return n; }
+  char32_t operator[](std::size_t i) const { return i < n ? p[i] : kEnd; }
+};
+
+// The end of the number that starts at column i: ASCII digits, then "." and
+// the digits after it.
+template <class Columns>
+std::size_t scan_number(const Columns& c, std::size_t i) {
+  while (is_ascii_digit(c[i])) ++i;
+  if (c[i] == '.') {
+    ++i;
+    while (is_ascii_digit(c[i])) ++i;
+  }
+  return i;
+}
 
 // A token as a tokenizer finds it: its kind and its columns.
 struct RawToken {

@@ -36,15 +36,7 @@ bool is_comment_block(std::string_view u) {
   std::string_view r = u;
   while (!r.empty() && r.front() == '/') r.remove_prefix(1);
   if (r.size() >= 2 && r.front() == 'N' && digit_at(r, 1)) {
-    r.remove_prefix(digits_from(r, 1));
-    const char* p = r.data();
-    const char* end = p + r.size();
-    while (p < end) {
-      Decoded d = decode_utf8(p, end);
-      if (!is_white_space(d.c)) break;
-      p += d.length;
-    }
-    r = std::string_view(p, static_cast<std::size_t>(end - p));
+    r = trim_start(r.substr(digits_from(r, 1)));
   }
   if (r.empty() || r.front() != '(') return false;
   while (!r.empty() && r.back() == ';') r.remove_suffix(1);
@@ -84,14 +76,8 @@ bool r_assignment(std::string_view u) {
     if (i > 0 && (letter_at(u, i - 1) || digit_at(u, i - 1))) continue;
     std::size_t j = digits_from(u, i + 1);
     if (j == i + 1) continue;
-    const char* p = u.data() + j;
-    const char* end = u.data() + u.size();
-    while (p < end) {
-      Decoded d = decode_utf8(p, end);
-      if (!is_white_space(d.c)) break;
-      p += d.length;
-    }
-    if (p < end && *p == '=') return true;
+    const std::string_view after = trim_start(u.substr(j));
+    if (!after.empty() && after.front() == '=') return true;
   }
   return false;
 }

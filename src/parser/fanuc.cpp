@@ -8,15 +8,10 @@ namespace tornivex::parser {
 
 namespace {
 
-struct Word {
-  std::string_view name;
-  TokenKind kind;
-};
-
 // Function names, then keywords, then operator words, in the order they are
 // tried. A name matches only a run of exactly its letters, and no name is in
 // two lists, so the order decides nothing.
-constexpr std::array<Word, 33> kWords{{
+constexpr std::array<NamedKind, 33> kWords{{
     {"ATAN", TokenKind::Function}, {"ACOS", TokenKind::Function}, {"ASIN", TokenKind::Function},
     {"SQRT", TokenKind::Function}, {"ROUND", TokenKind::Function}, {"SIN", TokenKind::Function},
     {"COS", TokenKind::Function},  {"TAN", TokenKind::Function},   {"ABS", TokenKind::Function},
@@ -142,7 +137,7 @@ class FanucLine {
     }
     if (run >= 2 && run <= 5) {
       const std::string_view letters(upper, run);
-      for (const Word& w : kWords)
+      for (const NamedKind& w : kWords)
         if (w.name == letters) return emit(w.kind, i, i + run);
     }
     const char letter = upper[0];

@@ -64,7 +64,7 @@ bool all_ascii(std::string_view s) {
 
 }  // namespace
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_start(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -72,6 +72,13 @@ std::string_view trim(std::string_view text) {
     if (!is_white_space(d.c)) break;
     p += d.length;
   }
+  return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
+std::string_view trim(std::string_view text) {
+  text = trim_start(text);
+  const char* p = text.data();
+  const char* end = p + text.size();
   // From the right: step back over continuation bytes to each character's start.
   while (end > p) {
     const char* q = end - 1;
@@ -87,16 +94,7 @@ std::string_view trim(std::string_view text) {
   return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
-bool is_blank(std::string_view line) {
-  const char* p = line.data();
-  const char* end = p + line.size();
-  while (p < end) {
-    Decoded d = decode_utf8(p, end);
-    if (!is_white_space(d.c)) return false;
-    p += d.length;
-  }
-  return true;
-}
+bool is_blank(std::string_view line) { return trim_start(line).empty(); }
 
 void LineChars::assign(std::string_view line) {
   line_ = line;

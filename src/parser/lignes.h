@@ -57,8 +57,9 @@ inline bool is_white_space(char32_t c) {
   }
 }
 
-// `text` without White_Space at both ends.
+// `text` without White_Space at both ends, or at its start.
 std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
 
 // True when the line holds nothing but White_Space.
 bool is_blank(std::string_view line);
@@ -139,6 +140,12 @@ std::size_t scan_number(const Columns& c, std::size_t i) {
   }
   return i;
 }
+
+// An entry of a tokenizer's table of names (in capitals).
+struct NamedKind {
+  std::string_view name;
+  TokenKind kind;
+};
 
 // A token as a tokenizer finds it: its kind and its columns.
 struct RawToken {

@@ -171,7 +171,7 @@ bool starts_with_semicolon(std::string_view line) {
 }
 
 // The length in bytes of the white space at the start of `line`.
-std::size_t leading_space(std::string_view line) { return static_cast<std::size_t>(trim(line).data() - line.data()); }
+std::size_t leading_space(std::string_view line) { return line.size() - trim_start(line).size(); }
 
 re2::StringPiece piece(std::string_view s) { return re2::StringPiece(s.data(), s.size()); }
 

@@ -10,13 +10,8 @@ namespace tornivex::parser {
 
 namespace {
 
-struct Name {
-  std::string_view name;
-  TokenKind kind;
-};
-
 // Cycles, functions and keywords; none is in two lists.
-constexpr std::array<Name, 150> kNames{{
+constexpr std::array<NamedKind, 150> kNames{{
     {"CYCLE81", TokenKind::Cycle},  {"CYCLE82", TokenKind::Cycle},  {"CYCLE83", TokenKind::Cycle},
     {"CYCLE84", TokenKind::Cycle},  {"CYCLE85", TokenKind::Cycle},  {"CYCLE86", TokenKind::Cycle},
     {"CYCLE87", TokenKind::Cycle},  {"CYCLE88", TokenKind::Cycle},  {"CYCLE89", TokenKind::Cycle},

@@ -36,10 +36,10 @@ bool is_axis_letter(char upper) {
   }
 }
 
-template <class Columns>
+template <class Columns, class Out>
 class FanucLine {
  public:
-  FanucLine(const LineChars& chars, std::vector<RawToken>& out) : c_(chars), out_(out), first_(out.size()) {}
+  FanucLine(const LineChars& chars, Out& out) : c_(chars), out_(out) {}
 
   void run() {
     const std::size_t n = c_.size();
@@ -77,8 +77,7 @@ class FanucLine {
           continue;
         case '/':
           if (block_start_) {
-            out_.push_back({TokenKind::BlockSkip, i, is_ascii_digit(c_[i + 1]) ? i + 2 : i + 1});
-            i = out_.back().to;
+            i = emit_keeping_start(TokenKind::BlockSkip, i, is_ascii_digit(c_[i + 1]) ? i + 2 : i + 1);
             continue;
           }
           i = emit(TokenKind::Operator, i, i + 1);
@@ -109,23 +108,18 @@ class FanucLine {
 
  private:
   std::size_t emit(TokenKind kind, std::size_t from, std::size_t to) {
-    out_.push_back({kind, from, to});
     block_start_ = false;
-    return to;
+    return emit_keeping_start(kind, from, to);
   }
   std::size_t emit_keeping_start(TokenKind kind, std::size_t from, std::size_t to) {
-    out_.push_back({kind, from, to});
+    out_.add(kind, from, to);
+    // A sign after a number, a variable or "]" is an operator.
+    after_value_ = kind == TokenKind::NumericValue || kind == TokenKind::Variable ||
+                   (kind == TokenKind::Punctuation && c_[from] == ']');
     return to;
   }
 
-  // A sign starts a number unless it follows a value: a number, a variable
-  // or a closing bracket.
-  bool sign_may_start_number() const {
-    if (out_.size() == first_) return true;
-    const RawToken& prev = out_.back();
-    if (prev.kind == TokenKind::NumericValue || prev.kind == TokenKind::Variable) return false;
-    return !(prev.kind == TokenKind::Punctuation && c_[prev.from] == ']');
-  }
+  bool sign_may_start_number() const { return !after_value_; }
 
   std::size_t word(std::size_t i) {
     // Names have two to five letters; a longer run of letters names nothing.
@@ -162,21 +156,29 @@ class FanucLine {
   }
 
   const Columns c_;
-  std::vector<RawToken>& out_;
-  const std::size_t first_;
+  Out& out_;
   bool block_start_ = true;
+  bool after_value_ = false;
 };
+
+template <class Out>
+void tokenize(const LineChars& chars, Out& out) {
+  if (chars.ascii())
+    FanucLine<AsciiColumns, Out>(chars, out).run();
+  else
+    FanucLine<DecodedColumns, Out>(chars, out).run();
+}
 
 }  // namespace
 
 void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out) {
-  if (chars.ascii())
-    FanucLine<AsciiColumns>(chars, out).run();
-  else
-    FanucLine<DecodedColumns>(chars, out).run();
+  RawTokens sink{out};
+  tokenize(chars, sink);
 }
 
-ParseResult parse_fanuc(std::string_view source) { return parse_lines(source, tokenize_fanuc); }
+ParseResult parse_fanuc(std::string_view source) {
+  return parse_lines(source, [](const LineChars& chars, auto& out) { tokenize(chars, out); });
+}
 
 std::string normalize_code(std::string_view code) {
   if (code.empty()) return {};

@@ -127,37 +127,4 @@ std::optional<std::uint32_t> block_number_value(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-ParseResult parse_lines(std::string_view source, Tokenizer tokenize) {
-  ParseResult result;
-  result.total_lines = count_lines(source);
-  result.blocks.resize(result.total_lines);
-  LineChars chars;
-  std::vector<RawToken> raw;
-  std::uint64_t number = 0;
-  for_each_line(source, [&](std::string_view line) {
-    ParsedBlock& block = result.blocks[number];
-    block.line_number = ++number;
-    block.raw_text.assign(line);
-    if (is_blank(line)) return;
-    chars.assign(line);
-    raw.clear();
-    tokenize(chars, raw);
-    block.tokens.reserve(raw.size());
-    bool numbered = false;
-    for (const RawToken& t : raw) {
-      Token& token = block.tokens.emplace_back();
-      token.kind = t.kind;
-      const std::string_view text = chars.text(t.from, t.to);
-      token.text.assign(text.data(), text.size());
-      token.span = Span{number, t.from, t.to};
-      if (t.kind == TokenKind::BlockNumber && !numbered) {
-        numbered = true;
-        block.block_number = block_number_value(block.tokens.back().text);
-      }
-    }
-    block.is_skip = !raw.empty() && raw.front().kind == TokenKind::BlockSkip;
-  });
-  return result;
-}
-
 }  // namespace tornivex::parser

@@ -154,15 +154,65 @@ struct RawToken {
   std::size_t to;
 };
 
-// Appends the tokens of one non-blank line to `out`.
-using Tokenizer = void (*)(const LineChars& chars, std::vector<RawToken>& out);
-
-// One block per line of `source`, blank lines holding no tokens; is_skip and
-// block_number come from the tokens.
-ParseResult parse_lines(std::string_view source, Tokenizer tokenize);
+// Where a tokenizer puts what it finds: add(kind, from column, to column).
+struct RawTokens {
+  std::vector<RawToken>& out;
+  void add(TokenKind kind, std::size_t from, std::size_t to) { out.push_back({kind, from, to}); }
+};
 
 // The value of the digits after the first character of a block-number
 // token, absent beyond 32 bits.
 std::optional<std::uint32_t> block_number_value(std::string_view text);
+
+// Builds the tokens of a block with their texts and spans, and its
+// is_skip and block_number.
+class BlockTokens {
+ public:
+  BlockTokens(const LineChars& chars, ParsedBlock& block) : chars_(chars), block_(block) {}
+  void add(TokenKind kind, std::size_t from, std::size_t to) {
+    if (block_.tokens.empty()) block_.is_skip = kind == TokenKind::BlockSkip;
+    Token& token = block_.tokens.emplace_back();
+    token.kind = kind;
+    const std::string_view text = chars_.text(from, to);
+    token.text.assign(text.data(), text.size());
+    token.span = Span{block_.line_number, from, to};
+    if (kind == TokenKind::BlockNumber && !numbered_) {
+      numbered_ = true;
+      block_.block_number = block_number_value(text);
+    }
+  }
+
+ private:
+  const LineChars& chars_;
+  ParsedBlock& block_;
+  bool numbered_ = false;
+};
+
+// One block per line of `source`, blank lines holding no tokens.
+// `tokenize(chars, sink)` reads one line into a RawTokens sink.
+template <class Tokenize>
+ParseResult parse_lines(std::string_view source, Tokenize tokenize) {
+  ParseResult result;
+  result.total_lines = count_lines(source);
+  result.blocks.resize(result.total_lines);
+  LineChars chars;
+  std::vector<RawToken> found;
+  RawTokens scratch{found};
+  std::uint64_t number = 0;
+  for_each_line(source, [&](std::string_view line) {
+    ParsedBlock& block = result.blocks[number];
+    block.line_number = ++number;
+    block.raw_text.assign(line);
+    if (is_blank(line)) return;
+    chars.assign(line);
+    // The tokens are gathered first so that the block's list is sized once.
+    found.clear();
+    tokenize(chars, scratch);
+    block.tokens.reserve(found.size());
+    BlockTokens sink(chars, block);
+    for (const RawToken& t : found) sink.add(t.kind, t.from, t.to);
+  });
+  return result;
+}
 
 }  // namespace tornivex::parser

@@ -111,10 +111,10 @@ TokenKind letter_class(char upper) {
 bool is_siemens_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool is_identifier_char(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
 
-template <class Columns>
+template <class Columns, class Out>
 class SiemensLine {
  public:
-  SiemensLine(const LineChars& chars, std::vector<RawToken>& out) : c_(chars), out_(out), first_(out.size()) {}
+  SiemensLine(const LineChars& chars, Out& out) : c_(chars), out_(out) {}
 
   void run() {
     const std::size_t n = c_.size();
@@ -132,8 +132,7 @@ class SiemensLine {
           return;
         case '/':
           if (block_start_) {
-            out_.push_back({TokenKind::BlockSkip, i, i + 1});
-            ++i;
+            i = add(TokenKind::BlockSkip, i, i + 1);
             continue;
           }
           i = emit(TokenKind::Operator, i, i + 1);
@@ -187,19 +186,18 @@ class SiemensLine {
 
  private:
   std::size_t emit(TokenKind kind, std::size_t from, std::size_t to) {
-    out_.push_back({kind, from, to});
     block_start_ = false;
+    return add(kind, from, to);
+  }
+  std::size_t add(TokenKind kind, std::size_t from, std::size_t to) {
+    out_.add(kind, from, to);
+    // "-" after a number, a variable, ")" or "]" is a subtraction.
+    after_value_ = kind == TokenKind::NumericValue || kind == TokenKind::Variable ||
+                   (kind == TokenKind::Punctuation && (c_[from] == ')' || c_[from] == ']'));
     return to;
   }
 
-  // "-" after a value is a subtraction.
-  bool minus_is_operator() const {
-    if (out_.size() == first_) return false;
-    const RawToken& prev = out_.back();
-    if (prev.kind == TokenKind::NumericValue || prev.kind == TokenKind::Variable) return true;
-    const char32_t c = c_[prev.from];
-    return prev.to == prev.from + 1 && (c == ')' || c == ']');
-  }
+  bool minus_is_operator() const { return after_value_; }
 
   // True when the characters from..to-1 are all ASCII digits (and there is one).
   bool digits_only(std::size_t from, std::size_t to) const {
@@ -242,21 +240,24 @@ class SiemensLine {
   }
 
   const Columns c_;
-  std::vector<RawToken>& out_;
-  const std::size_t first_;
+  Out& out_;
   bool block_start_ = true;
+  bool after_value_ = false;
   std::size_t run_end_ = 0;
 };
 
-void tokenize_siemens(const LineChars& chars, std::vector<RawToken>& out) {
+template <class Out>
+void tokenize(const LineChars& chars, Out& out) {
   if (chars.ascii())
-    SiemensLine<AsciiColumns>(chars, out).run();
+    SiemensLine<AsciiColumns, Out>(chars, out).run();
   else
-    SiemensLine<DecodedColumns>(chars, out).run();
+    SiemensLine<DecodedColumns, Out>(chars, out).run();
 }
 
 }  // namespace
 
-ParseResult parse_siemens_840d(std::string_view source) { return parse_lines(source, tokenize_siemens); }
+ParseResult parse_siemens_840d(std::string_view source) {
+  return parse_lines(source, [](const LineChars& chars, auto& out) { tokenize(chars, out); });
+}
 
 }  // namespace tornivex::parser

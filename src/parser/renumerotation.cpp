@@ -243,9 +243,11 @@ Result<std::string> renumber_lines(std::string_view source, std::uint32_t start,
   const std::uint64_t increment = step == 0 ? 10 : step;
   std::uint64_t running = start == 0 ? 10 : start;
   const Expressions re;
+  const std::size_t line_count = count_lines(source);
   Map map;
+  map.reserve(line_count);
   std::vector<std::string> lines;
-  lines.reserve(count_lines(source));
+  lines.reserve(line_count);
   std::optional<Error> failure;
   for_each_line(source, [&](std::string_view line) {
     const std::string_view t = trim(line);

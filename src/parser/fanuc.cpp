@@ -84,7 +84,7 @@ class FanucLine {
           continue;
         case '+':
         case '-':
-          if ((is_ascii_digit(c_[i + 1]) || c_[i + 1] == '.') && sign_may_start_number()) {
+          if ((is_ascii_digit(c_[i + 1]) || c_[i + 1] == '.') && !after_value_) {
             i = emit(TokenKind::NumericValue, i, scan_number(c_, i + 1));
             continue;
           }
@@ -118,8 +118,6 @@ class FanucLine {
                    (kind == TokenKind::Punctuation && c_[from] == ']');
     return to;
   }
-
-  bool sign_may_start_number() const { return !after_value_; }
 
   std::size_t word(std::size_t i) {
     // Names have two to five letters; a longer run of letters names nothing.

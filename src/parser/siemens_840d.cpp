@@ -165,7 +165,7 @@ class SiemensLine {
           continue;
         }
         case '-':
-          if (!minus_is_operator() && (is_ascii_digit(next) || next == '.')) {
+          if (!after_value_ && (is_ascii_digit(next) || next == '.')) {
             i = emit(TokenKind::NumericValue, i, scan_number(c_, i + 1));
             continue;
           }
@@ -196,8 +196,6 @@ class SiemensLine {
                    (kind == TokenKind::Punctuation && (c_[from] == ')' || c_[from] == ']'));
     return to;
   }
-
-  bool minus_is_operator() const { return after_value_; }
 
   // True when the characters from..to-1 are all ASCII digits (and there is one).
   bool digits_only(std::size_t from, std::size_t to) const {

@@ -8,14 +8,10 @@ namespace tornivex::parser {
 namespace {
 
 using testing::line_forms;
-
-struct Case {
-  const char* line;
-  const char* tokens;
-};
+using testing::LineCase;
 
 TEST(Fanuc, TokensOfOneLine) {
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"N10 G01 X-5.", "BlockNumber N10 0-3 | GCode G01 4-7 | Axis X 8-9 | NumericValue -5. 9-12"},
       // Columns count characters: a tab, a two-byte letter, a character outside the BMP.
       {"\tG1", "GCode G1 1-3"},
@@ -70,15 +66,11 @@ TEST(Fanuc, TokensOfOneLine) {
                     "Unknown > 5-6 | Unknown ? 6-7 | Unknown @ 7-8"},
       {"G1\u00A0X1\u3000Z2", "GCode G1 0-2 | Axis X 3-4 | NumericValue 1 4-5 | Axis Z 6-7 | NumericValue 2 7-8"},
   };
-  for (const Case& c : cases) EXPECT_EQ(line_forms(parse_fanuc(c.line)), c.tokens) << c.line;
+  for (const LineCase& c : cases) EXPECT_EQ(line_forms(parse_fanuc(c.line)), c.tokens) << c.line;
 }
 
 TEST(Fanuc, BlockStartAndNumber) {
-  struct BlockCase {
-    const char* line;
-    bool is_skip;
-    std::optional<std::uint32_t> block_number;
-  } cases[] = {
+  const testing::BlockCase cases[] = {
       {"N0010 G1", false, 10},
       {"N99999999999 G1", false, std::nullopt},
       {"N4294967295", false, 4294967295u},
@@ -89,12 +81,7 @@ TEST(Fanuc, BlockStartAndNumber) {
       {"G1 N20", false, std::nullopt},
       {"/", true, std::nullopt},
   };
-  for (const auto& c : cases) {
-    const ParseResult r = parse_fanuc(c.line);
-    ASSERT_EQ(r.blocks.size(), 1u) << c.line;
-    EXPECT_EQ(r.blocks[0].is_skip, c.is_skip) << c.line;
-    EXPECT_EQ(r.blocks[0].block_number, c.block_number) << c.line;
-  }
+  testing::expect_blocks(parse_fanuc, cases);
 }
 
 TEST(Fanuc, NormalizeCode) {

@@ -8,14 +8,10 @@ namespace tornivex::parser {
 namespace {
 
 using testing::line_forms;
-
-struct Case {
-  const char* line;
-  const char* tokens;
-};
+using testing::LineCase;
 
 TEST(Siemens840d, TokensOfOneLine) {
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"N10 G1 X10 Z-5 F0.2",
        "BlockNumber N10 0-3 | GCode G1 4-6 | Axis X 7-8 | NumericValue 10 8-10 | Axis Z 11-12 | "
        "NumericValue -5 12-14 | Address F 15-16 | NumericValue 0.2 16-19"},
@@ -77,27 +73,18 @@ TEST(Siemens840d, TokensOfOneLine) {
       {"X-.", "Axis X 0-1 | NumericValue -. 1-3"},
       {"N99999999999 G1", "BlockNumber N99999999999 0-12 | GCode G1 13-15"},
   };
-  for (const Case& c : cases) EXPECT_EQ(line_forms(parse_siemens_840d(c.line)), c.tokens) << c.line;
+  for (const LineCase& c : cases) EXPECT_EQ(line_forms(parse_siemens_840d(c.line)), c.tokens) << c.line;
 }
 
 TEST(Siemens840d, BlockStartAndNumber) {
-  struct BlockCase {
-    const char* line;
-    bool is_skip;
-    std::optional<std::uint32_t> block_number;
-  } cases[] = {
+  const testing::BlockCase cases[] = {
       {"N0010 G1", false, 10},
       {"N99999999999 G1", false, std::nullopt},
       {"/N20 G1", true, 20},
       {"(TEST) N30", false, std::nullopt},
       {"n7", false, 7},
   };
-  for (const auto& c : cases) {
-    const ParseResult r = parse_siemens_840d(c.line);
-    ASSERT_EQ(r.blocks.size(), 1u) << c.line;
-    EXPECT_EQ(r.blocks[0].is_skip, c.is_skip) << c.line;
-    EXPECT_EQ(r.blocks[0].block_number, c.block_number) << c.line;
-  }
+  testing::expect_blocks(parse_siemens_840d, cases);
 }
 
 }  // namespace

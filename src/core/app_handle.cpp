@@ -17,9 +17,15 @@ std::optional<std::filesystem::path> resolve_local_data_dir() {
   return std::nullopt;
 }
 
-Result<std::filesystem::path> data_subdir(const AppHandle& app, std::string_view name) {
+Result<std::filesystem::path> data_path(const AppHandle& app, std::string_view name) {
   if (!app.data_dir) return error("Dossier de données de l'application introuvable");
-  std::filesystem::path dir = *app.data_dir / name;
+  return *app.data_dir / name;
+}
+
+Result<std::filesystem::path> data_subdir(const AppHandle& app, std::string_view name) {
+  auto path = data_path(app, name);
+  if (!path) return path;
+  const std::filesystem::path& dir = *path;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return error("Impossible de créer " + dir.string() + " : " + ec.message());

@@ -17,6 +17,9 @@ struct AppHandle {
 // nothing when neither variable gives an absolute folder.
 std::optional<std::filesystem::path> resolve_local_data_dir();
 
+// `name` under the data folder, without touching the disk.
+Result<std::filesystem::path> data_path(const AppHandle& app, std::string_view name);
+
 // `name` under the data folder, created with its parents when missing.
 Result<std::filesystem::path> data_subdir(const AppHandle& app, std::string_view name);
 

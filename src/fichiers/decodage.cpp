@@ -27,6 +27,56 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+struct Sequence {
+  int longueur;  // of the valid sequence, else of its longest valid-looking prefix (at least 1)
+  bool valide;
+};
+
+// The strict UTF-8 sequence starting at p (no overlong forms, no surrogates,
+// nothing above U+10FFFF); an invalid one spans its maximal invalid prefix,
+// which becomes one replacement character.
+Sequence lire_sequence(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = *p;
+  if (c < 0x80) return {1, true};
+  int extra;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2;
+    if (c == 0xE0) lo = 0xA0;         // overlong
+    else if (c == 0xED) hi = 0x9F;    // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3;
+    if (c == 0xF0) lo = 0x90;         // overlong
+    else if (c == 0xF4) hi = 0x8F;    // above U+10FFFF
+  } else {
+    return {1, false};
+  }
+  for (int i = 1; i <= extra; ++i) {
+    if (end - p <= i) return {i, false};
+    const bool suite = i == 1 ? (p[1] >= lo && p[1] <= hi) : (p[i] & 0xC0) == 0x80;
+    if (!suite) return {i, false};
+  }
+  return {extra + 1, true};
+}
+
+// The code point of a valid sequence of `longueur` bytes.
+char32_t point_de_code(const unsigned char* p, int longueur) {
+  static constexpr unsigned char kMasque[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = p[0] & kMasque[longueur];
+  for (int i = 1; i < longueur; ++i) c = (c << 6) | (p[i] & 0x3F);
+  return c;
+}
+
+// The Windows-1252 byte of a character, or -1 when the code page has none.
+int octet_windows1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (int i = 0; i < 32; ++i)
+    if (kWindows1252High[i] == c) return 0x80 + i;
+  return -1;
+}
+
 }  // namespace
 
 std::string_view written_name(Encodage e) {
@@ -50,33 +100,46 @@ bool est_utf8_valide(std::string_view octets) {
       p += 8;
     }
     if (p == end) break;
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int extra;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) lo = 0xA0;         // overlong
-      else if (c == 0xED) hi = 0x9F;    // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) lo = 0x90;         // overlong
-      else if (c == 0xF4) hi = 0x8F;    // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (int i = 2; i <= extra; ++i)
-      if ((p[i] & 0xC0) != 0x80) return false;
-    p += extra + 1;
+    const Sequence s = lire_sequence(p, end);
+    if (!s.valide) return false;
+    p += s.longueur;
   }
   return true;
+}
+
+std::string texte_valide(std::string_view octets) {
+  if (est_utf8_valide(octets)) return std::string(octets);
+  std::string out;
+  out.reserve(octets.size() + 8);
+  const auto* p = reinterpret_cast<const unsigned char*>(octets.data());
+  const auto* end = p + octets.size();
+  while (p < end) {
+    const Sequence s = lire_sequence(p, end);
+    if (s.valide) out.append(reinterpret_cast<const char*>(p), s.longueur);
+    else append_utf8(out, 0xFFFD);
+    p += s.longueur;
+  }
+  return out;
+}
+
+std::optional<std::size_t> vers_windows1252(std::string_view texte, std::string& octets) {
+  const auto* debut = reinterpret_cast<const unsigned char*>(texte.data());
+  const auto* p = debut;
+  const auto* end = p + texte.size();
+  octets.reserve(octets.size() + texte.size());
+  while (p < end) {
+    if (*p < 0x80) {
+      octets += static_cast<char>(*p++);
+      continue;
+    }
+    const Sequence s = lire_sequence(p, end);
+    const char32_t c = s.valide ? point_de_code(p, s.longueur) : 0xFFFD;
+    const int octet = octet_windows1252(c);
+    if (octet < 0) return static_cast<std::size_t>(p - debut);
+    octets += static_cast<char>(octet);
+    p += s.longueur;
+  }
+  return std::nullopt;
 }
 
 std::string depuis_windows1252(std::string_view octets) {
@@ -91,10 +154,20 @@ std::string depuis_windows1252(std::string_view octets) {
   return out;
 }
 
+Encodage detecter_encodage(std::string_view octets) {
+  const bool marque = octets.size() >= 3 && octets.substr(0, 3) == "\xEF\xBB\xBF";
+  // The mark is valid UTF-8 itself, so one pass over the whole input answers both questions.
+  if (est_utf8_valide(octets)) return marque ? Encodage::Utf8Bom : Encodage::Utf8;
+  return Encodage::Windows1252;
+}
+
 TexteDecode decoder_texte(std::string_view octets) {
-  if (octets.size() >= 3 && octets.substr(0, 3) == "\xEF\xBB\xBF" && est_utf8_valide(octets.substr(3)))
-    return {std::string(octets.substr(3)), Encodage::Utf8Bom};
-  if (est_utf8_valide(octets)) return {std::string(octets), Encodage::Utf8};
+  const Encodage e = detecter_encodage(octets);
+  switch (e) {
+    case Encodage::Utf8Bom: return {std::string(octets.substr(3)), e};
+    case Encodage::Utf8: return {std::string(octets), e};
+    case Encodage::Windows1252: break;
+  }
   return {depuis_windows1252(octets), Encodage::Windows1252};
 }
 

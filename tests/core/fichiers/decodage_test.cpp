@@ -46,5 +46,43 @@ TEST(Decodage, LineEndings) {
   EXPECT_EQ(normaliser_fins_ligne("\n\r\n\r\r"), "\n\n\n\n");
 }
 
+TEST(Decodage, InvalidSequencesBecomeReplacementCharacters) {
+  struct Cas {
+    std::string octets, texte;
+  } cas[] = {
+      {"O1000.nc", "O1000.nc"},
+      {"a\xE9" "b", "a\uFFFDb"},
+      {"\xE2\x82", "\uFFFD"},                       // a cut sequence is one character
+      {"\xE2\x82\xE2\x82\xAC", "\uFFFD\u20AC"},
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                // overlong: each byte on its own
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},    // surrogate
+      {"\xF0\x9F\x98\x80\xFF", "\U0001F600\uFFFD"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(texte_valide(c.octets), c.texte) << c.octets;
+}
+
+TEST(Decodage, Windows1252EncodingInvertsTheDecoding) {
+  std::string tous;
+  for (int b = 0; b < 256; ++b) tous += static_cast<char>(b);
+  std::string retour;
+  EXPECT_EQ(vers_windows1252(depuis_windows1252(tous), retour), std::nullopt);
+  EXPECT_EQ(retour, tous);
+
+  struct Cas {
+    std::string texte;
+    std::optional<std::size_t> refus;
+  } cas[] = {
+      {"\u20AC\u0081\u0178", std::nullopt},
+      {"ab\u2192", 2},
+      {"\u00E9\u03A9", 2},
+      {"\u0080", 0},  // the byte 0x80 stands for the euro sign, not for U+0080
+      {"\U0001F600", 0},
+  };
+  for (const auto& c : cas) {
+    std::string octets;
+    EXPECT_EQ(vers_windows1252(c.texte, octets), c.refus) << c.texte;
+  }
+}
+
 }  // namespace
 }  // namespace tornivex::fichiers

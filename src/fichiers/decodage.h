@@ -23,6 +23,9 @@ struct TexteDecode {
 // Never fails: every byte sequence decodes.
 TexteDecode decoder_texte(std::string_view octets);
 
+// The same, taking over the buffer of `octets` to spare a copy.
+TexteDecode decoder_texte_deplace(std::string&& octets);
+
 // The encoding `decoder_texte` would find, without building the text.
 Encodage detecter_encodage(std::string_view octets);
 

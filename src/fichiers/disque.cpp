@@ -51,16 +51,19 @@ std::error_code DisqueSysteme::lire(const std::string& chemin, std::string& octe
     octets.clear();
     octets.resize(static_cast<std::size_t>(infos.st_size));
     std::size_t lu = 0;
+    char suite[16 * 1024];
     while (true) {
-      // A file that grew since fstat is read to its end.
-      if (lu == octets.size()) octets.resize(octets.size() + 64 * 1024);
-      const ssize_t n = ::read(fd, octets.data() + lu, octets.size() - lu);
+      // Past the size fstat gave, through a small buffer: a file that grew
+      // meanwhile is read to its end, and the usual end costs no reallocation.
+      const bool plein = lu == octets.size();
+      const ssize_t n = plein ? ::read(fd, suite, sizeof suite) : ::read(fd, octets.data() + lu, octets.size() - lu);
       if (n < 0) {
         if (errno == EINTR) continue;
         ec = derniere_erreur();
         break;
       }
       if (n == 0) break;
+      if (plein) octets.append(suite, static_cast<std::size_t>(n));
       lu += static_cast<std::size_t>(n);
     }
     octets.resize(lu);

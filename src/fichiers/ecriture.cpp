@@ -1,6 +1,9 @@
 #include "fichiers/ecriture.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "fichiers/versions.h"
 
@@ -8,17 +11,31 @@ namespace tornivex::fichiers {
 
 namespace {
 
-// Every LF of `texte` replaced by `fin`.
-std::string remplacer_lf(std::string_view texte, std::string_view fin) {
-  std::string out;
-  out.reserve(texte.size() + (fin.size() - 1) * static_cast<std::size_t>(std::count(texte.begin(), texte.end(), '\n')));
-  std::size_t debut = 0;
-  for (std::size_t lf; (lf = texte.find('\n', debut)) != std::string_view::npos; debut = lf + 1) {
-    out.append(texte, debut, lf - debut);
-    out += fin;
+// Every LF of `octets` from `debut` on replaced by CR, or by CR LF, in place.
+// The capacity for the added bytes has been reserved.
+void adapter_fins(std::string& octets, std::size_t debut, std::string_view fin) {
+  char* const base = octets.data();
+  if (fin == "\r") {
+    for (char* p = base + debut; (p = static_cast<char*>(std::memchr(p, '\n', octets.size() - (p - base))));) *p++ = '\r';
+    return;
   }
-  out.append(texte, debut);
-  return out;
+  const auto lf = static_cast<std::size_t>(std::count(octets.begin() + static_cast<std::ptrdiff_t>(debut), octets.end(), '\n'));
+  std::size_t fin_lue = octets.size();
+  octets.resize(fin_lue + lf);
+  char* const b = octets.data();
+  // From the end, line by line, so that each byte moves once.
+  std::size_t ecrit = octets.size();
+  while (fin_lue > debut) {
+    const void* lf_trouve = ::memrchr(b + debut, '\n', fin_lue - debut);
+    const std::size_t debut_ligne = lf_trouve ? static_cast<std::size_t>(static_cast<const char*>(lf_trouve) - b) + 1 : debut;
+    const std::size_t longueur = fin_lue - debut_ligne;
+    ecrit -= longueur;
+    std::memmove(b + ecrit, b + debut_ligne, longueur);
+    if (!lf_trouve) break;
+    b[--ecrit] = '\n';
+    b[--ecrit] = '\r';
+    fin_lue = debut_ligne - 1;
+  }
 }
 
 Error refus_windows1252(std::string_view contenu) {
@@ -35,27 +52,24 @@ Error refus_windows1252(std::string_view contenu) {
 
 }  // namespace
 
-Result<std::string> encoder_pour(std::string_view contenu, Encodage encodage, std::string_view fin_ligne) {
-  std::string adapte;
-  std::string_view texte = contenu;
-  if (detecter_fin_ligne(contenu) == "LF") {
-    if (fin_ligne == "CR") texte = adapte = remplacer_lf(contenu, "\r");
-    else if (fin_ligne == "CRLF") texte = adapte = remplacer_lf(contenu, "\r\n");
+Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodage, std::string_view fin_ligne,
+                                      std::string& tampon) {
+  const bool adapter = (fin_ligne == "CR" || fin_ligne == "CRLF") && detecter_fin_ligne(contenu) == "LF";
+  if (encodage == Encodage::Utf8 && !adapter) return contenu;
+  const std::string_view marque = encodage == Encodage::Utf8Bom ? "\xEF\xBB\xBF" : "";
+  const std::size_t ajouts =
+      fin_ligne == "CRLF" && adapter ? static_cast<std::size_t>(std::count(contenu.begin(), contenu.end(), '\n')) : 0;
+  tampon.clear();
+  tampon.reserve(marque.size() + contenu.size() + ajouts);
+  tampon = marque;
+  if (encodage == Encodage::Windows1252) {
+    if (vers_windows1252(contenu, tampon)) return refus_windows1252(contenu);
+  } else {
+    tampon += contenu;
   }
-  std::string octets;
-  switch (encodage) {
-    case Encodage::Utf8:
-      return adapte.empty() ? std::string(contenu) : std::move(adapte);
-    case Encodage::Utf8Bom:
-      octets.reserve(texte.size() + 3);
-      octets = "\xEF\xBB\xBF";
-      octets += texte;
-      return octets;
-    case Encodage::Windows1252:
-      if (vers_windows1252(texte, octets)) return refus_windows1252(contenu);
-      return octets;
-  }
-  return octets;
+  // Line breaks are the same bytes in all three encodings.
+  if (adapter) adapter_fins(tampon, marque.size(), fin_ligne == "CR" ? "\r" : "\r\n");
+  return std::string_view(tampon);
 }
 
 Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, const std::string& racine,
@@ -72,7 +86,8 @@ Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, 
   const Encodage encodage = detecter_encodage(actuels);
   // Line breaks are the same bytes in all three encodings, so the style is read from the bytes.
   const std::string_view fin_ligne = detecter_fin_ligne(encodage == Encodage::Utf8Bom ? actuels.substr(3) : actuels);
-  auto octets = encoder_pour(contenu, encodage, fin_ligne);
+  std::string tampon;
+  auto octets = encoder_pour(contenu, encodage, fin_ligne, tampon);
   if (!octets) return error(octets.error());
   if (*octets == actuels) return {};
   if (auto sauvee = sauver_version(chemin, actuels, racine, disque); !sauvee) return sauvee;

@@ -15,9 +15,11 @@
 namespace tornivex::fichiers {
 
 // The bytes of editor text `contenu` (lines separated by LF) for a file that
-// was found in `encodage` with line endings `fin_ligne`; a character the
-// encoding cannot hold gives the refusal text.
-Result<std::string> encoder_pour(std::string_view contenu, Encodage encodage, std::string_view fin_ligne);
+// was found in `encodage` with line endings `fin_ligne`: a view of `contenu`
+// itself when it needs no change, else of `tampon`, which receives them. A
+// character the encoding cannot hold gives the refusal text.
+Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodage, std::string_view fin_ligne,
+                                      std::string& tampon);
 
 // Saves `contenu` at `chemin`, snapshotting the replaced content under `racine`.
 Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, const std::string& racine,

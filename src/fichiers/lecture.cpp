@@ -13,7 +13,7 @@ Result<FichierTexte> lire_fichier_texte(const std::string& chemin, Disque& disqu
   if (auto refus = verifier_chemin(chemin); !refus) return error(refus.error());
   auto octets = lire_octets(disque, chemin);
   if (!octets) return error(octets.error());
-  TexteDecode decode = decoder_texte(*octets);
+  TexteDecode decode = decoder_texte_deplace(std::move(*octets));
   std::string fin_ligne(detecter_fin_ligne(decode.texte));
   return FichierTexte{std::move(decode.texte), decode.encodage, std::move(fin_ligne)};
 }

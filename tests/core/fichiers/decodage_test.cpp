@@ -46,6 +46,37 @@ TEST(Decodage, LineEndings) {
   EXPECT_EQ(normaliser_fins_ligne("\n\r\n\r\r"), "\n\n\n\n");
 }
 
+// Every placement of CR and LF around the eight-byte words of the fast path
+// agrees with a plain count.
+TEST(Decodage, LineEndingsAtEveryOffset) {
+  auto reference = [](const std::string& t) -> std::string {
+    std::size_t pairs = 0, cr = 0, lf = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      cr += t[i] == '\r';
+      lf += t[i] == '\n';
+      pairs += t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n';
+    }
+    if (pairs > 0) return pairs == cr && pairs == lf ? "CRLF" : "mixte";
+    if (cr == 0 && lf == 0) return "aucune";
+    if (lf == 0) return "CR";
+    return cr == 0 ? "LF" : "mixte";
+  };
+  const char alphabet[] = {'a', '\r', '\n'};
+  unsigned graine = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    std::string t;
+    const std::size_t longueur = (graine = graine * 1103515245 + 12345) % 40;
+    for (std::size_t i = 0; i < longueur; ++i) t += alphabet[((graine = graine * 1103515245 + 12345) >> 16) % 3];
+    ASSERT_EQ(detecter_fin_ligne(t), reference(t)) << testing::PrintToString(t);
+  }
+  for (std::size_t i = 0; i < 24; ++i) {
+    std::string t(24, 'x');
+    t.insert(i, "\r\n");
+    EXPECT_EQ(detecter_fin_ligne(t), "CRLF") << i;
+    EXPECT_EQ(normaliser_fins_ligne(t), std::string(i, 'x') + "\n" + std::string(24 - i, 'x'));
+  }
+}
+
 TEST(Decodage, InvalidSequencesBecomeReplacementCharacters) {
   struct Cas {
     std::string octets, texte;

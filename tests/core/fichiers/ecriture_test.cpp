@@ -99,6 +99,33 @@ TEST_F(Ecriture, RoundTripsKeepEncodingAndLineEndings) {
   }
 }
 
+TEST(EncoderPour, BytesForTheFilesForm) {
+  struct Cas {
+    const char* contenu;
+    Encodage encodage;
+    const char* fin_ligne;
+    const char* octets;
+  } cas[] = {
+      {"\n", Encodage::Utf8, "CRLF", "\r\n"},
+      {"\n\nA\n", Encodage::Utf8, "CRLF", "\r\n\r\nA\r\n"},
+      {"A\nB", Encodage::Utf8, "CRLF", "A\r\nB"},
+      {"A\nB\n", Encodage::Utf8, "CR", "A\rB\r"},
+      {"A\nB\n", Encodage::Utf8, "mixte", "A\nB\n"},
+      {"A\nB\n", Encodage::Utf8, "aucune", "A\nB\n"},
+      {"A\r\nB\n", Encodage::Utf8, "CRLF", "A\r\nB\n"},
+      {"\nA", Encodage::Utf8Bom, "CRLF", "\xEF\xBB\xBF\r\nA"},
+      {"", Encodage::Utf8Bom, "LF", "\xEF\xBB\xBF"},
+      {"é\n€\n", Encodage::Windows1252, "CRLF", "\xE9\r\n\x80\r\n"},
+      {"é\n€\n", Encodage::Windows1252, "CR", "\xE9\r\x80\r"},
+  };
+  for (const auto& c : cas) {
+    std::string tampon;
+    auto octets = encoder_pour(c.contenu, c.encodage, c.fin_ligne, tampon);
+    ASSERT_TRUE(octets) << c.contenu;
+    EXPECT_EQ(*octets, c.octets) << testing::PrintToString(std::string(c.contenu)) << " " << c.fin_ligne;
+  }
+}
+
 TEST_F(Ecriture, AddedLinesTakeTheFileLineEnding) {
   test::ecrire(programme_, "G0 X1\r\nM30\r\n");
   ASSERT_TRUE(ecrire_avec_version(programme_, "G0 X1\nG1 X2\nG1 X3\nM30\n", racine_));

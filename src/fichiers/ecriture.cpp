@@ -16,18 +16,20 @@ namespace {
 void adapter_fins(std::string& octets, std::size_t debut, std::string_view fin) {
   char* const base = octets.data();
   if (fin == "\r") {
-    for (char* p = base + debut; (p = static_cast<char*>(std::memchr(p, '\n', octets.size() - (p - base))));) *p++ = '\r';
+    char* const end = base + octets.size();
+    for (char* p = base + debut; (p = static_cast<char*>(std::memchr(p, '\n', end - p)));) *p++ = '\r';
     return;
   }
-  const auto lf = static_cast<std::size_t>(std::count(octets.begin() + static_cast<std::ptrdiff_t>(debut), octets.end(), '\n'));
   std::size_t fin_lue = octets.size();
+  const auto lf = static_cast<std::size_t>(std::count(base + debut, base + fin_lue, '\n'));
   octets.resize(fin_lue + lf);
   char* const b = octets.data();
   // From the end, line by line, so that each byte moves once.
   std::size_t ecrit = octets.size();
   while (fin_lue > debut) {
     const void* lf_trouve = ::memrchr(b + debut, '\n', fin_lue - debut);
-    const std::size_t debut_ligne = lf_trouve ? static_cast<std::size_t>(static_cast<const char*>(lf_trouve) - b) + 1 : debut;
+    const std::size_t debut_ligne =
+        lf_trouve ? static_cast<std::size_t>(static_cast<const char*>(lf_trouve) - b) + 1 : debut;
     const std::size_t longueur = fin_lue - debut_ligne;
     ecrit -= longueur;
     std::memmove(b + ecrit, b + debut_ligne, longueur);
@@ -41,11 +43,11 @@ void adapter_fins(std::string& octets, std::size_t debut, std::string_view fin) 
 Error refus_windows1252(std::string_view contenu) {
   std::string rejet;
   const std::size_t position = *vers_windows1252(contenu, rejet);
-  std::size_t longueur = 1;
-  while (position + longueur < contenu.size() && (static_cast<unsigned char>(contenu[position + longueur]) & 0xC0) == 0x80)
-    ++longueur;
+  // The character: its first byte and the continuation bytes after it.
+  std::size_t fin = position + 1;
+  while (fin < contenu.size() && (static_cast<unsigned char>(contenu[fin]) & 0xC0) == 0x80) ++fin;
   const auto ligne = 1 + std::count(contenu.begin(), contenu.begin() + static_cast<std::ptrdiff_t>(position), '\n');
-  return error("Le caractère « " + std::string(contenu.substr(position, longueur)) + " » (ligne " +
+  return error("Le caractère « " + std::string(contenu.substr(position, fin - position)) + " » (ligne " +
                std::to_string(ligne) +
                ") ne peut pas être écrit en Windows-1252, l'encodage de ce fichier. Rien n'a été modifié.");
 }
@@ -76,7 +78,8 @@ Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, 
                            Disque& disque) {
   if (auto refus = verifier_chemin(chemin); !refus) return refus;
   auto cible = lire_cible(disque, chemin);
-  if (!cible) return error("Impossible de relire " + chemin + " avant écriture : " + cible.error() + " — rien n'a été écrit");
+  if (!cible)
+    return error("Impossible de relire " + chemin + " avant écriture : " + cible.error() + " — rien n'a été écrit");
   if (!cible->existe) {
     // A new file: the editor's text as it is, UTF-8 without mark.
     if (auto ec = remplacer_fichier(disque, cible->reel, contenu, nullptr)) return erreur_ecriture(chemin, ec);

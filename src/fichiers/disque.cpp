@@ -252,6 +252,9 @@ std::string nom_temporaire(std::string_view chemin) {
 
 std::error_code remplacer_fichier(Disque& disque, const std::string& chemin, std::string_view octets,
                                   const struct stat* modele) {
+  // A file the user may not write keeps its protection, even though the
+  // folder would let a new file take its place.
+  if (modele && ::access(chemin.c_str(), W_OK) != 0) return derniere_erreur();
   const std::string temporaire = nom_temporaire(chemin);
   // Private until it has the target's permissions.
   const mode_t mode = modele ? 0600 : 0666;

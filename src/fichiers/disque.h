@@ -108,7 +108,8 @@ std::error_code ecrire_nouveau(Disque& disque, const std::string& chemin, std::s
 // Replaces (or creates) `chemin` in one step: a temporary file beside it is
 // created exclusively, written, synced, given `modele`'s owner and
 // permissions when there is one, moved over the target, and the folder synced.
-// On failure the target is as it was and the temporary file is gone.
+// A target the user may not write is refused. On failure the target is as
+// it was and the temporary file is gone.
 std::error_code remplacer_fichier(Disque& disque, const std::string& chemin, std::string_view octets,
                                   const struct stat* modele);
 

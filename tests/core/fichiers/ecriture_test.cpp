@@ -311,6 +311,17 @@ TEST_F(Ecriture, ReadOnlyFolderRefusesTheSave) {
   ::chmod(sous.c_str(), 0755);
 }
 
+TEST_F(Ecriture, ReadOnlyFileKeepsItsProtection) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
+  test::ecrire(programme_, "G0\n");
+  ::chmod(programme_.c_str(), 0444);
+  EXPECT_EQ(ecrire_avec_version(programme_, "G1\n", racine_).error(),
+            "Erreur d'écriture " + programme_ + " : Permission denied — rien n'a été écrit");
+  EXPECT_EQ(test::lire(programme_), "G0\n");
+  // Saving it unchanged writes nothing, so it succeeds.
+  EXPECT_TRUE(ecrire_avec_version(programme_, "G0\n", racine_));
+}
+
 TEST_F(Ecriture, WriteFileNeedsTheDataFolder) {
   EXPECT_EQ(write_file(AppHandle{}, programme_, "G0\n").error(), "Dossier de données de l'application introuvable");
   EXPECT_FALSE(test::existe(programme_));

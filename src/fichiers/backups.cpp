@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/path_text.h"
 #include "fichiers/decodage.h"
 
 namespace tornivex::fichiers {
@@ -21,7 +22,7 @@ std::string message_systeme() { return std::error_code(errno, std::generic_categ
 // A plain name directly inside the folder: no separator, no "." or "..".
 Result<std::string> chemin_backup(const AppHandle& app, const std::string& nom, Disque& disque) {
   if (nom.empty() || nom == "." || nom == ".." || nom.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
-    return error("Nom de sauvegarde refusé : " + texte_valide(nom));
+    return error("Nom de sauvegarde refusé : " + path_text(nom));
   auto dossier = dossier_backups(app, disque);
   if (!dossier) return dossier;
   return *dossier + "/" + nom;
@@ -30,13 +31,14 @@ Result<std::string> chemin_backup(const AppHandle& app, const std::string& nom, 
 }  // namespace
 
 Result<std::string> dossier_backups(const AppHandle& app, Disque& disque) {
-  auto dossier = data_path(app, "backups");
-  if (!dossier) return error(dossier.error());
+  auto donnees = resolved_data_dir(app);
+  if (!donnees) return error(donnees.error());
+  const std::string dossier = (*donnees / "backups").string();
   struct stat infos;
-  if (disque.examiner(dossier->string(), infos)) {
-    if (auto ec = disque.creer_dossiers(dossier->string())) return error(ec.message());
+  if (disque.examiner(dossier, infos)) {
+    if (auto ec = disque.creer_dossiers(dossier)) return error(ec.message());
   }
-  return dossier->string();
+  return dossier;
 }
 
 Result<std::string> read_backup(const AppHandle& app, const std::string& filename) {
@@ -65,7 +67,7 @@ Result<std::vector<std::string>> list_backups(const AppHandle& app) {
   std::vector<std::string> noms;
   while (const dirent* entree = ::readdir(d)) {
     const std::string_view nom = entree->d_name;
-    if (nom != "." && nom != "..") noms.push_back(texte_valide(nom));
+    if (nom != "." && nom != "..") noms.push_back(path_text(nom));
   }
   ::closedir(d);
   return noms;

@@ -11,7 +11,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "fichiers/decodage.h"
+#include "core/path_text.h"
 
 namespace tornivex::fichiers {
 
@@ -104,7 +104,7 @@ Result<std::vector<DirEntryInfo>> list_directory(const std::string& path) {
       }
       dossier = S_ISDIR(lien.st_mode);
     }
-    std::string nom = texte_valide(brut);
+    std::string nom = path_text(brut);
     DirEntryInfo info{nom, prefixe + nom, dossier, dossier ? std::nullopt : extension_de(nom)};
     rangees.push_back({std::move(info), minuscules(nom)});
   }

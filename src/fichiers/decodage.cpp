@@ -15,19 +15,6 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The high bit of every byte of a word: set in a word that is not all ASCII.
 constexpr std::uint64_t kHauts = 0x8080808080808080ull;
 
@@ -44,8 +31,7 @@ struct Sequence {
 };
 
 // The strict UTF-8 sequence starting at p (no overlong forms, no surrogates,
-// nothing above U+10FFFF); an invalid one spans its maximal invalid prefix,
-// which becomes one replacement character.
+// nothing above U+10FFFF).
 Sequence lire_sequence(const unsigned char* p, const unsigned char* end) {
   const unsigned char c = *p;
   if (c < 0x80) return {1, true};
@@ -111,21 +97,6 @@ bool est_utf8_valide(std::string_view octets) {
     p += s.longueur;
   }
   return true;
-}
-
-std::string texte_valide(std::string_view octets) {
-  if (est_utf8_valide(octets)) return std::string(octets);
-  std::string out;
-  out.reserve(octets.size() + 8);
-  const auto* p = reinterpret_cast<const unsigned char*>(octets.data());
-  const auto* end = p + octets.size();
-  while (p < end) {
-    const Sequence s = lire_sequence(p, end);
-    if (s.valide) out.append(reinterpret_cast<const char*>(p), s.longueur);
-    else append_utf8(out, 0xFFFD);
-    p += s.longueur;
-  }
-  return out;
 }
 
 std::optional<std::size_t> vers_windows1252(std::string_view texte, std::string& octets) {

@@ -40,9 +40,6 @@ std::string depuis_windows1252(std::string_view octets);
 // the code page cannot hold, answers its byte offset in `texte` instead.
 std::optional<std::size_t> vers_windows1252(std::string_view texte, std::string& octets);
 
-// `octets` as text, each invalid UTF-8 sequence replaced by U+FFFD.
-std::string texte_valide(std::string_view octets);
-
 // "aucune", "CRLF", "LF", "CR" or "mixte".
 std::string_view detecter_fin_ligne(std::string_view texte);
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "fichiers/decodage.h"
+#include "core/path_text.h"
 
 namespace tornivex::fichiers {
 
@@ -88,16 +88,16 @@ void write_json(json::Writer& w, const VersionFichier& v) {
 }
 
 Result<std::string> dossier_historique(const AppHandle& app) {
-  auto racine = data_path(app, "historique");
-  if (!racine) return error(racine.error());
-  return racine->string();
+  auto donnees = resolved_data_dir(app);
+  if (!donnees) return error(donnees.error());
+  return (*donnees / "historique").string();
 }
 
 std::string dossier_historique_fichier(const std::string& racine, std::string_view chemin) {
   char hache[17];
-  std::snprintf(hache, sizeof hache, "%016llx", static_cast<unsigned long long>(fnv1a(texte_valide(chemin))));
+  std::snprintf(hache, sizeof hache, "%016llx", static_cast<unsigned long long>(fnv1a(path_text(chemin))));
   // Hash, "_" and the name must fit in one folder name.
-  const std::string nom = texte_valide(dernier_composant(chemin));
+  const std::string nom = path_text(dernier_composant(chemin));
   return racine + "/" + hache + "_" + std::string(tronquer_nom(nom, kNomMax - 17));
 }
 
@@ -113,7 +113,7 @@ std::vector<std::string> lister_versions(const std::string& dossier) {
   DIR* d = ::opendir(dossier.c_str());
   if (!d) return ids;
   while (const dirent* entree = ::readdir(d)) {
-    std::string nom = texte_valide(entree->d_name);
+    std::string nom = path_text(entree->d_name);
     if (nom.size() >= kSuffixeVersion.size() && nom.ends_with(kSuffixeVersion)) {
       nom.resize(nom.size() - kSuffixeVersion.size());
       ids.push_back(std::move(nom));
@@ -129,7 +129,7 @@ Status sauver_version(const std::string& chemin, std::string_view octets, const 
   if (auto ec = disque.creer_dossiers(dossier))
     return error("Historique impossible (" + dossier + ") : " + ec.message() + " — rien n'a été écrit");
   // For people looking into the folder; nothing reads it, so a failure does not matter.
-  (void)ecrire_nouveau(disque, dossier + "/chemin.txt", texte_valide(chemin), false, false);
+  (void)ecrire_nouveau(disque, dossier + "/chemin.txt", path_text(chemin), false, false);
   const std::string id = nouvel_id(dossier);
   // Synced: the save that follows may replace the only other copy of these bytes.
   if (auto ec = ecrire_nouveau(disque, dossier + "/" + id + std::string(kSuffixeVersion), octets, false, true))

@@ -1,7 +1,7 @@
 #pragma once
 
-// Test helpers of the file layer: a private folder per test, whole-file
-// reads and writes, and a file system that fails one chosen step.
+// Test helpers of the file layer: a private folder per test with text paths,
+// file dates, and a file system that fails one chosen step.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,51 +9,25 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "dossier_temporaire.h"
 #include "fichiers/disque.h"
 
 namespace tornivex::fichiers::test {
 
-// A fresh folder, removed with everything in it at the end of the test.
-class DossierTemporaire {
+// A fresh folder whose paths are the texts the file functions take.
+class Dossier : public tornivex::test::DossierTemporaire {
  public:
-  DossierTemporaire() {
-    const char* base = std::getenv("TORNIVEX_TEST_TMP");
-    std::filesystem::path racine = base ? base : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(racine);
-    std::string modele = (racine / "fichiers-XXXXXX").string();
-    chemin_ = ::mkdtemp(modele.data());
-  }
-  ~DossierTemporaire() {
-    std::error_code ec;
-    std::filesystem::remove_all(chemin_, ec);
-  }
-  DossierTemporaire(const DossierTemporaire&) = delete;
-  DossierTemporaire& operator=(const DossierTemporaire&) = delete;
-
   // `nom` inside the folder.
-  std::string operator/(std::string_view nom) const { return chemin_ + "/" + std::string(nom); }
-  const std::string& chemin() const { return chemin_; }
-
- private:
-  std::string chemin_;
+  std::string operator/(std::string_view nom) const { return (DossierTemporaire::operator/(nom)).string(); }
+  std::string chemin() const { return DossierTemporaire::chemin().string(); }
 };
 
-inline void ecrire(const std::string& chemin, std::string_view octets) {
-  std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
-  f.write(octets.data(), static_cast<std::streamsize>(octets.size()));
-}
-
-inline std::string lire(const std::string& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using tornivex::test::ecrire_fichier;
+using tornivex::test::lire_fichier;
 
 inline bool existe(const std::string& chemin) {
   struct stat infos;

@@ -9,11 +9,11 @@
 namespace tornivex::fichiers {
 namespace {
 
-using test::DossierTemporaire;
+using test::Dossier;
 
 class Backups : public testing::Test {
  protected:
-  DossierTemporaire dossier_;
+  Dossier dossier_;
   AppHandle app_{dossier_ / "donnees"};
   std::string backups_ = dossier_ / "donnees/backups";
 };
@@ -32,7 +32,7 @@ TEST_F(Backups, WriteThenRead) {
 
 TEST_F(Backups, ReadFailures) {
   EXPECT_EQ(read_backup(app_, "session.json").error(), "No such file or directory");
-  test::ecrire(backups_ + "/tab-2.txt", "(\xE9)");
+  test::ecrire_fichier(backups_ + "/tab-2.txt", "(\xE9)");
   EXPECT_EQ(read_backup(app_, "tab-2.txt").error(), "le fichier ne contient pas de l'UTF-8 valide");
   ASSERT_EQ(::mkfifo((backups_ + "/tab-3.txt").c_str(), 0644), 0);
   EXPECT_EQ(read_backup(app_, "tab-3.txt").error(), "ce n'est pas un fichier ordinaire (tube ou périphérique)");
@@ -40,7 +40,7 @@ TEST_F(Backups, ReadFailures) {
 
 TEST_F(Backups, NamesArePlainFileNamesInsideTheFolder) {
   std::filesystem::create_directories(backups_);
-  test::ecrire(dossier_ / "donnees/secret.txt", "x");
+  test::ecrire_fichier(dossier_ / "donnees/secret.txt", "x");
   const std::string noms[] = {"../secret.txt", "sous/tab-1.txt", "/etc/hostname", "..", ".", "", "a\\b",
                               std::string("tab-1.txt\0.json", 15)};
   for (const auto& nom : noms) {
@@ -48,7 +48,7 @@ TEST_F(Backups, NamesArePlainFileNamesInsideTheFolder) {
     EXPECT_EQ(read_backup(app_, nom).error(), message) << nom;
     EXPECT_EQ(write_backup(app_, nom, "x").error(), message) << nom;
   }
-  EXPECT_EQ(test::lire(dossier_ / "donnees/secret.txt"), "x");
+  EXPECT_EQ(test::lire_fichier(dossier_ / "donnees/secret.txt"), "x");
   EXPECT_EQ(test::contenu(backups_), std::vector<std::string>{});
 }
 
@@ -56,14 +56,14 @@ TEST_F(Backups, WriteGoesThroughATemporaryFile) {
   ASSERT_TRUE(write_backup(app_, "tab-1.txt", "A"));
   test::DisquePiege disque(test::Etape::Renommer, EIO);
   EXPECT_EQ(write_backup(app_, "tab-1.txt", "B", disque).error(), "Input/output error");
-  EXPECT_EQ(test::lire(backups_ + "/tab-1.txt"), "A");
+  EXPECT_EQ(test::lire_fichier(backups_ + "/tab-1.txt"), "A");
   EXPECT_EQ(test::contenu(backups_), std::vector<std::string>{"tab-1.txt"});
 }
 
 TEST_F(Backups, ClearEmptiesTheFolder) {
   ASSERT_TRUE(write_backup(app_, "tab-1.txt", "A"));
   ::mkdir((backups_ + "/sous").c_str(), 0755);
-  test::ecrire(backups_ + "/sous/x", "");
+  test::ecrire_fichier(backups_ + "/sous/x", "");
   ASSERT_TRUE(clear_backups(app_));
   EXPECT_TRUE(test::existe(backups_));
   EXPECT_EQ(test::contenu(backups_), std::vector<std::string>{});
@@ -91,7 +91,7 @@ TEST_F(Backups, CleaningRemovesOldCopiesOfClosedTabs) {
       {"tab-1.txt.tornivex-tmp", 7 * 24 * heure, true},
   };
   for (const auto& c : cas) {
-    test::ecrire(backups_ + "/" + c.nom, "x");
+    test::ecrire_fichier(backups_ + "/" + c.nom, "x");
     test::dater(backups_ + "/" + c.nom, maintenant - c.age);
   }
   ::mkdir((backups_ + "/tab-dossier.txt").c_str(), 0755);
@@ -114,7 +114,7 @@ TEST_F(Backups, FolderIsCreatedWhenMissing) {
   EXPECT_TRUE(test::existe(backups_));
   EXPECT_EQ(*nettoyer_backups(AppHandle{dossier_ / "autres"}, {}), 0u);
   EXPECT_EQ(list_backups(AppHandle{}).error(), "Dossier de données de l'application introuvable");
-  test::ecrire(dossier_ / "fichier", "");
+  test::ecrire_fichier(dossier_ / "fichier", "");
   EXPECT_EQ(list_backups(AppHandle{dossier_ / "fichier"}).error(), "Not a directory");
 }
 

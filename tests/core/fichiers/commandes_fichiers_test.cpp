@@ -10,7 +10,7 @@
 namespace tornivex::ipc {
 namespace {
 
-using fichiers::test::DossierTemporaire;
+using fichiers::test::Dossier;
 
 class CommandesFichiers : public testing::Test {
  protected:
@@ -19,7 +19,7 @@ class CommandesFichiers : public testing::Test {
     return (a.kind == Answer::Kind::Failure ? "error " : "json ") + a.body;
   }
 
-  DossierTemporaire dossier_;
+  Dossier dossier_;
   lancement::FichiersLancement lancement_;
   WorkerPool pool_{1};
   Dispatcher dispatcher_{Context{AppHandle{dossier_ / "donnees"}, &lancement_}, pool_};
@@ -27,10 +27,10 @@ class CommandesFichiers : public testing::Test {
 
 TEST_F(CommandesFichiers, ReadingAndFormat) {
   const std::string p = dossier_ / "O1000.nc";
-  fichiers::test::ecrire(p, "\xEF\xBB\xBF%\r\n(\"\xC3\xA9\")\r\n");
+  fichiers::test::ecrire_fichier(p, "\xEF\xBB\xBF%\r\n(\"\xC3\xA9\")\r\n");
   EXPECT_EQ(appeler("read_file", {{"path", p}}), "json \"%\\r\\n(\\\"é\\\")\\r\\n\"");
   EXPECT_EQ(appeler("file_format", {{"path", p}}), R"(json {"encodage":"UTF-8 BOM","fin_ligne":"CRLF"})");
-  fichiers::test::ecrire(p, "(\xE9)");
+  fichiers::test::ecrire_fichier(p, "(\xE9)");
   EXPECT_EQ(appeler("file_format", {{"path", p}}), R"(json {"encodage":"Windows-1252","fin_ligne":"aucune"})");
   EXPECT_EQ(appeler("read_file", {{"path", dossier_ / "absent"}}),
             "error Impossible de lire " + (dossier_ / "absent") + " : No such file or directory");
@@ -40,21 +40,21 @@ TEST_F(CommandesFichiers, ReadingAndFormat) {
 
 TEST_F(CommandesFichiers, WriteVersionsAndRestore) {
   const std::string p = dossier_ / "O1000.nc";
-  fichiers::test::ecrire(p, "G0\r\n");
+  fichiers::test::ecrire_fichier(p, "G0\r\n");
   EXPECT_EQ(appeler("file_versions", {{"path", p}}), "json []");
   EXPECT_EQ(appeler("write_file", {{"path", p}, {"content", "G1\n"}}), "json null");
-  EXPECT_EQ(fichiers::test::lire(p), "G1\r\n");
+  EXPECT_EQ(fichiers::test::lire_fichier(p), "G1\r\n");
   const auto versions = fichiers::versions_du_fichier(p, dossier_ / "donnees/historique");
   ASSERT_EQ(versions.size(), 1u);
   EXPECT_EQ(appeler("file_versions", {{"path", p}}), "json [{\"id\":\"" + versions[0].id + "\",\"taille\":4}]");
   EXPECT_EQ(appeler("restore_file_version", {{"path", p}, {"id", versions[0].id}}), "json null");
-  EXPECT_EQ(fichiers::test::lire(p), "G0\r\n");
+  EXPECT_EQ(fichiers::test::lire_fichier(p), "G0\r\n");
   EXPECT_EQ(appeler("restore_file_version", {{"path", p}, {"id", "../x"}}), "error Identifiant de version invalide");
 }
 
 TEST_F(CommandesFichiers, CopyDeleteCheckRename) {
   const std::string a = dossier_ / "a.nc", b = dossier_ / "b.nc", c = dossier_ / "c.nc";
-  fichiers::test::ecrire(a, "M30\n");
+  fichiers::test::ecrire_fichier(a, "M30\n");
   EXPECT_EQ(appeler("copier_fichier_nouveau", {{"source", a}, {"cible", b}}), "json null");
   EXPECT_EQ(appeler("copier_fichier_nouveau", {{"source", a}, {"cible", b}}),
             "error " + b + " existe déjà : rien n'a été copié");
@@ -71,8 +71,8 @@ TEST_F(CommandesFichiers, CopyDeleteCheckRename) {
 TEST_F(CommandesFichiers, ListDirectory) {
   const std::string d = dossier_ / "liste";
   std::filesystem::create_directories(d + "/Sous");
-  fichiers::test::ecrire(d + "/O1.MPF", "");
-  fichiers::test::ecrire(d + "/O2", "");
+  fichiers::test::ecrire_fichier(d + "/O1.MPF", "");
+  fichiers::test::ecrire_fichier(d + "/O2", "");
   EXPECT_EQ(appeler("list_directory", {{"path", d}}),
             "json [{\"name\":\"Sous\",\"path\":\"" + d + "/Sous\",\"is_dir\":true,\"extension\":null},"
             "{\"name\":\"O1.MPF\",\"path\":\"" + d + "/O1.MPF\",\"is_dir\":false,\"extension\":\"mpf\"},"

@@ -9,7 +9,7 @@
 namespace tornivex::fichiers {
 namespace {
 
-using test::DossierTemporaire;
+using test::Dossier;
 
 std::string montrer(const std::vector<DirEntryInfo>& entrees) {
   std::string s;
@@ -19,12 +19,12 @@ std::string montrer(const std::vector<DirEntryInfo>& entrees) {
 }
 
 TEST(CheckFile, ExistenceAndWholeSeconds) {
-  DossierTemporaire d;
-  test::ecrire(d / "a.nc", "G0");
+  Dossier d;
+  test::ecrire_fichier(d / "a.nc", "G0");
   test::dater(d / "a.nc", 1700000000, 999999999);
   ::mkdir((d / "sous").c_str(), 0755);
   test::dater(d / "sous", 1600000000);
-  test::ecrire(d / "ancien.nc", "");
+  test::ecrire_fichier(d / "ancien.nc", "");
   test::dater(d / "ancien.nc", -10);
   struct Cas {
     std::string chemin;
@@ -47,9 +47,9 @@ TEST(CheckFile, ExistenceAndWholeSeconds) {
 }
 
 TEST(RenameFile, NeverReplaces) {
-  DossierTemporaire d;
-  test::ecrire(d / "a.nc", "A");
-  test::ecrire(d / "b.nc", "B");
+  Dossier d;
+  test::ecrire_fichier(d / "a.nc", "A");
+  test::ecrire_fichier(d / "b.nc", "B");
   ::mkdir((d / "sous").c_str(), 0755);
   ::symlink("nulle-part", (d / "pendant").c_str());
   struct Cas {
@@ -64,18 +64,18 @@ TEST(RenameFile, NeverReplaces) {
       {d / "a.nc", d / "absent/c.nc", "No such file or directory"},
   };
   for (const auto& c : cas) EXPECT_EQ(rename_file(c.de, c.vers).error(), c.message) << c.vers;
-  EXPECT_EQ(test::lire(d / "b.nc"), "B");
+  EXPECT_EQ(test::lire_fichier(d / "b.nc"), "B");
 
   ASSERT_TRUE(rename_file(d / "a.nc", d / "A.NC"));
   ASSERT_TRUE(rename_file(d / "A.NC", d / "sous/a.nc"));
-  EXPECT_EQ(test::lire(d / "sous/a.nc"), "A");
+  EXPECT_EQ(test::lire_fichier(d / "sous/a.nc"), "A");
   EXPECT_EQ(test::contenu(d.chemin()), (std::vector<std::string>{"b.nc", "pendant", "sous"}));
 }
 
 TEST(ListDirectory, FoldersFirstThenByLowerCasedName) {
-  DossierTemporaire d;
+  Dossier d;
   for (const char* dossier : {"b", "A"}) ::mkdir((d / dossier).c_str(), 0755);
-  for (const char* f : {"Z.mpf", "a.NC", ".hidden", "O1000.", "O1000", "été.ÉTÉ", "Éa.nc", "..x"}) test::ecrire(d / f, "");
+  for (const char* f : {"Z.mpf", "a.NC", ".hidden", "O1000.", "O1000", "été.ÉTÉ", "Éa.nc", "..x"}) test::ecrire_fichier(d / f, "");
   ::symlink("A", (d / "lien").c_str());
   auto liste = list_directory(d.chemin());
   ASSERT_TRUE(liste);
@@ -86,8 +86,8 @@ TEST(ListDirectory, FoldersFirstThenByLowerCasedName) {
 }
 
 TEST(ListDirectory, EqualLowerCasedNamesKeepTheSystemOrder) {
-  DossierTemporaire d;
-  for (const char* f : {"p.nc", "P.nc"}) test::ecrire(d / f, "");
+  Dossier d;
+  for (const char* f : {"p.nc", "P.nc"}) test::ecrire_fichier(d / f, "");
   std::vector<std::string> systeme;
   for (const auto& e : std::filesystem::directory_iterator(d.chemin())) systeme.push_back(e.path().filename());
   auto liste = list_directory(d.chemin());
@@ -97,8 +97,8 @@ TEST(ListDirectory, EqualLowerCasedNamesKeepTheSystemOrder) {
 }
 
 TEST(ListDirectory, Refusals) {
-  DossierTemporaire d;
-  test::ecrire(d / "f.nc", "");
+  Dossier d;
+  test::ecrire_fichier(d / "f.nc", "");
   EXPECT_TRUE(list_directory(d / "vide").error() == "Pas un dossier : " + (d / "vide"));
   EXPECT_EQ(list_directory(d / "f.nc").error(), "Pas un dossier : " + (d / "f.nc"));
   ::mkdir((d / "vide").c_str(), 0755);

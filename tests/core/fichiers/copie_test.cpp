@@ -8,12 +8,12 @@
 namespace tornivex::fichiers {
 namespace {
 
-using test::DossierTemporaire;
+using test::Dossier;
 
 class Copie : public testing::Test {
  protected:
-  void SetUp() override { test::ecrire(source_, "\xEF\xBB\xBF%\r\nO1000 (\xC3\xA9)\r\n"); }
-  DossierTemporaire dossier_;
+  void SetUp() override { test::ecrire_fichier(source_, "\xEF\xBB\xBF%\r\nO1000 (\xC3\xA9)\r\n"); }
+  Dossier dossier_;
   std::string source_ = dossier_ / "O1000.nc";
   std::string racine_ = dossier_ / "historique";
 };
@@ -21,12 +21,12 @@ class Copie : public testing::Test {
 TEST_F(Copie, CopiesByteForByteWhereNothingExists) {
   const std::string cible = dossier_ / "O2000.nc";
   ASSERT_TRUE(copier_fichier_nouveau(source_, cible));
-  EXPECT_EQ(test::lire(cible), test::lire(source_));
+  EXPECT_EQ(test::lire_fichier(cible), test::lire_fichier(source_));
 }
 
 TEST_F(Copie, Refusals) {
   const std::string existant = dossier_ / "existant.nc";
-  test::ecrire(existant, test::lire(source_));
+  test::ecrire_fichier(existant, test::lire_fichier(source_));
   const std::string pendant = dossier_ / "pendant.nc";
   ::symlink("ailleurs.nc", pendant.c_str());
   ASSERT_EQ(::mkfifo((dossier_ / "tube").c_str(), 0644), 0);
@@ -49,7 +49,7 @@ TEST_F(Copie, Refusals) {
   for (const auto& c : cas) EXPECT_EQ(copier_fichier_nouveau(c.source, c.cible).error(), c.message) << c.cible;
   EXPECT_EQ(test::contenu(dossier_.chemin()),
             (std::vector<std::string>{"O1000.nc", "existant.nc", "pendant.nc", "tube"}));
-  EXPECT_EQ(test::lire(existant), test::lire(source_));
+  EXPECT_EQ(test::lire_fichier(existant), test::lire_fichier(source_));
 }
 
 TEST_F(Copie, FailedWriteLeavesNoPartialCopy) {
@@ -68,11 +68,11 @@ TEST_F(Copie, DeletesOnlyAnUnchangedFileAfterASnapshot) {
   EXPECT_FALSE(test::existe(source_));
   const auto versions = versions_du_fichier(source_, racine_);
   ASSERT_EQ(versions.size(), 1u);
-  EXPECT_EQ(test::lire(dossier_historique_fichier(racine_, source_) + "/" + versions[0].id + ".version"),
+  EXPECT_EQ(test::lire_fichier(dossier_historique_fichier(racine_, source_) + "/" + versions[0].id + ".version"),
             "\xEF\xBB\xBF%\r\nO1000 (\xC3\xA9)\r\n");
 
   const std::string latin = dossier_ / "latin.nc";
-  test::ecrire(latin, "(\xE9)\r");
+  test::ecrire_fichier(latin, "(\xE9)\r");
   ASSERT_TRUE(supprimer_si_inchange(latin, "(é)\r\n", racine_));
   EXPECT_FALSE(test::existe(latin));
 }

@@ -77,21 +77,6 @@ TEST(Decodage, LineEndingsAtEveryOffset) {
   }
 }
 
-TEST(Decodage, InvalidSequencesBecomeReplacementCharacters) {
-  struct Cas {
-    std::string octets, texte;
-  } cas[] = {
-      {"O1000.nc", "O1000.nc"},
-      {"a\xE9" "b", "a\uFFFDb"},
-      {"\xE2\x82", "\uFFFD"},                       // a cut sequence is one character
-      {"\xE2\x82\xE2\x82\xAC", "\uFFFD\u20AC"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},                // overlong: each byte on its own
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},    // surrogate
-      {"\xF0\x9F\x98\x80\xFF", "\U0001F600\uFFFD"},
-  };
-  for (const auto& c : cas) EXPECT_EQ(texte_valide(c.octets), c.texte) << c.octets;
-}
-
 TEST(Decodage, Windows1252EncodingInvertsTheDecoding) {
   std::string tous;
   for (int b = 0; b < 256; ++b) tous += static_cast<char>(b);

@@ -11,7 +11,7 @@ namespace tornivex::fichiers {
 namespace {
 
 using test::DisquePiege;
-using test::DossierTemporaire;
+using test::Dossier;
 using test::Etape;
 
 // A program in one encoding: how é and € are written.
@@ -56,7 +56,7 @@ std::string joindre(const std::vector<std::string>& l, const std::vector<std::st
 
 class Ecriture : public testing::Test {
  protected:
-  DossierTemporaire dossier_;
+  Dossier dossier_;
   std::string racine_ = dossier_ / "historique";
   std::string programme_ = dossier_ / "O1000.nc";
 };
@@ -66,10 +66,10 @@ TEST_F(Ecriture, RoundTripsKeepEncodingAndLineEndings) {
   for (const auto& codage : kCodages) {
     for (const auto& style : kStyles) {
       const std::string cas = std::string(codage.nom) + " " + style.nom;
-      DossierTemporaire d;
+      Dossier d;
       const std::string chemin = d / "P.MPF", racine = d / "historique";
       const std::string avant = codage.marque + joindre(lignes(codage, false), style.fins);
-      test::ecrire(chemin, avant);
+      test::ecrire_fichier(chemin, avant);
       test::dater(chemin, 1000000000, 5);
 
       // The editor's text: the same lines joined by LF.
@@ -77,22 +77,22 @@ TEST_F(Ecriture, RoundTripsKeepEncodingAndLineEndings) {
       ASSERT_TRUE(ecrire_avec_version(chemin, joindre(lignes(utf8, false), lf), racine)) << cas;
       if (std::string(style.nom) == "mixte") {
         // A mixed file takes line feeds throughout; its mixed form is kept.
-        EXPECT_EQ(test::lire(chemin), codage.marque + joindre(lignes(codage, false), {"\n", "\n", "\n"})) << cas;
+        EXPECT_EQ(test::lire_fichier(chemin), codage.marque + joindre(lignes(codage, false), {"\n", "\n", "\n"})) << cas;
         EXPECT_EQ(versions_du_fichier(chemin, racine).size(), 1u) << cas;
       } else {
-        EXPECT_EQ(test::lire(chemin), avant) << cas;
+        EXPECT_EQ(test::lire_fichier(chemin), avant) << cas;
         EXPECT_EQ(test::date_de(chemin).tv_sec, 1000000000) << cas;
         EXPECT_EQ(test::date_de(chemin).tv_nsec, 5) << cas;
         EXPECT_FALSE(test::existe(racine)) << cas;
       }
 
-      const std::string ancien = test::lire(chemin);
+      const std::string ancien = test::lire_fichier(chemin);
       const std::vector<std::string> fins_ecrites(style.fins.size(), style.ecrit);
       ASSERT_TRUE(ecrire_avec_version(chemin, joindre(lignes(utf8, true), lf), racine)) << cas;
-      EXPECT_EQ(test::lire(chemin), codage.marque + joindre(lignes(codage, true), fins_ecrites)) << cas;
+      EXPECT_EQ(test::lire_fichier(chemin), codage.marque + joindre(lignes(codage, true), fins_ecrites)) << cas;
       const auto versions = versions_du_fichier(chemin, racine);
       ASSERT_FALSE(versions.empty()) << cas;
-      EXPECT_EQ(test::lire(dossier_historique_fichier(racine, chemin) + "/" + versions[0].id + ".version"), ancien)
+      EXPECT_EQ(test::lire_fichier(dossier_historique_fichier(racine, chemin) + "/" + versions[0].id + ".version"), ancien)
           << cas;
       EXPECT_FALSE(test::existe(d / "P.MPF.tornivex-tmp")) << cas;
     }
@@ -127,9 +127,9 @@ TEST(EncoderPour, BytesForTheFilesForm) {
 }
 
 TEST_F(Ecriture, AddedLinesTakeTheFileLineEnding) {
-  test::ecrire(programme_, "G0 X1\r\nM30\r\n");
+  test::ecrire_fichier(programme_, "G0 X1\r\nM30\r\n");
   ASSERT_TRUE(ecrire_avec_version(programme_, "G0 X1\nG1 X2\nG1 X3\nM30\n", racine_));
-  EXPECT_EQ(test::lire(programme_), "G0 X1\r\nG1 X2\r\nG1 X3\r\nM30\r\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "G0 X1\r\nG1 X2\r\nG1 X3\r\nM30\r\n");
 }
 
 TEST_F(Ecriture, ContentWithoutLineFeedsIsNotConverted) {
@@ -143,15 +143,15 @@ TEST_F(Ecriture, ContentWithoutLineFeedsIsNotConverted) {
       {"A\rB\r", "A\r\nB\n", "A\r\nB\n"},  // content already mixed keeps its breaks
   };
   for (const auto& c : cas) {
-    test::ecrire(programme_, c.fichier);
+    test::ecrire_fichier(programme_, c.fichier);
     ASSERT_TRUE(ecrire_avec_version(programme_, c.contenu, racine_)) << c.contenu;
-    EXPECT_EQ(test::lire(programme_), c.attendu);
+    EXPECT_EQ(test::lire_fichier(programme_), c.attendu);
   }
 }
 
 TEST_F(Ecriture, NewFileIsUtf8WithTheEditorsLineFeeds) {
   ASSERT_TRUE(ecrire_avec_version(programme_, "%\nO1000 (é)\nM30\n", racine_));
-  EXPECT_EQ(test::lire(programme_), "%\nO1000 (\xC3\xA9)\nM30\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "%\nO1000 (\xC3\xA9)\nM30\n");
   EXPECT_FALSE(test::existe(racine_));
   EXPECT_EQ(test::contenu(dossier_.chemin()), std::vector<std::string>{"O1000.nc"});
 
@@ -161,9 +161,9 @@ TEST_F(Ecriture, NewFileIsUtf8WithTheEditorsLineFeeds) {
 }
 
 TEST_F(Ecriture, Windows1252Mapping) {
-  test::ecrire(programme_, "(\xE9)\n");
+  test::ecrire_fichier(programme_, "(\xE9)\n");
   ASSERT_TRUE(ecrire_avec_version(programme_, "(é €)\n(\u0081\u009D\u0178\u2122)\n", racine_));
-  EXPECT_EQ(test::lire(programme_), "(\xE9 \x80)\n(\x81\x9D\x9F\x99)\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "(\xE9 \x80)\n(\x81\x9D\x9F\x99)\n");
 }
 
 TEST_F(Ecriture, CharacterOutsideWindows1252IsRefused) {
@@ -181,9 +181,9 @@ TEST_F(Ecriture, CharacterOutsideWindows1252IsRefused) {
                                          "Windows-1252, l'encodage de ce fichier. Rien n'a été modifié."},
   };
   for (const auto& c : cas) {
-    test::ecrire(programme_, c.fichier);
+    test::ecrire_fichier(programme_, c.fichier);
     EXPECT_EQ(ecrire_avec_version(programme_, c.contenu, racine_).error(), c.message);
-    EXPECT_EQ(test::lire(programme_), c.fichier);
+    EXPECT_EQ(test::lire_fichier(programme_), c.fichier);
     EXPECT_FALSE(test::existe(racine_));
   }
 }
@@ -204,7 +204,7 @@ TEST_F(Ecriture, TemporaryFileNames) {
 }
 
 TEST_F(Ecriture, PermissionsAndLinksSurvive) {
-  test::ecrire(programme_, "G0\r\n");
+  test::ecrire_fichier(programme_, "G0\r\n");
   ::chmod(programme_.c_str(), 0640);
   const std::string lien = dossier_ / "lien.nc";
   ASSERT_EQ(::symlink("O1000.nc", lien.c_str()), 0);
@@ -212,7 +212,7 @@ TEST_F(Ecriture, PermissionsAndLinksSurvive) {
   struct stat infos;
   ASSERT_EQ(::lstat(lien.c_str(), &infos), 0);
   EXPECT_TRUE(S_ISLNK(infos.st_mode));
-  EXPECT_EQ(test::lire(programme_), "G1\r\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "G1\r\n");
   ASSERT_EQ(::stat(programme_.c_str(), &infos), 0);
   EXPECT_EQ(infos.st_mode & 07777, 0640u);
   // The history is filed under the path the user saved.
@@ -222,14 +222,14 @@ TEST_F(Ecriture, PermissionsAndLinksSurvive) {
   const std::string pendant = dossier_ / "pendant.nc";
   ASSERT_EQ(::symlink("nouveau.nc", pendant.c_str()), 0);
   ASSERT_TRUE(ecrire_avec_version(pendant, "M30\n", racine_));
-  EXPECT_EQ(test::lire(dossier_ / "nouveau.nc"), "M30\n");
+  EXPECT_EQ(test::lire_fichier(dossier_ / "nouveau.nc"), "M30\n");
 }
 
 TEST_F(Ecriture, LeftoverTemporaryFileDoesNotBlockTheSave) {
-  test::ecrire(programme_, "G0\n");
-  test::ecrire(dossier_ / "O1000.nc.tornivex-tmp", "reste d'un essai interrompu");
+  test::ecrire_fichier(programme_, "G0\n");
+  test::ecrire_fichier(dossier_ / "O1000.nc.tornivex-tmp", "reste d'un essai interrompu");
   ASSERT_TRUE(ecrire_avec_version(programme_, "G1\n", racine_));
-  EXPECT_EQ(test::lire(programme_), "G1\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "G1\n");
   EXPECT_FALSE(test::existe(dossier_ / "O1000.nc.tornivex-tmp"));
 }
 
@@ -280,15 +280,15 @@ TEST_F(Ecriture, FailureAtEachStepLeavesTheFileAsItWas) {
   for (const auto& c : cas) {
     const std::string nom = std::to_string(static_cast<int>(c.etape)) + " " + std::to_string(c.code);
     std::filesystem::remove_all(racine_);
-    test::ecrire(programme_, original);
+    test::ecrire_fichier(programme_, original);
     DisquePiege disque(c.etape, c.code);
     auto resultat = ecrire_avec_version(programme_, "%\nO1000 (PIÉCE)\nM30\n", racine_, disque);
     if (c.message.empty()) {
       EXPECT_TRUE(resultat) << nom;
-      EXPECT_EQ(test::lire(programme_), "%\r\nO1000 (PI\xC3\x89" "CE)\r\nM30\r\n") << nom;
+      EXPECT_EQ(test::lire_fichier(programme_), "%\r\nO1000 (PI\xC3\x89" "CE)\r\nM30\r\n") << nom;
     } else {
       EXPECT_EQ(resultat.error(), c.message) << nom;
-      EXPECT_EQ(test::lire(programme_), original) << nom;
+      EXPECT_EQ(test::lire_fichier(programme_), original) << nom;
     }
     EXPECT_EQ(test::contenu(dossier_.chemin()),
               (c.snapshot || test::existe(racine_) ? std::vector<std::string>{"O1000.nc", "historique"}
@@ -303,21 +303,21 @@ TEST_F(Ecriture, ReadOnlyFolderRefusesTheSave) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes in read-only folders";
   const std::string sous = dossier_ / "ro";
   ::mkdir(sous.c_str(), 0755);
-  test::ecrire(sous + "/O1.nc", "G0\n");
+  test::ecrire_fichier(sous + "/O1.nc", "G0\n");
   ::chmod(sous.c_str(), 0555);
   EXPECT_EQ(ecrire_avec_version(sous + "/O1.nc", "G1\n", racine_).error(),
             "Erreur d'écriture " + sous + "/O1.nc : Permission denied — rien n'a été écrit");
-  EXPECT_EQ(test::lire(sous + "/O1.nc"), "G0\n");
+  EXPECT_EQ(test::lire_fichier(sous + "/O1.nc"), "G0\n");
   ::chmod(sous.c_str(), 0755);
 }
 
 TEST_F(Ecriture, ReadOnlyFileKeepsItsProtection) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
-  test::ecrire(programme_, "G0\n");
+  test::ecrire_fichier(programme_, "G0\n");
   ::chmod(programme_.c_str(), 0444);
   EXPECT_EQ(ecrire_avec_version(programme_, "G1\n", racine_).error(),
             "Erreur d'écriture " + programme_ + " : Permission denied — rien n'a été écrit");
-  EXPECT_EQ(test::lire(programme_), "G0\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "G0\n");
   // Saving it unchanged writes nothing, so it succeeds.
   EXPECT_TRUE(ecrire_avec_version(programme_, "G0\n", racine_));
 }
@@ -326,7 +326,7 @@ TEST_F(Ecriture, WriteFileNeedsTheDataFolder) {
   EXPECT_EQ(write_file(AppHandle{}, programme_, "G0\n").error(), "Dossier de données de l'application introuvable");
   EXPECT_FALSE(test::existe(programme_));
   ASSERT_TRUE(write_file(AppHandle{dossier_ / "donnees"}, programme_, "G0\n"));
-  test::ecrire(programme_, "G0\r\n");
+  test::ecrire_fichier(programme_, "G0\r\n");
   ASSERT_TRUE(write_file(AppHandle{dossier_ / "donnees"}, programme_, "G1\n"));
   EXPECT_EQ(versions_du_fichier(programme_, dossier_ / "donnees/historique").size(), 1u);
 }

@@ -9,10 +9,10 @@
 namespace tornivex::fichiers {
 namespace {
 
-using test::DossierTemporaire;
+using test::Dossier;
 
 TEST(Lecture, DecodesTheFile) {
-  DossierTemporaire d;
+  Dossier d;
   struct Cas {
     const char* octets;
     const char* texte;
@@ -27,7 +27,7 @@ TEST(Lecture, DecodesTheFile) {
       {"G0\nM30\r\n", "G0\nM30\r\n", Encodage::Utf8, "mixte"},
   };
   for (const auto& c : cas) {
-    test::ecrire(d / "P.nc", c.octets);
+    test::ecrire_fichier(d / "P.nc", c.octets);
     auto f = lire_fichier_texte(d / "P.nc");
     ASSERT_TRUE(f) << c.octets;
     EXPECT_EQ(f->texte, c.texte);
@@ -39,7 +39,7 @@ TEST(Lecture, DecodesTheFile) {
 }
 
 TEST(Lecture, OnlyRegularFilesAreRead) {
-  DossierTemporaire d;
+  Dossier d;
   ASSERT_EQ(::mkfifo((d / "tube").c_str(), 0644), 0);
   struct Cas {
     std::string chemin, message;

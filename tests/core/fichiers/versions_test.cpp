@@ -10,7 +10,7 @@
 namespace tornivex::fichiers {
 namespace {
 
-using test::DossierTemporaire;
+using test::Dossier;
 
 class Versions : public testing::Test {
  protected:
@@ -22,7 +22,7 @@ class Versions : public testing::Test {
     return r;
   }
 
-  DossierTemporaire dossier_;
+  Dossier dossier_;
   std::string racine_ = dossier_ / "historique";
   std::string programme_ = dossier_ / "O1000.MPF";
   std::string historique_ = dossier_historique_fichier(racine_, programme_);
@@ -64,17 +64,17 @@ TEST(IdVersion, LocalTimeToTheMillisecond) {
 }
 
 TEST_F(Versions, SixChangingSavesKeepFiveSnapshots) {
-  test::ecrire(programme_, "N0\n");
+  test::ecrire_fichier(programme_, "N0\n");
   for (int i = 1; i <= 6; ++i) sauver("N" + std::to_string(i) + "\n");
   auto noms = test::contenu(historique_);
   ASSERT_EQ(noms.size(), 6u);
   EXPECT_EQ(noms.back(), "chemin.txt");
-  EXPECT_EQ(test::lire(historique_ + "/chemin.txt"), programme_);
+  EXPECT_EQ(test::lire_fichier(historique_ + "/chemin.txt"), programme_);
   const auto versions = versions_du_fichier(programme_, racine_);
   ASSERT_EQ(versions.size(), 5u);
   // Newest first, ids strictly decreasing even when saves share a millisecond.
   for (std::size_t i = 0; i < versions.size(); ++i) {
-    EXPECT_EQ(test::lire(historique_ + "/" + versions[i].id + ".version"), "N" + std::to_string(5 - i) + "\n");
+    EXPECT_EQ(test::lire_fichier(historique_ + "/" + versions[i].id + ".version"), "N" + std::to_string(5 - i) + "\n");
     EXPECT_EQ(versions[i].taille, 3u);
     if (i > 0) {
       EXPECT_LT(versions[i].id, versions[i - 1].id);
@@ -84,9 +84,9 @@ TEST_F(Versions, SixChangingSavesKeepFiveSnapshots) {
 
 TEST_F(Versions, IdsKeepIncreasingWhenTheClockIsBehind) {
   // A snapshot dated ahead of the clock, as after the clock was set back.
-  test::ecrire(programme_, "A\n");
+  test::ecrire_fichier(programme_, "A\n");
   std::filesystem::create_directories(historique_);
-  test::ecrire(historique_ + "/29991231-235959-998.version", "futur");
+  test::ecrire_fichier(historique_ + "/29991231-235959-998.version", "futur");
   sauver("B\n");
   sauver("C\n");
   EXPECT_EQ(ids(), (std::vector<std::string>{"30000101-000000-000", "29991231-235959-999", "29991231-235959-998"}));
@@ -94,15 +94,15 @@ TEST_F(Versions, IdsKeepIncreasingWhenTheClockIsBehind) {
   // The pruning removed the oldest ones, never the snapshots just taken.
   EXPECT_EQ(ids(), (std::vector<std::string>{"30000101-000000-004", "30000101-000000-003", "30000101-000000-002",
                                              "30000101-000000-001", "30000101-000000-000"}));
-  EXPECT_EQ(test::lire(historique_ + "/30000101-000000-004.version"), "F\n");
+  EXPECT_EQ(test::lire_fichier(historique_ + "/30000101-000000-004.version"), "F\n");
 }
 
 TEST_F(Versions, ListingReadsWhatTheFolderHolds) {
   EXPECT_TRUE(versions_du_fichier(programme_, racine_).empty());
   std::filesystem::create_directories(historique_);
-  test::ecrire(historique_ + "/b.version", "12345");
-  test::ecrire(historique_ + "/a.VERSION", "x");
-  test::ecrire(historique_ + "/.version", "");
+  test::ecrire_fichier(historique_ + "/b.version", "12345");
+  test::ecrire_fichier(historique_ + "/a.VERSION", "x");
+  test::ecrire_fichier(historique_ + "/.version", "");
   ::symlink("absent", (historique_ + "/c.version").c_str());
   const auto versions = versions_du_fichier(programme_, racine_);
   ASSERT_EQ(versions.size(), 3u);
@@ -125,23 +125,23 @@ TEST_F(Versions, InvalidIdsAreRefusedBeforeAnyDiskAccess) {
 }
 
 TEST_F(Versions, RestoreSnapshotsTheCurrentContentFirst) {
-  test::ecrire(programme_, "V0\r\n");
+  test::ecrire_fichier(programme_, "V0\r\n");
   for (int i = 1; i <= 5; ++i) sauver("V" + std::to_string(i) + "\n");
   auto avant = ids();
   ASSERT_EQ(avant.size(), 5u);
   const std::string plus_ancien = avant.back();  // holds V0
 
   ASSERT_TRUE(restaurer_version(programme_, plus_ancien, racine_));
-  EXPECT_EQ(test::lire(programme_), "V0\r\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "V0\r\n");
   auto apres = ids();
   ASSERT_EQ(apres.size(), 5u);
   EXPECT_EQ(std::find(apres.begin(), apres.end(), plus_ancien), apres.end());
-  EXPECT_EQ(test::lire(historique_ + "/" + apres[0] + ".version"), "V5\r\n");
+  EXPECT_EQ(test::lire_fichier(historique_ + "/" + apres[0] + ".version"), "V5\r\n");
 
   // Back to the newest; then restoring it again finds equal bytes, writes
   // nothing and keeps no snapshot.
   ASSERT_TRUE(restaurer_version(programme_, apres[0], racine_));
-  EXPECT_EQ(test::lire(programme_), "V5\r\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "V5\r\n");
   const auto liste = ids();
   test::dater(programme_, 1000000000);
   ASSERT_TRUE(restaurer_version(programme_, apres[0], racine_));
@@ -150,43 +150,43 @@ TEST_F(Versions, RestoreSnapshotsTheCurrentContentFirst) {
 }
 
 TEST_F(Versions, RestoreRecreatesADeletedFile) {
-  test::ecrire(programme_, "A\n");
+  test::ecrire_fichier(programme_, "A\n");
   sauver("B\n");
   const std::string id = ids()[0];
   std::filesystem::remove(programme_);
   ASSERT_TRUE(restaurer_version(programme_, id, racine_));
-  EXPECT_EQ(test::lire(programme_), "A\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "A\n");
   EXPECT_EQ(ids().size(), 1u);
 
   // The folder of a file must exist.
   const std::string ailleurs = dossier_ / "parti/O2.nc";
   const std::string dossier_ailleurs = dossier_historique_fichier(racine_, ailleurs);
   std::filesystem::create_directories(dossier_ailleurs);
-  test::ecrire(dossier_ailleurs + "/20250101-000000-000.version", "X\n");
+  test::ecrire_fichier(dossier_ailleurs + "/20250101-000000-000.version", "X\n");
   EXPECT_EQ(restaurer_version(ailleurs, "20250101-000000-000", racine_).error(),
             "Erreur d'écriture " + ailleurs + " : No such file or directory — rien n'a été écrit");
 }
 
 TEST_F(Versions, RestoreFailingToWriteLeavesTheFile) {
-  test::ecrire(programme_, "A\n");
+  test::ecrire_fichier(programme_, "A\n");
   sauver("B\n");
   const std::string id = ids()[0];
   test::DisquePiege disque(test::Etape::Ecrire, ENOSPC);
   EXPECT_EQ(restaurer_version(programme_, id, racine_, disque).error(),
             "Erreur d'écriture " + programme_ + " : No space left on device — rien n'a été écrit");
-  EXPECT_EQ(test::lire(programme_), "B\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "B\n");
   test::DisquePiege historique(test::Etape::CreerVersion, ENOSPC);
   EXPECT_EQ(restaurer_version(programme_, id, racine_, historique).error(),
             "Copie de sauvegarde impossible : No space left on device — rien n'a été écrit");
-  EXPECT_EQ(test::lire(programme_), "B\n");
+  EXPECT_EQ(test::lire_fichier(programme_), "B\n");
 }
 
 TEST_F(Versions, LongFileNamesStillGetAHistory) {
   const std::string nom(255, 'L');
   const std::string chemin = dossier_ / nom;
-  test::ecrire(chemin, "A\n");
+  test::ecrire_fichier(chemin, "A\n");
   ASSERT_TRUE(ecrire_avec_version(chemin, "B\n", racine_));
-  EXPECT_EQ(test::lire(chemin), "B\n");
+  EXPECT_EQ(test::lire_fichier(chemin), "B\n");
   ASSERT_EQ(versions_du_fichier(chemin, racine_).size(), 1u);
   EXPECT_EQ(test::contenu(dossier_.chemin()), (std::vector<std::string>{nom, "historique"}));
 }

@@ -272,16 +272,17 @@ void add_defaults(const ModelInputs& model, FamilyScanFile& out) {
 
 // Judges decoded text against the model (steps after reading).
 void compare_text(std::string_view text, const ModelInputs& model, FamilyScanFile& out) {
-  const std::vector<std::string_view> raw = split_lines(text);
-  out.line_count = raw.size();
+  // The same text has the same lines: nothing to compare line by line.
+  const bool same_text = text == model.text;
+  const std::vector<std::string_view> raw = same_text ? std::vector<std::string_view>{} : split_lines(text);
+  out.line_count = same_text ? model.raw_lines.size() : raw.size();
   if (model.lines.empty()) {
     out.status = CompatibilityStatus::Incompatible;
-    out.diff_count = raw.size();
+    out.diff_count = out.line_count;
     out.error = "Modèle vide";
     return;
   }
-  // The same text has the same lines: nothing to compare line by line.
-  if (text != model.text) {
+  if (!same_text) {
     const std::size_t common = std::min(raw.size(), model.lines.size());
     for (std::size_t i = 0; i < common; ++i) {
       // Equal raw lines normalise alike.

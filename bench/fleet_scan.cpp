@@ -6,16 +6,15 @@
 // later runs); `--benchmark_filter` picks one side.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "ipc/dispatcher.h"
 #include "ipc/worker_pool.h"

@@ -1,14 +1,14 @@
 #include "ajout/analyse.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
-#include <sys/stat.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "ajout/dossier_maitre.h"
+#include "skeleton/system.h"
 #include "skeleton/text.h"
 #include "skeleton/walk.h"
 
@@ -115,20 +115,8 @@ void lister_programmes(const std::string& folder, const std::string& base, std::
   if (!guard.enter(folder)) return;
   for (const auto& g : sous_dossiers(folder)) lister_programmes(g.path, base, programs, guard);
   for (const auto& name : programmes_du_dossier(folder))
-    programs.push_back(
-        skeleton::lossy_text(skeleton::relative_to(skeleton::join(folder, name), base).value_or(name)));
+    programs.push_back(skeleton::lossy_text(skeleton::relative_to(skeleton::join(folder, name), base).value_or(name)));
   guard.leave();
-}
-
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::vector<std::string> programmes_communs(const std::vector<Machine>& machines) {
@@ -136,7 +124,7 @@ std::vector<std::string> programmes_communs(const std::vector<Machine>& machines
   for (const auto& p : machines.front().programmes) {
     const bool everywhere = std::all_of(machines.begin(), machines.end(), [&](const Machine& m) {
       return std::any_of(m.programmes.begin(), m.programmes.end(),
-                         [&](const std::string& q) { return same_ignoring_ascii_case(p, q); });
+                         [&](const std::string& q) { return skeleton::equal_ignoring_ascii_case(p, q); });
     });
     if (everywhere) out.push_back(p);
   }
@@ -152,8 +140,7 @@ std::string chemin_canonique(const std::string& path) {
 }  // namespace
 
 Result<DossierAnalyse> analyser_dossier(const std::string& chemin) {
-  struct stat st;
-  if (stat(chemin.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return error("Dossier introuvable : " + chemin);
+  if (!skeleton::is_directory(chemin)) return error("Dossier introuvable : " + chemin);
   auto master = dossier_maitre();
   if (!master) return error(master.error());
 

@@ -1,23 +1,21 @@
 #include "ajout/dossier_maitre.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "fichiers/decodage.h"
+#include "skeleton/system.h"
 #include "skeleton/text.h"
 #include "skeleton/walk.h"
 
@@ -26,15 +24,10 @@ extern char** environ;
 namespace tornivex::ajout {
 
 namespace fs = std::filesystem;
+using skeleton::is_directory;
+using skeleton::system_message;
 
 namespace {
-
-std::string system_message(int code) { return std::strerror(code); }
-
-bool is_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool holds_more_than_space(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -112,8 +105,7 @@ Result<std::string> master_folder() {
 
 // Copies the tree `source` into `target`, files that already exist left as
 // they are; answers the number of files copied or the first system message.
-Result<std::uint64_t> copier_dossier(const std::string& source, const std::string& target,
-                                     skeleton::WalkGuard& guard) {
+Result<std::uint64_t> copier_dossier(const std::string& source, const std::string& target, skeleton::WalkGuard& guard) {
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec) return error(ec.message());
@@ -143,11 +135,7 @@ Result<std::uint64_t> copier_dossier(const std::string& source, const std::strin
 // listing takes it for a machine while it fills.
 Result<std::string> temporary_folder(const std::string& parent, const std::string& name) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    unsigned char r[4];
-    if (getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) return error(system_message(errno));
-    char suffix[12];
-    std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x", r[0], r[1], r[2], r[3]);
-    const std::string folder = skeleton::join(parent, "." + name + ".tmp-" + suffix);
+    const std::string folder = skeleton::join(parent, "." + name + ".tmp-" + skeleton::random_hex(4));
     if (mkdir(folder.c_str(), 0777) == 0) return folder;
     if (errno != EEXIST) return error(system_message(errno));
   }
@@ -190,8 +178,13 @@ Status lancer_sans_shell(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // The window's own descriptors stay with the window.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid;
-  const int code = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  const int code = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (code != 0) return error(system_message(code));
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return {};

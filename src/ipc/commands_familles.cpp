@@ -14,9 +14,11 @@ void add_familles_commands(CommandTable& table) {
   using skeleton::Model;
   using Variables = std::vector<skeleton::ModelVariable>;
 
-  table.add("dossier_maitre", Mode::Sync, [](const AppHandle&) { return ajout::dossier_maitre(); }, App{});
-  table.add("ouvrir_dossier", Mode::Sync, [](const std::string& chemin) { return ajout::ouvrir_dossier(chemin); },
-            Text{"chemin"});
+  table.add(
+      "dossier_maitre", Mode::Sync, [](const AppHandle&) { return ajout::dossier_maitre(); }, App{});
+  table.add(
+      "ouvrir_dossier", Mode::Sync, [](const std::string& chemin) { return ajout::ouvrir_dossier(chemin); },
+      Text{"chemin"});
   table.add(
       "analyser_dossier", Mode::Sync,
       [](const AppHandle&, const std::string& chemin) { return ajout::analyser_dossier(chemin); }, App{},
@@ -38,20 +40,21 @@ void add_familles_commands(CommandTable& table) {
   table.add("search_text_in_family_cmd", Mode::Sync, skeleton::search_text_in_family, Text{"folder"},
             Text{"modelSubfolder"}, Text{"relativeFile"}, Text{"searchText"}, Count{"line"}, Count{"colStart"},
             Count{"colEnd"});
-  table.add("load_family_cmd", Mode::Sync, [](const std::string& path) { return skeleton::load_family(path); },
-            Text{"path"});
+  table.add(
+      "load_family_cmd", Mode::Sync, [](const std::string& path) { return skeleton::load_family(path); }, Text{"path"});
   table.add(
       "save_family_cmd", Mode::Sync,
-      [](const std::string& path, const Family& family) { return skeleton::save_family(path, family); },
-      Text{"path"}, RecordArg<Family>{"family"});
+      [](const std::string& path, const Family& family) { return skeleton::save_family(path, family); }, Text{"path"},
+      RecordArg<Family>{"family"});
   table.add(
       "create_model_cmd", Mode::Sync,
       [](std::string source, Variables variables, std::string name) {
         return skeleton::create_model(std::move(source), std::move(variables), std::move(name));
       },
       Text{"source"}, RecordArg<Variables>{"variables"}, Text{"name"});
-  table.add("validate_model_cmd", Mode::Sync, [](const Model& model) { return skeleton::validate_model(model); },
-            RecordArg<Model>{"model"});
+  table.add(
+      "validate_model_cmd", Mode::Sync, [](const Model& model) { return skeleton::validate_model(model); },
+      RecordArg<Model>{"model"});
   table.add(
       "generate_variant_cmd", Mode::Sync,
       [](const Model& model, TextMap values, std::string name) {

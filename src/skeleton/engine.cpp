@@ -4,30 +4,18 @@
 #include <cstdio>
 #include <ctime>
 
-#include <sys/random.h>
-
+#include "skeleton/system.h"
 #include "skeleton/text.h"
 
 namespace tornivex::skeleton {
 
 std::string new_uuid() {
-  unsigned char b[16];
-  std::size_t filled = 0;
-  while (filled < sizeof b) {
-    const ssize_t n = getrandom(b + filled, sizeof b - filled, 0);
-    if (n > 0) filled += static_cast<std::size_t>(n);
-  }
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += hex[b[i] >> 4];
-    out += hex[b[i] & 0x0F];
-  }
-  return out;
+  std::string hex = random_hex(16);
+  hex[12] = '4';  // version 4
+  const int high = hex[16] <= '9' ? hex[16] - '0' : hex[16] - 'a' + 10;
+  hex[16] = "89ab"[high & 3];  // RFC 4122 variant
+  return hex.substr(0, 8) + '-' + hex.substr(8, 4) + '-' + hex.substr(12, 4) + '-' + hex.substr(16, 4) + '-' +
+         hex.substr(20);
 }
 
 std::string now_rfc3339() {
@@ -39,9 +27,12 @@ std::string now_rfc3339() {
   std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
   // The fewest of 3, 6 or 9 digits that show the reading exactly.
   const long ns = now.tv_nsec;
-  if (ns % 1000000 == 0 && ns != 0) n += std::snprintf(text + n, sizeof text - n, ".%03ld", ns / 1000000);
-  else if (ns % 1000 == 0 && ns != 0) n += std::snprintf(text + n, sizeof text - n, ".%06ld", ns / 1000);
-  else if (ns != 0) n += std::snprintf(text + n, sizeof text - n, ".%09ld", ns);
+  if (ns % 1000000 == 0 && ns != 0)
+    n += std::snprintf(text + n, sizeof text - n, ".%03ld", ns / 1000000);
+  else if (ns % 1000 == 0 && ns != 0)
+    n += std::snprintf(text + n, sizeof text - n, ".%06ld", ns / 1000);
+  else if (ns != 0)
+    n += std::snprintf(text + n, sizeof text - n, ".%09ld", ns);
   return std::string(text, n) + "+00:00";
 }
 
@@ -89,8 +80,7 @@ std::vector<std::string> validate_model(const Model& model) {
       messages.push_back(who + "ligne de fin " + text(*v.end_line) + " dépasse le programme (" + text(count) +
                          " lignes)");
     if (v.end_line && *v.end_line < v.line)
-      messages.push_back(who + "ligne de fin (" + text(*v.end_line) + ") avant ligne de début (" + text(v.line) +
-                         ")");
+      messages.push_back(who + "ligne de fin (" + text(*v.end_line) + ") avant ligne de début (" + text(v.line) + ")");
     for (std::size_t j = i + 1; j < vars.size(); ++j) {
       const ModelVariable& w = vars[j];
       if (v.line > last_line(w) || w.line > last_line(v)) continue;
@@ -108,8 +98,7 @@ std::vector<std::string> validate_model(const Model& model) {
   return messages;
 }
 
-std::string generate_code(std::string_view source, const std::vector<ModelVariable>& variables,
-                          const Values& values) {
+std::string generate_code(std::string_view source, const std::vector<ModelVariable>& variables, const Values& values) {
   std::vector<std::string> lines;
   for (std::string_view l : split_lines(source)) lines.emplace_back(l);
 

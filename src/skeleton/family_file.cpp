@@ -1,16 +1,15 @@
 #include "skeleton/family_file.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 #include "fichiers/decodage.h"
+#include "skeleton/system.h"
 #include "skeleton/walk.h"
 
 namespace tornivex::skeleton {
@@ -64,8 +63,6 @@ std::string family_to_pretty_json(const Family& family) {
 
 namespace {
 
-std::string system_message(int code) { return std::strerror(code); }
-
 // Writes `bytes` whole to `fd`.
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -102,11 +99,7 @@ Status replace_file(const std::string& requested, std::string_view bytes) {
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    unsigned char r[6];
-    if (getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) return error(system_message(errno));
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
-    temporary = target + ".tmp-" + suffix;
+    temporary = target + ".tmp-" + random_hex(6);
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt > 8)) return error(system_message(errno));
   }

@@ -1,14 +1,15 @@
 #include "skeleton/family_scan.h"
 
+#include <sys/stat.h>
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
-#include <sys/stat.h>
-#include <unicode/uchar.h>
-
 #include "fichiers/decodage.h"
+#include "skeleton/system.h"
 #include "skeleton/text.h"
 #include "skeleton/walk.h"
 
@@ -231,7 +232,8 @@ ModelInputs prepare_model(std::string text, std::vector<ModelVariable> variables
     model.numbered.push_back(is_program_number_line(model.lines.back()));
   }
   model.variables = std::move(variables);
-  for (std::size_t i = 0; i < model.variables.size(); ++i) model.variables_by_line[model.variables[i].line].push_back(i);
+  for (std::size_t i = 0; i < model.variables.size(); ++i)
+    model.variables_by_line[model.variables[i].line].push_back(i);
   return model;
 }
 
@@ -404,15 +406,9 @@ std::vector<Program> programs_of(const std::string& folder) {
   std::vector<Program> out;
   WalkGuard guard;
   walk_programs(folder, folder, out, guard);
-  std::stable_sort(out.begin(), out.end(), [](const Program& a, const Program& b) {
-    return a.texts.relative_path < b.texts.relative_path;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Program& a, const Program& b) { return a.texts.relative_path < b.texts.relative_path; });
   return out;
-}
-
-bool is_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The reference's programs, each read and prepared once per scan, on first use.

@@ -131,8 +131,8 @@ bool is_program_number_line(std::string_view line);
 struct ModelInputs {
   std::string text;
   std::vector<std::string> raw_lines;
-  std::vector<std::string> lines;  // normalised, entry i from raw_lines[i]
-  std::vector<bool> numbered;      // lines[i] is a program number line
+  std::vector<std::string> lines;                                       // normalised, entry i from raw_lines[i]
+  std::vector<bool> numbered;                                           // lines[i] is a program number line
   std::map<std::uint64_t, std::vector<std::size_t>> variables_by_line;  // indices into `variables`
   std::vector<ModelVariable> variables;
 };

@@ -153,10 +153,14 @@ class Parser {
       if (pos_ >= text_.size()) return eof("EOF while parsing a string");
       const char c = text_[pos_];
       int digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else return fail(pos_, "invalid escape");
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        return fail(pos_, "invalid escape");
       value = value * 16 + digit;
       ++pos_;
     }
@@ -306,9 +310,12 @@ std::string at_position(std::string_view text, std::size_t offset, std::string_v
 void append_pointer(std::string& pointer, std::string_view key) {
   pointer += '/';
   for (char c : key) {
-    if (c == '~') pointer += "~0";
-    else if (c == '/') pointer += "~1";
-    else pointer += c;
+    if (c == '~')
+      pointer += "~0";
+    else if (c == '/')
+      pointer += "~1";
+    else
+      pointer += c;
   }
 }
 

@@ -5,12 +5,11 @@
 // wrong, and which fields of an object were repeated.
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/result.h"
 

@@ -94,12 +94,11 @@ template <>
 struct Shape<ModelVariable> {
   static constexpr std::string_view name = "ModelVariable";
   static constexpr auto fields = std::make_tuple(
-      field("id", &ModelVariable::id), field("name", &ModelVariable::name),
-      field("var_type", &ModelVariable::var_type), field("default_value", &ModelVariable::default_value),
-      field("description", &ModelVariable::description), field("line", &ModelVariable::line),
-      field("col_start", &ModelVariable::col_start), field("col_end", &ModelVariable::col_end),
-      field("end_line", &ModelVariable::end_line), field("min", &ModelVariable::min),
-      field("max", &ModelVariable::max));
+      field("id", &ModelVariable::id), field("name", &ModelVariable::name), field("var_type", &ModelVariable::var_type),
+      field("default_value", &ModelVariable::default_value), field("description", &ModelVariable::description),
+      field("line", &ModelVariable::line), field("col_start", &ModelVariable::col_start),
+      field("col_end", &ModelVariable::col_end), field("end_line", &ModelVariable::end_line),
+      field("min", &ModelVariable::min), field("max", &ModelVariable::max));
 };
 
 template <>
@@ -267,7 +266,7 @@ class Reader {
   }
 
   template <class R>
-    requires requires { Shape<R>::fields; }
+  requires requires { Shape<R>::fields; }
   bool read(const Json& v, R& out) {
     constexpr std::size_t count = std::tuple_size_v<decltype(Shape<R>::fields)>;
     const std::string what = "struct " + std::string(Shape<R>::name);
@@ -329,8 +328,7 @@ class Reader {
     auto found = file_->repeated.find(pointer);
     if (found == file_->repeated.end()) return true;
     for (const auto& [key, offset] : found->second) {
-      const bool is_field =
-          std::apply([&](const auto&... f) { return ((f.key == key) || ...); }, Shape<R>::fields);
+      const bool is_field = std::apply([&](const auto&... f) { return ((f.key == key) || ...); }, Shape<R>::fields);
       if (is_field) return fail_at(offset, "duplicate field `" + key + "`");
     }
     return true;

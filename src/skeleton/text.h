@@ -27,6 +27,9 @@ Decoded decode_at(std::string_view text, std::size_t i);
 // True for the characters of the Unicode White_Space property.
 bool is_white_space(char32_t c);
 
+// True when `a` and `b` are equal with ASCII letters compared without case.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // `bytes` as valid UTF-8, each ill-formed sequence replaced by U+FFFD.
 std::string lossy_text(std::string_view bytes);
 

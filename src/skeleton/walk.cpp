@@ -1,29 +1,20 @@
 #include "skeleton/walk.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <memory>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "skeleton/system.h"
+#include "skeleton/text.h"
+
 namespace tornivex::skeleton {
 
 namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
-std::string system_message(int code) { return std::strerror(code); }
 
 std::vector<std::string_view> components(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -44,8 +35,8 @@ std::vector<std::string_view> components(std::string_view path) {
 bool is_ignored_folder(std::string_view name) {
   if (name.empty()) return false;
   if (name[0] == '.' || name[0] == '_') return true;
-  return equals_ignoring_ascii_case(name, "archive") || equals_ignoring_ascii_case(name, "backup") ||
-         equals_ignoring_ascii_case(name, "old");
+  return equal_ignoring_ascii_case(name, "archive") || equal_ignoring_ascii_case(name, "backup") ||
+         equal_ignoring_ascii_case(name, "old");
 }
 
 bool has_program_extension(std::string_view path) {
@@ -57,7 +48,7 @@ bool has_program_extension(std::string_view path) {
   // No character outside ASCII lower-cases to a letter of these names, so
   // an ASCII comparison gives the same answer as Unicode lower-casing.
   for (std::string_view known : {"nc", "gcode", "mpf", "spf", "ngc", "cnc", "tap"})
-    if (equals_ignoring_ascii_case(extension, known)) return true;
+    if (equal_ignoring_ascii_case(extension, known)) return true;
   return false;
 }
 

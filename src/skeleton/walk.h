@@ -4,13 +4,13 @@
 // programs, and the listing itself. Paths are joined with "/" and names are
 // compared byte for byte.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "core/result.h"
 
@@ -32,8 +32,8 @@ std::string join(std::string_view folder, std::string_view name);
 std::optional<std::string> relative_to(std::string_view path, std::string_view base);
 
 struct Entry {
-  std::string name;  // as on disk
-  std::string path;  // the folder joined with the name
+  std::string name;      // as on disk
+  std::string path;      // the folder joined with the name
   bool is_dir = false;   // a folder, links followed
   bool is_file = false;  // anything else whose attributes could be read
 };

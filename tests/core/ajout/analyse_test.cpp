@@ -1,8 +1,8 @@
 #include "ajout/analyse.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "ajout/master_env.h"
 #include "skeleton/calls.h"
@@ -55,12 +55,18 @@ TEST(Analysis, FleetsBelowAndTheMasterFolder) {
   env.tree.write("home/Documents/Tornivex/a.nc", "");
   testing_support::Commands commands;
   EXPECT_EQ(commands.call("analyser_dossier", Json{{"chemin", master}}),
-            "json " R"({"dans_maitre":true,"est_maitre":true,"machines":[)"
+            "json "
+            R"({"dans_maitre":true,"est_maitre":true,"machines":[)"
             R"({"nom":"x","programmes":["2/3/4/5/C6/M1/P.nc","2/3/4/5/C6/M2/P.nc"]}],"communs":)"
             R"(["2/3/4/5/C6/M1/P.nc","2/3/4/5/C6/M2/P.nc"],"programmes_racine":["a.nc","b.nc","C.NC"],"parcs":[)"
-            R"({"nom":"1/2/3/4/C5","chemin":")" + master + R"(/1/2/3/4/C5","machines":["M1","M2"]},)"
-            R"({"nom":"A","chemin":")" + master + R"(/A","machines":["M1","M2"]},)"
-            R"({"nom":"Atelier/B","chemin":")" + master + R"(/Atelier/B","machines":["M1","M2"]}]})");
+            R"({"nom":"1/2/3/4/C5","chemin":")" +
+                master +
+                R"(/1/2/3/4/C5","machines":["M1","M2"]},)"
+                R"({"nom":"A","chemin":")" +
+                master +
+                R"(/A","machines":["M1","M2"]},)"
+                R"({"nom":"Atelier/B","chemin":")" +
+                master + R"(/Atelier/B","machines":["M1","M2"]}]})");
   const std::string a = analysed(master + "/A");
   EXPECT_TRUE(a.starts_with(R"({"dans_maitre":true,"est_maitre":false,"machines":[{"nom":"M1")")) << a;
   // Another spelling of the same folder is still the master folder.
@@ -71,9 +77,8 @@ TEST(Analysis, FleetsBelowAndTheMasterFolder) {
 TEST(Analysis, ProgramsAtTheRootOnly) {
   MasterEnvironment env;
   for (const char* p : {"b.nc", "C.NC", "a.nc", "notes.txt", "x.tmp"}) env.tree.write(std::string("F/") + p, "");
-  EXPECT_EQ(analysed(env.tree.path("F")),
-            R"({"dans_maitre":false,"est_maitre":false,"machines":[],"communs":[],)"
-            R"("programmes_racine":["a.nc","b.nc","C.NC"],"parcs":[]})");
+  EXPECT_EQ(analysed(env.tree.path("F")), R"({"dans_maitre":false,"est_maitre":false,"machines":[],"communs":[],)"
+                                          R"("programmes_racine":["a.nc","b.nc","C.NC"],"parcs":[]})");
 }
 
 TEST(Analysis, NotAFolder) {

@@ -1,9 +1,9 @@
 #include "ajout/dossier_maitre.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "ajout/master_env.h"
 #include "skeleton/calls.h"

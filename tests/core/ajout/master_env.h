@@ -22,8 +22,10 @@ class MasterEnvironment {
   }
   ~MasterEnvironment() {
     for (auto& [name, value] : saved_) {
-      if (value) setenv(name, value->c_str(), 1);
-      else unsetenv(name);
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
     }
   }
   MasterEnvironment(const MasterEnvironment&) = delete;

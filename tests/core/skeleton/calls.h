@@ -18,9 +18,7 @@ class Commands {
     return (a.kind == ipc::Answer::Kind::Failure ? "error " : "json ") + a.body;
   }
   std::string call(std::string_view name, const char* payload) { return call(name, ipc::Json::parse(payload)); }
-  std::string call(std::string_view name, const std::string& payload) {
-    return call(name, ipc::Json::parse(payload));
-  }
+  std::string call(std::string_view name, const std::string& payload) { return call(name, ipc::Json::parse(payload)); }
 
  private:
   lancement::FichiersLancement lancement_;

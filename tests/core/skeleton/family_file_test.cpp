@@ -1,9 +1,9 @@
 #include "skeleton/family_file.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include "skeleton/calls.h"
 #include "skeleton/temp_tree.h"
@@ -15,9 +15,12 @@ using testing_support::read_all;
 using testing_support::TempTree;
 
 Family sample() {
-  ModelVariable d{"v1", "d", {VariableType::Kind::Selection, {"A", "B"}}, "A", std::nullopt, 0, 4, 5,
-                  std::nullopt, std::nullopt, 2.5};
-  return Family{"f", "Axe", Model{"m", "Axe Ø12", std::nullopt, "G0 XA\n\tM30", {d}, "t0", "t1"},
+  ModelVariable d{
+      "v1",         "d", {VariableType::Kind::Selection, {"A", "B"}}, "A", std::nullopt, 0, 4, 5, std::nullopt,
+      std::nullopt, 2.5};
+  return Family{"f",
+                "Axe",
+                Model{"m", "Axe Ø12", std::nullopt, "G0 XA\n\tM30", {d}, "t0", "t1"},
                 {Variant{"a", "V1", "m", {{"d", "B"}}, "G0 XB", false, "t2"}}};
 }
 
@@ -143,11 +146,13 @@ TEST(FamilyFile, LoadErrors) {
            R"("manually_modified":false,"created_at":"t2"}]})",
        ""},
       {"extra element", R"(["f","Axe",)" + model + R"(,[],"x"])",
-       "Erreur JSON {}: trailing characters at line 1 column " + std::to_string(16 + model.size()) },
-      {"short array", "[\"f\",\n\"Axe\"]", "Erreur JSON {}: invalid length 2, expected struct Family with 4 elements at line 2 column 6"},
+       "Erreur JSON {}: trailing characters at line 1 column " + std::to_string(16 + model.size())},
+      {"short array", "[\"f\",\n\"Axe\"]",
+       "Erreur JSON {}: invalid length 2, expected struct Family with 4 elements at line 2 column 6"},
       {"missing field", "{\"id\":\"f\",\"name\":\"Axe\",\"model\":" + model + "\n}",
        "Erreur JSON {}: missing field `variants` at line 2 column 1"},
-      {"wrong type", "{\"id\":\"f\",\"name\":\n  12}", "Erreur JSON {}: invalid type: integer `12`, expected a string at line 2 column 4"},
+      {"wrong type", "{\"id\":\"f\",\"name\":\n  12}",
+       "Erreur JSON {}: invalid type: integer `12`, expected a string at line 2 column 4"},
   };
   for (const auto& c : cases) {
     const std::string path = tree.write("f.tnxfamily", c.bytes);
@@ -163,7 +168,8 @@ TEST(FamilyFile, LoadErrors) {
   auto values = load_family(tree.write("v.tnxfamily", cases[9].bytes));
   ASSERT_TRUE(values);
   EXPECT_EQ(values->variants[0].values.at("d"), "B");
-  EXPECT_EQ(load_family(tree.path("none")).error(), "Erreur lecture " + tree.path("none") + ": No such file or directory");
+  EXPECT_EQ(load_family(tree.path("none")).error(),
+            "Erreur lecture " + tree.path("none") + ": No such file or directory");
 }
 
 }  // namespace

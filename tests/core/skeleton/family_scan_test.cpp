@@ -1,17 +1,19 @@
 #include "skeleton/family_scan.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "skeleton/calls.h"
+#include "skeleton/placed.h"
 #include "skeleton/temp_tree.h"
 #include "skeleton/walk.h"
 
 namespace tornivex::skeleton {
 namespace {
 
+using testing_support::placed;
 using testing_support::TempTree;
 
 // `text` with every occurrence of `from` replaced by `to`.
@@ -21,30 +23,18 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-ModelVariable variable(std::string name, std::uint64_t line, std::uint64_t start, std::uint64_t end,
-                       std::string default_value) {
-  ModelVariable v;
-  v.id = "id-" + name;
-  v.name = std::move(name);
-  v.line = line;
-  v.col_start = start;
-  v.col_end = end;
-  v.default_value = std::move(default_value);
-  return v;
-}
-
 TEST(FolderFilters, Names) {
   struct Case {
     const char* name;
     bool ignored;
     bool program;
   } cases[] = {
-      {".git", true, false},   {"_modeles", true, false}, {"Archive", true, false},  {"OLD", true, false},
-      {"BackUp", true, false}, {"Archives", false, false}, {"old-prog", false, false}, {"my_old", false, false},
-      {"", false, false},      {"P1.NC", false, true},     {"p2.Mpf", false, true},   {"x.gcode", false, true},
-      {"a.b.tap", false, true}, {"o.SPF", false, true},    {"k.ngc", false, true},    {"k.cnc", false, true},
-      {"P1.nc.bak", false, false}, {"notes.txt", false, false}, {"README", false, false}, {".nc", true, false},
-      {"x.nc1", false, false}, {"x.", false, false},       {"..nc", true, true},
+      {".git", true, false},       {"_modeles", true, false},   {"Archive", true, false},   {"OLD", true, false},
+      {"BackUp", true, false},     {"Archives", false, false},  {"old-prog", false, false}, {"my_old", false, false},
+      {"", false, false},          {"P1.NC", false, true},      {"p2.Mpf", false, true},    {"x.gcode", false, true},
+      {"a.b.tap", false, true},    {"o.SPF", false, true},      {"k.ngc", false, true},     {"k.cnc", false, true},
+      {"P1.nc.bak", false, false}, {"notes.txt", false, false}, {"README", false, false},   {".nc", true, false},
+      {"x.nc1", false, false},     {"x.", false, false},        {"..nc", true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_ignored_folder(c.name), c.ignored) << c.name;
@@ -101,9 +91,12 @@ TEST(Normalisation, ProgramNumberLines) {
     const char* line;
     bool number;
   } cases[] = {
-      {"O1234", true}, {"O0012 (BRIDE D40)", true}, {"o55;", true},   {"O12;;", true}, {"O12 ; ", true},
-      {"O12()", true}, {"O", false},                {"O12 X5", false}, {"OFFSET", false}, {"O12 (A", false},
-      {"%", false},    {"O12(A)B", false},
+      {"O1234", true},   {"O0012 (BRIDE D40)", true},
+      {"o55;", true},    {"O12;;", true},
+      {"O12 ; ", true},  {"O12()", true},
+      {"O", false},      {"O12 X5", false},
+      {"OFFSET", false}, {"O12 (A", false},
+      {"%", false},      {"O12(A)B", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_program_number_line(c.line), c.number) << c.line;
 }
@@ -115,17 +108,16 @@ std::string judge(const std::string& model_text, const std::vector<ModelVariable
   const ModelInputs model = prepare_model(model_text, variables);
   const FamilyScanFile f = compare_with_model(tree.write("p.nc", file_bytes), "p.nc", "p.nc", model);
   std::string shown = std::string(written_name(f.status)) + " " + std::to_string(f.diff_count) + " " +
-                      json::to_json(f.diff_lines) + " " + json::to_json(f.values) + " " +
-                      std::to_string(f.line_count);
+                      json::to_json(f.diff_lines) + " " + json::to_json(f.values) + " " + std::to_string(f.line_count);
   if (f.error) shown += " " + *f.error;
   return shown;
 }
 
 TEST(Comparison, Cases) {
   const std::string model = "N10 G0  X40 Z2\nG1 Z-10\nT0101\nM30\n";
-  const auto x = variable("x", 0, 9, 11, "40");
-  const auto z = variable("z", 0, 13, 14, "2");
-  const auto t = variable("t", 2, 1, 5, "0101");
+  const auto x = placed("x", 0, 9, 11, "40");
+  const auto z = placed("z", 0, 13, 14, "2");
+  const auto t = placed("t", 2, 1, 5, "0101");
   struct Case {
     const char* name;
     std::string model;
@@ -133,33 +125,65 @@ TEST(Comparison, Cases) {
     std::string file;
     std::string expected;
   } cases[] = {
-      {"identical apart from numbers and blanks", model, {x}, "N20 G0 X40 Z2 \r\nN30 G1 Z-10\nT0101\nM30",
+      {"identical apart from numbers and blanks",
+       model,
+       {x},
+       "N20 G0 X40 Z2 \r\nN30 G1 Z-10\nT0101\nM30",
        R"(Compatible 0 [] {"x":"40"} 4)"},
       {"same text", model, {x, t}, model, R"(Compatible 0 [] {"t":"0101","x":"40"} 4)"},
       {"letter case differs", "G0 X10\n", {}, "g0 X10\n", "QuasiCompatible 1 [0] {} 1"},
       {"value read", model, {x}, "G0 X38.5 Z2\nG1 Z-10\nT0101\nM30\n", R"(Compatible 0 [] {"x":"38.5"} 4)"},
       {"prefix broken", model, {x}, "G1 X38.5 Z2\nG1 Z-10\nT0101\nM30\n", R"(QuasiCompatible 1 [0] {"x":"40"} 4)"},
-      {"two variables, one changed", model, {x, z}, "G0 X38 Z2\nG1 Z-10\nT0101\nM30\n",
+      {"two variables, one changed",
+       model,
+       {x, z},
+       "G0 X38 Z2\nG1 Z-10\nT0101\nM30\n",
        R"(QuasiCompatible 1 [0] {"x":"38","z":"2"} 4)"},
-      {"value at the end of the line", model, {t}, "G0 X40 Z2\nG1 Z-10\nT0303\nM30\n",
+      {"value at the end of the line",
+       model,
+       {t},
+       "G0 X40 Z2\nG1 Z-10\nT0303\nM30\n",
        R"(Compatible 0 [] {"t":"0303"} 4)"},
-      {"text after the suffix not compared", model, {x}, "G0 X38 Z2 M8\nG1 Z-10\nT0101\nM30\n",
+      {"text after the suffix not compared",
+       model,
+       {x},
+       "G0 X38 Z2 M8\nG1 Z-10\nT0101\nM30\n",
        R"(Compatible 0 [] {"x":"38"} 4)"},
-      {"variable found at its first occurrence", "G0 X10 Z10\n", {variable("z", 0, 8, 10, "10")}, "G0 X10 Z25\n",
+      {"variable found at its first occurrence",
+       "G0 X10 Z10\n",
+       {placed("z", 0, 8, 10, "10")},
+       "G0 X10 Z25\n",
        R"(QuasiCompatible 1 [0] {"z":"10"} 1)"},
       {"program numbers", "O1000 (PIECE A)\nG0\n", {}, "O2000\nG0\n", "Compatible 0 [] {} 2"},
       {"one more blank line", "A\n", {}, "A\n\n", "QuasiCompatible 1 [1] {} 2"},
       {"five lines differ", "A\nB\nC\nD\nE\nF\n", {}, "a\nb\nc\nd\ne\nF\n", "QuasiCompatible 5 [0,1,2,3,4] {} 6"},
       {"six lines differ", "A\nB\nC\nD\nE\nF\n", {}, "a\nb\nc\nd\ne\nf\n", "Incompatible 6 [0,1,2,3,4,5] {} 6"},
-      {"variable beyond the shorter side", model, {variable("m", 3, 0, 3, "M30")}, "G0 X40 Z2\n",
+      {"variable beyond the shorter side",
+       model,
+       {placed("m", 3, 0, 3, "M30")},
+       "G0 X40 Z2\n",
        R"(QuasiCompatible 3 [1,2,3] {"m":"M30"} 1)"},
-      {"columns past the line", "G0 X1\n", {variable("v", 0, 4, 9, "1")}, "G0 X2\n",
+      {"columns past the line",
+       "G0 X1\n",
+       {placed("v", 0, 4, 9, "1")},
+       "G0 X2\n",
        R"(QuasiCompatible 1 [0] {"v":"1"} 1)"},
       {"carriage returns alone make one line", "A\nB\n", {}, "A\rB\r", "QuasiCompatible 2 [0,1] {} 1"},
-      {"Windows-1252 text", "; Ø12 é\nG0\n", {}, "; \xD8" "12 \xE9\r\nG0\r\n", "Compatible 0 [] {} 2"},
-      {"columns in UTF-16 units after Ø", "(Ø12) G0 X40 Z2\n", {variable("x", 0, 10, 12, "40")},
-       "(Ø12) G0 X38 Z2\n", R"(Compatible 0 [] {"x":"38"} 1)"},
-      {"column inside a surrogate pair", "(😀) X40\n", {variable("x", 0, 2, 7, "40")}, "(😀) X41\n",
+      {"Windows-1252 text",
+       "; Ø12 é\nG0\n",
+       {},
+       "; \xD8"
+       "12 \xE9\r\nG0\r\n",
+       "Compatible 0 [] {} 2"},
+      {"columns in UTF-16 units after Ø",
+       "(Ø12) G0 X40 Z2\n",
+       {placed("x", 0, 10, 12, "40")},
+       "(Ø12) G0 X38 Z2\n",
+       R"(Compatible 0 [] {"x":"38"} 1)"},
+      {"column inside a surrogate pair",
+       "(😀) X40\n",
+       {placed("x", 0, 2, 7, "40")},
+       "(😀) X41\n",
        R"(QuasiCompatible 1 [0] {"x":"40"} 1)"},
       {"empty model", "", {}, "A\nB\n", "Incompatible 2 [] {} 2 Modèle vide"},
       {"empty model, empty file", "", {}, "", "Incompatible 0 [] {} 0 Modèle vide"},
@@ -168,7 +192,7 @@ TEST(Comparison, Cases) {
 }
 
 TEST(Comparison, UnreadableFile) {
-  const ModelInputs model = prepare_model("G0\n", {variable("x", 0, 0, 1, "G")});
+  const ModelInputs model = prepare_model("G0\n", {placed("x", 0, 0, 1, "G")});
   const FamilyScanFile f = compare_with_model("/nonexistent/p.nc", "p.nc", "p.nc", model);
   EXPECT_EQ(json::to_json(f),
             R"({"path":"/nonexistent/p.nc","filename":"p.nc","relative_path":"p.nc","status":"Incompatible",)"
@@ -194,7 +218,7 @@ TEST(FamilyFolderScan, Golden) {
   std::filesystem::create_directory_symlink(tree.path("fam"), tree.path("fam/sous/retour"));
   Model model;
   model.source = model_source;
-  model.variables = {variable("x", 0, 4, 6, "40")};
+  model.variables = {placed("x", 0, 4, 6, "40")};
 
   testing_support::Commands commands;
   const std::string answer = commands.call(
@@ -249,24 +273,25 @@ TEST_F(FleetScan, Golden) {
            {"modelSubfolder", "M1"},
            {"variablesByFile",
             Json::parse(R"({"OP10.mpf":[["v","x","Numeric","40",null,1,8,10,null,null,null]],"sous\\OP20.mpf":[]})")}});
-  EXPECT_EQ(replaced(answer, tree_.path(), "<root>"),
-            R"(json {"folder":"<root>/Parc","model_subfolder":"M1","model_tree":[)"
-            R"({"relative_path":"OP10.mpf","absolute_path":"<root>/Parc/M1/OP10.mpf","filename":"OP10.mpf"},)"
-            R"({"relative_path":"sous/OP20.mpf","absolute_path":"<root>/Parc/M1/sous/OP20.mpf","filename":"OP20.mpf"}],)"
-            R"("variants":[{"name":"M2","path":"<root>/Parc/M2","files":[)"
-            R"({"relative_path":"OP10.mpf","absolute_path":"<root>/Parc/M2/OP10.mpf","filename":"OP10.mpf",)"
-            R"("match_result":{"path":"<root>/Parc/M2/OP10.mpf","filename":"OP10.mpf","relative_path":"OP10.mpf",)"
-            R"("status":"QuasiCompatible","values":{"x":"38"},"diff_count":1,"diff_lines":[2],"line_count":4,)"
-            R"("error":null}},)"
-            R"({"relative_path":"OP30.mpf","absolute_path":"<root>/Parc/M2/OP30.mpf","filename":"OP30.mpf",)"
-            R"("match_result":null},)"
-            R"({"relative_path":"fifo.nc","absolute_path":"<root>/Parc/M2/fifo.nc","filename":"fifo.nc",)"
-            R"("match_result":null}],)"
-            R"("missing":["sous/OP20.mpf"],"extra":["OP30.mpf","fifo.nc"],"status":"Incoherent","total_files":3},)"
-            R"({"name":"M3","path":"<root>/Parc/M3","files":[],"missing":["OP10.mpf","sous/OP20.mpf"],"extra":[],)"
-            R"("status":"Partiel","total_files":0}],)"
-            R"("orphans":[{"path":"<root>/Parc/OP10.mpf","filename":"OP10.mpf"}],"total_variants":2,)"
-            R"("total_model_files":2})");
+  EXPECT_EQ(
+      replaced(answer, tree_.path(), "<root>"),
+      R"(json {"folder":"<root>/Parc","model_subfolder":"M1","model_tree":[)"
+      R"({"relative_path":"OP10.mpf","absolute_path":"<root>/Parc/M1/OP10.mpf","filename":"OP10.mpf"},)"
+      R"({"relative_path":"sous/OP20.mpf","absolute_path":"<root>/Parc/M1/sous/OP20.mpf","filename":"OP20.mpf"}],)"
+      R"("variants":[{"name":"M2","path":"<root>/Parc/M2","files":[)"
+      R"({"relative_path":"OP10.mpf","absolute_path":"<root>/Parc/M2/OP10.mpf","filename":"OP10.mpf",)"
+      R"("match_result":{"path":"<root>/Parc/M2/OP10.mpf","filename":"OP10.mpf","relative_path":"OP10.mpf",)"
+      R"("status":"QuasiCompatible","values":{"x":"38"},"diff_count":1,"diff_lines":[2],"line_count":4,)"
+      R"("error":null}},)"
+      R"({"relative_path":"OP30.mpf","absolute_path":"<root>/Parc/M2/OP30.mpf","filename":"OP30.mpf",)"
+      R"("match_result":null},)"
+      R"({"relative_path":"fifo.nc","absolute_path":"<root>/Parc/M2/fifo.nc","filename":"fifo.nc",)"
+      R"("match_result":null}],)"
+      R"("missing":["sous/OP20.mpf"],"extra":["OP30.mpf","fifo.nc"],"status":"Incoherent","total_files":3},)"
+      R"({"name":"M3","path":"<root>/Parc/M3","files":[],"missing":["OP10.mpf","sous/OP20.mpf"],"extra":[],)"
+      R"("status":"Partiel","total_files":0}],)"
+      R"("orphans":[{"path":"<root>/Parc/OP10.mpf","filename":"OP10.mpf"}],"total_variants":2,)"
+      R"("total_model_files":2})");
 }
 
 TEST_F(FleetScan, MachineOrderAndUnreadablePrograms) {
@@ -307,8 +332,13 @@ class TextCheck : public FleetScan {
  protected:
   std::string check(const std::string& relative, const std::string& text, std::uint64_t line, std::uint64_t start,
                     std::uint64_t end) {
-    Json payload{{"folder", tree_.path("Flotte")}, {"modelSubfolder", "M1"}, {"relativeFile", relative},
-                 {"searchText", text}, {"line", line}, {"colStart", start}, {"colEnd", end}};
+    Json payload{{"folder", tree_.path("Flotte")},
+                 {"modelSubfolder", "M1"},
+                 {"relativeFile", relative},
+                 {"searchText", text},
+                 {"line", line},
+                 {"colStart", start},
+                 {"colEnd", end}};
     return replaced(commands_.call("search_text_in_family_cmd", payload), tree_.path(), "<root>");
   }
 };

@@ -1,8 +1,8 @@
 #include "skeleton/records.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "skeleton/calls.h"
 
@@ -23,7 +23,9 @@ constexpr const char* kVariable =
 TEST(Records, CompactWriting) {
   ModelVariable v{"v1", "d", {}, "12.5", std::nullopt, 3, 5, 9, std::nullopt, std::nullopt, 100.0};
   EXPECT_EQ(json::to_json(v), kVariable);
-  Family f{"f", "Axe", Model{"m", "Modèle", std::nullopt, "G0 X1\n\t\"Ø\"", {v}, "t0", "t1"},
+  Family f{"f",
+           "Axe",
+           Model{"m", "Modèle", std::nullopt, "G0 X1\n\t\"Ø\"", {v}, "t0", "t1"},
            {Variant{"a", "A", "m", {{"d", "11"}, {"c", "x"}}, std::nullopt, true, "t2"}}};
   f.model.variables[0].var_type = {VariableType::Kind::Selection, {"A", "B"}};
   f.model.variables[0].min = std::nan("");
@@ -71,9 +73,10 @@ TEST(Records, VariableReading) {
        "error invalid type: string \"5\", expected f64"},
       {"not a record", R"("v1")", "error invalid type: string \"v1\", expected struct ModelVariable"},
   };
-  for (const auto& c : cases) EXPECT_EQ(round_trip<std::vector<ModelVariable>>("[" + c.input + "]"),
-                                        c.expected.starts_with("error") ? c.expected : "[" + c.expected + "]")
-      << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(round_trip<std::vector<ModelVariable>>("[" + c.input + "]"),
+              c.expected.starts_with("error") ? c.expected : "[" + c.expected + "]")
+        << c.name;
 }
 
 TEST(Records, VariableKinds) {
@@ -133,7 +136,8 @@ TEST(Records, FamilyReading) {
        R"({"id":"f","name":"F","model":)" + model + R"(,"variants":[]})"},
       {"variant without generated code",
        R"({"id":"f","name":"F","model":)" + model +
-           R"(,"variants":[{"id":"a","name":"A","model_id":"m","values":{},"manually_modified":true,"created_at":""}]})",
+           R"(,"variants":[{"id":"a","name":"A","model_id":"m","values":{},"manually_modified":true,)"
+           R"("created_at":""}]})",
        R"({"id":"f","name":"F","model":)" + model +
            R"(,"variants":[{"id":"a","name":"A","model_id":"m","values":{},"generated_code":null,)"
            R"("manually_modified":true,"created_at":""}]})"},
@@ -150,7 +154,8 @@ TEST(Records, FamilyReading) {
        R"({"id":"f","name":"F","model":)" + model +
            R"(,"variants":[{"id":"a","name":"A","model_id":"m","values":{},"manually_modified":1,"created_at":""}]})",
        "error invalid type: integer `1`, expected a boolean"},
-      {"three elements", R"(["f","F",)" + model + "]", "error invalid length 3, expected struct Family with 4 elements"},
+      {"three elements", R"(["f","F",)" + model + "]",
+       "error invalid length 3, expected struct Family with 4 elements"},
       {"five elements", R"(["f","F",)" + model + ",[],1]", "error invalid length 5, expected fewer elements in array"},
       {"model of the wrong kind", R"(["f","F",7,[]])", "error invalid type: integer `7`, expected struct Model"},
       {"model array too short", R"(["f","F",["m"],[]])",

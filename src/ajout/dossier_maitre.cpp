@@ -201,10 +201,11 @@ Result<std::string> dossier_ressources() {
   std::error_code ec;
   const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return error(ec.message());
-  const fs::path beside = executable.parent_path() / "Exemples";
-  const fs::path in_tree = executable.parent_path().parent_path() / "resources" / "Exemples";
-  if (!is_directory(beside.string()) && is_directory(in_tree.string())) return in_tree.string();
-  return beside.string();
+  // Installed: beside the executable. From a build folder: the source tree's.
+  const std::string beside = (executable.parent_path() / "Exemples").string();
+  const std::string in_tree = TORNIVEX_SOURCE_DIR "/resources/Exemples";
+  if (!is_directory(beside) && is_directory(in_tree)) return in_tree;
+  return beside;
 }
 
 Result<std::string> installer_exemple(const std::optional<std::string>& langage) {

@@ -34,8 +34,8 @@ std::string uri_fichier(const std::string& chemin);
 // the background; the error is the system's message.
 Status lancer_sans_shell(const std::vector<std::string>& argv);
 
-// The folder "Exemples" installed beside the executable, or the source
-// tree's resources/Exemples when running from a build folder inside it.
+// The folder "Exemples" installed beside the executable, or else, for a
+// program run from its build folder, the source tree's resources/Exemples.
 Result<std::string> dossier_ressources();
 
 // Copies the example fleet chosen by `langage` ("fanuc" or anything else)

@@ -119,6 +119,10 @@ TEST(FamilyFile, RefusedSaveWritesNothing) {
   auto saved = save_family(path, sample());
   EXPECT_EQ(saved.error(), "Erreur écriture " + path + ": No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(tree.path("missing")));
+  // A folder in the way: refused, and no temporary file stays behind.
+  const std::string folder = tree.folder("dossier.tnxfamily");
+  EXPECT_EQ(save_family(folder, sample()).error(), "Erreur écriture " + folder + ": Is a directory");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path()), {}), 1);
 }
 
 TEST(FamilyFile, LoadErrors) {

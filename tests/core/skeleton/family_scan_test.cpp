@@ -243,15 +243,16 @@ TEST(FamilyFolderScan, Golden) {
                 R"(","total_files":0,"compatible":0,"quasi_compatible":0,"incompatible":0,"errors":0,"files":[]})");
 }
 
-// A fleet: reference M1, machines M2 (a changed value, CRLF, an extra
-// program, a FIFO, a link back up) and M3 (empty), ignored folders, an orphan.
+// A fleet: reference M1, machines M2 (a changed value, CRLF and
+// Windows-1252 text, an extra program, a FIFO, a link back up) and M3
+// (empty), ignored folders, an orphan.
 class FleetScan : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_.write("Parc/M1/OP10.mpf", "; OP10\nN10 G0 X40 Z2\nN20 G1 Z-10 F0.2\nM30\n");
+    tree_.write("Parc/M1/OP10.mpf", "; OP10 ébauche\nN10 G0 X40 Z2\nN20 G1 Z-10 F0.2\nM30\n");
     tree_.write("Parc/M1/sous/OP20.mpf", "G0 X1\nM30\n");
     tree_.write("Parc/M1/notes.txt", "x");
-    tree_.write("Parc/M2/OP10.mpf", "; OP10\r\nN10 G0 X38 Z2\r\nN20 G1 Z-10 F0.25\r\nM30\r\n");
+    tree_.write("Parc/M2/OP10.mpf", "; OP10 \xE9" "bauche\r\nN10 G0 X38 Z2\r\nN20 G1 Z-10 F0.25\r\nM30\r\n");
     tree_.write("Parc/M2/OP30.mpf", "M30\n");
     tree_.write("Parc/M2/OP10.mpf.bak", "x");
     mkfifo(tree_.path("Parc/M2/fifo.nc").c_str(), 0600);

@@ -4,7 +4,10 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -411,43 +414,86 @@ std::vector<Program> programs_of(const std::string& folder) {
   return out;
 }
 
-// The reference's programs, each read and prepared once per scan, on first use.
+// The reference's programs, each read and prepared once per scan, before
+// the machines are compared with them (from several threads).
 class Reference {
  public:
-  Reference(const std::vector<Program>& tree, const VariablesByFile& variables) : variables_(variables) {
-    for (const auto& p : tree) by_relative_.emplace(p.texts.relative_path, &p);
+  Reference(const std::vector<Program>& tree, const VariablesByFile& variables) {
+    for (const auto& p : tree) {
+      Prepared& prepared = by_relative_[p.texts.relative_path];
+      auto bytes = read_regular_file(p.file);
+      if (!bytes) {
+        prepared.failure = "Erreur lecture modèle: " + bytes.error();
+        continue;
+      }
+      auto found = variables.find(p.texts.relative_path);
+      prepared.model = prepare_model(fichiers::decoder_texte(*bytes).texte,
+                                     found == variables.end() ? std::vector<ModelVariable>{} : found->second);
+    }
   }
 
   bool has(const std::string& relative) const { return by_relative_.count(relative) != 0; }
 
-  FamilyScanFile compare(const Program& machine_program) {
-    const std::string& relative = machine_program.texts.relative_path;
-    auto [slot, fresh] = prepared_.try_emplace(relative);
-    Prepared& prepared = slot->second;
-    if (fresh) {
-      auto bytes = read_regular_file(by_relative_.at(relative)->file);
-      if (!bytes) {
-        prepared.failure = "Erreur lecture modèle: " + bytes.error();
-      } else {
-        auto found = variables_.find(relative);
-        prepared.model = prepare_model(fichiers::decoder_texte(*bytes).texte,
-                                       found == variables_.end() ? std::vector<ModelVariable>{} : found->second);
-      }
-    }
+  FamilyScanFile compare(const Program& machine_program) const {
+    const Prepared& prepared = by_relative_.at(machine_program.texts.relative_path);
     const ModelFile& t = machine_program.texts;
     if (!prepared.model) return failed_record(t.absolute_path, t.filename, t.relative_path, prepared.failure);
     return compare_with_model(machine_program.file, t.filename, t.relative_path, *prepared.model);
   }
 
  private:
-  const VariablesByFile& variables_;
-  std::unordered_map<std::string, const Program*> by_relative_;
   struct Prepared {
     std::optional<ModelInputs> model;
     std::string failure;
   };
-  std::unordered_map<std::string, Prepared> prepared_;
+  std::unordered_map<std::string, Prepared> by_relative_;
 };
+
+VariantScan scan_machine(const Entry& entry, const std::vector<Program>& tree, const Reference& reference) {
+  VariantScan machine;
+  machine.name = lossy_text(entry.name);
+  machine.path = lossy_text(entry.path);
+  const std::vector<Program> programs = programs_of(entry.path);
+  std::unordered_set<std::string_view> held;
+  for (const auto& p : programs) held.insert(p.texts.relative_path);
+  for (const auto& r : tree)
+    if (!held.count(r.texts.relative_path)) machine.missing.push_back(r.texts.relative_path);
+  for (const auto& p : programs) {
+    MatchedFile matched;
+    matched.relative_path = p.texts.relative_path;
+    matched.absolute_path = p.texts.absolute_path;
+    matched.filename = p.texts.filename;
+    if (reference.has(p.texts.relative_path))
+      matched.match_result = reference.compare(p);
+    else
+      machine.extra.push_back(p.texts.relative_path);
+    machine.files.push_back(std::move(matched));
+  }
+  machine.status = !machine.extra.empty()     ? VariantStatus::Incoherent
+                   : !machine.missing.empty() ? VariantStatus::Partiel
+                                              : VariantStatus::Conforme;
+  machine.total_files = machine.files.size();
+  return machine;
+}
+
+// Runs `job(i)` for every i below `count` on up to eight threads: the
+// machines of a fleet are read and compared independently of each other.
+template <class Job>
+void run_shared(std::size_t count, const Job& job) {
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) job(i);
+  };
+  const std::size_t wanted = std::min<std::size_t>({count, std::thread::hardware_concurrency(), 8});
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t k = 1; k < wanted; ++k) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than wished: those started and this one share the work.
+  }
+  work();
+  for (auto& t : helpers) t.join();
+}
 
 }  // namespace
 
@@ -464,40 +510,17 @@ SubfolderScan scan_subfolder_family(const std::string& folder, const std::string
   const auto entries = list_folder(folder);
   if (!entries) return scan;
 
-  Reference reference(tree, variables_by_file);
+  std::vector<const Entry*> machines;
   for (const Entry& e : *entries) {
     if (!e.is_dir) {
       if (has_program_extension(e.name)) scan.orphans.push_back({lossy_text(e.path), lossy_text(e.name)});
-      continue;
+    } else if (!is_ignored_folder(e.name) && lossy_text(e.name) != model_subfolder) {
+      machines.push_back(&e);
     }
-    const std::string name = lossy_text(e.name);
-    if (is_ignored_folder(e.name) || name == model_subfolder) continue;
-
-    VariantScan machine;
-    machine.name = name;
-    machine.path = lossy_text(e.path);
-    const std::vector<Program> programs = programs_of(e.path);
-    std::unordered_set<std::string_view> held;
-    for (const auto& p : programs) held.insert(p.texts.relative_path);
-    for (const auto& r : tree)
-      if (!held.count(r.texts.relative_path)) machine.missing.push_back(r.texts.relative_path);
-    for (const auto& p : programs) {
-      MatchedFile matched;
-      matched.relative_path = p.texts.relative_path;
-      matched.absolute_path = p.texts.absolute_path;
-      matched.filename = p.texts.filename;
-      if (reference.has(p.texts.relative_path))
-        matched.match_result = reference.compare(p);
-      else
-        machine.extra.push_back(p.texts.relative_path);
-      machine.files.push_back(std::move(matched));
-    }
-    machine.status = !machine.extra.empty()     ? VariantStatus::Incoherent
-                     : !machine.missing.empty() ? VariantStatus::Partiel
-                                                : VariantStatus::Conforme;
-    machine.total_files = machine.files.size();
-    scan.variants.push_back(std::move(machine));
   }
+  const Reference reference(tree, variables_by_file);
+  scan.variants.resize(machines.size());
+  run_shared(machines.size(), [&](std::size_t i) { scan.variants[i] = scan_machine(*machines[i], tree, reference); });
   std::stable_sort(scan.variants.begin(), scan.variants.end(),
                    [](const VariantScan& a, const VariantScan& b) { return a.name < b.name; });
   scan.total_variants = scan.variants.size();

@@ -246,7 +246,9 @@ class Reader {
     }
     if (v.is_object()) {
       if (v.size() != 1) return fail(ipc::invalid_value(v, "map with a single key"));
-      const auto& [name, data] = *v.items().begin();
+      const auto member = v.begin();
+      const std::string& name = member.key();
+      const Json& data = member.value();
       const std::size_t mark = pointer.size();
       append_pointer(pointer, name);
       if (auto kind = unit_kind(name)) {
@@ -327,9 +329,10 @@ class Reader {
   bool refuse_repeated() {
     auto found = file_->repeated.find(pointer);
     if (found == file_->repeated.end()) return true;
-    for (const auto& [key, offset] : found->second) {
+    for (const auto& repeat : found->second) {
+      const std::string& key = repeat.first;
       const bool is_field = std::apply([&](const auto&... f) { return ((f.key == key) || ...); }, Shape<R>::fields);
-      if (is_field) return fail_at(offset, "duplicate field `" + key + "`");
+      if (is_field) return fail_at(repeat.second, "duplicate field `" + key + "`");
     }
     return true;
   }

@@ -120,13 +120,14 @@ Result<std::string> read_regular_file(const std::string& path) {
     close(fd);
     return error(S_ISDIR(st.st_mode) ? system_message(EISDIR) : "n'est pas un fichier ordinaire");
   }
-  // The size from the attributes is a hint: the file may change meanwhile.
-  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  // The file as long as its attributes say when it was opened; one that
+  // reports no size (some special file systems) is read to its end.
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  std::string bytes(size > 0 ? size : 4096, '\0');
   std::size_t filled = 0;
-  char probe[4096];
-  while (true) {
-    const bool full = filled == bytes.size();
-    const ssize_t n = full ? read(fd, probe, sizeof probe) : read(fd, bytes.data() + filled, bytes.size() - filled);
+  while (size == 0 || filled < size) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int code = errno;
@@ -134,10 +135,6 @@ Result<std::string> read_regular_file(const std::string& path) {
       return error(system_message(code));
     }
     if (n == 0) break;
-    if (full) {
-      bytes.append(probe, static_cast<std::size_t>(n));
-      bytes.resize(bytes.size() + bytes.size() / 2);  // room for more
-    }
     filled += static_cast<std::size_t>(n);
   }
   close(fd);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "ajout/dossier_maitre.h"
+#include "parser/lignes.h"
 #include "skeleton/system.h"
 #include "skeleton/text.h"
 #include "skeleton/walk.h"
@@ -46,12 +47,8 @@ using skeleton::Entry;
 
 // Full Unicode lower-casing; ASCII text takes the short way.
 std::string lower(const std::string& text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out = text;
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-  }
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return parser::ascii_lower(text);
   std::string out;
   icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
   return out;

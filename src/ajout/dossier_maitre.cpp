@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "fichiers/decodage.h"
+#include "parser/lignes.h"
 #include "skeleton/system.h"
 #include "skeleton/text.h"
 #include "skeleton/walk.h"
@@ -28,15 +29,6 @@ using skeleton::is_directory;
 using skeleton::system_message;
 
 namespace {
-
-bool holds_more_than_space(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto d = skeleton::decode_at(text, i);
-    if (!skeleton::is_white_space(d.c)) return true;
-    i += d.length;
-  }
-  return false;
-}
 
 std::optional<std::string> home_folder() {
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home);
@@ -88,7 +80,7 @@ std::optional<std::string> documents_from_user_dirs(const std::string& home) {
 Result<std::string> master_folder() {
   std::string folder;
   const char* chosen = std::getenv("TORNIVEX_DOSSIER_MAITRE");
-  if (chosen && fichiers::est_utf8_valide(chosen) && holds_more_than_space(chosen)) {
+  if (chosen && fichiers::est_utf8_valide(chosen) && !parser::is_blank(chosen)) {
     folder = chosen;  // used as given, surrounding blanks included
   } else {
     auto documents = dossier_documents();

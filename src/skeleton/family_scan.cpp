@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "fichiers/decodage.h"
+#include "parser/lignes.h"
 #include "skeleton/system.h"
 #include "skeleton/text.h"
 #include "skeleton/walk.h"
@@ -145,37 +146,19 @@ bool is_decimal_digit(char32_t c) {
 std::size_t space_at(std::string_view s, std::size_t i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
-  const Decoded d = decode_at(s, i);
-  return is_white_space(d.c) ? d.length : 0;
-}
-
-std::string_view trim(std::string_view s) {
-  std::size_t start = 0;
-  while (start < s.size()) {
-    const std::size_t n = space_at(s, start);
-    if (n == 0) break;
-    start += n;
-  }
-  // From the end: step back over continuation bytes to each character start.
-  std::size_t end = s.size();
-  while (end > start) {
-    std::size_t begin = end - 1;
-    while (begin > start && (static_cast<unsigned char>(s[begin]) & 0xC0) == 0x80) --begin;
-    if (space_at(s, begin) != end - begin) break;
-    end = begin;
-  }
-  return s.substr(start, end - start);
+  const parser::Decoded d = parser::decode_utf8(s.data() + i, s.data() + s.size());
+  return parser::is_white_space(d.c) ? d.length : 0;
 }
 
 }  // namespace
 
 std::string normalize_family_line(std::string_view line) {
-  std::string_view s = trim(line);
+  std::string_view s = parser::trim(line);
   // The block number: N (either case), digits, then any white space.
   if (!s.empty() && (s[0] == 'N' || s[0] == 'n')) {
     std::size_t i = 1;
     while (i < s.size()) {
-      const Decoded d = decode_at(s, i);
+      const parser::Decoded d = parser::decode_utf8(s.data() + i, s.data() + s.size());
       if (!is_decimal_digit(d.c)) break;
       i += d.length;
     }
@@ -185,7 +168,7 @@ std::string normalize_family_line(std::string_view line) {
         if (n == 0) break;
         i += n;
       }
-      s = trim(s.substr(i));
+      s = parser::trim(s.substr(i));
     }
   }
   std::string out;
@@ -214,13 +197,13 @@ std::vector<std::string> normalize_family_text(std::string_view text) {
 }
 
 bool is_program_number_line(std::string_view line) {
-  std::string_view s = trim(line);
+  std::string_view s = parser::trim(line);
   if (s.size() < 2 || (s[0] != 'O' && s[0] != 'o') || !(s[1] >= '0' && s[1] <= '9')) return false;
   std::size_t i = 1;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  std::string_view rest = trim(s.substr(i));
+  std::string_view rest = parser::trim(s.substr(i));
   while (!rest.empty() && rest.back() == ';') rest.remove_suffix(1);
-  rest = trim(rest);
+  rest = parser::trim(rest);
   return rest.empty() || (rest.front() == '(' && rest.back() == ')');
 }
 
@@ -565,16 +548,16 @@ SearchHit look_up(const Entry& machine, const std::string& relative_file, const 
     hit.context_line = "(seulement " + std::to_string(lines.size()) + " lignes)";
     return hit;
   }
-  const std::string_view l = lines[line];
-  hit.context_line = std::string(l);
-  const std::size_t start = byte_of_char(l, col_start);
-  if (start >= l.size()) {
+  hit.context_line = std::string(lines[line]);
+  parser::LineChars chars;
+  chars.assign(lines[line]);
+  if (col_start >= chars.size()) {
     hit.status = MatchStatus::Different;
     return hit;
   }
   // A span whose end comes before its start runs to the end of the line.
-  const std::size_t end = col_end < col_start ? l.size() : byte_of_char(l, col_end);
-  hit.found_text = std::string(l.substr(start, end - start));
+  const std::size_t end = col_end < col_start ? chars.size() : std::min<std::uint64_t>(col_end, chars.size());
+  hit.found_text = std::string(chars.text(col_start, end));
   hit.status = *hit.found_text == search_text ? MatchStatus::Identical : MatchStatus::Different;
   return hit;
 }

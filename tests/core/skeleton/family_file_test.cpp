@@ -11,7 +11,7 @@
 namespace tornivex::skeleton {
 namespace {
 
-using testing_support::read_all;
+using test::lire_fichier;
 using testing_support::TempTree;
 
 Family sample() {
@@ -86,7 +86,7 @@ TEST(FamilyFile, SavedFamilyLoadsBackEqual) {
   const std::string compact = json::to_json(sample());
   EXPECT_EQ(commands.call("save_family_cmd", R"({"path":)" + Json(path).dump() + R"(,"family":)" + compact + "}"),
             "json null");
-  EXPECT_EQ(read_all(path), family_to_pretty_json(sample()));
+  EXPECT_EQ(lire_fichier(path), family_to_pretty_json(sample()));
   EXPECT_EQ(commands.call("load_family_cmd", Json{{"path", path}}), "json " + compact);
   auto loaded = load_family(path);
   ASSERT_TRUE(loaded);
@@ -107,7 +107,7 @@ TEST(FamilyFile, SaveKeepsLinksAndPermissions) {
   std::filesystem::create_symlink(real, link);
   ASSERT_TRUE(save_family(link, sample()));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(read_all(real), family_to_pretty_json(sample()));
+  EXPECT_EQ(lire_fichier(real), family_to_pretty_json(sample()));
   struct stat st;
   stat(real.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);

@@ -85,7 +85,9 @@ class LecteurStrict : public nlohmann::json_sax<Json> {
   bool number_integer(number_integer_t n) override { return placer(n); }
   bool number_unsigned(number_unsigned_t n) override { return placer(n); }
   bool number_float(number_float_t x, const string_t&) override { return placer(x); }
-  bool string(string_t& s) override { return placer(std::move(s)); }
+  // Copied, not moved: the copy is exactly as long as the text, and the
+  // reader keeps its own grown buffer for the next string.
+  bool string(string_t& s) override { return placer(Json(s)); }
   bool binary(binary_t&) override { return false; }
   bool start_object(std::size_t) override { return ouvrir(Json::object()); }
   bool key(string_t& k) override {

@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <optional>
+
 #include "core/utf8.h"
 
 namespace tornivex::manuels {
@@ -11,26 +13,37 @@ namespace {
 
 bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
 
-bool est_lettre(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+
+// Whether the character at `i` is a letter (Alphabetic, "$" or "_"), `i`
+// moved past it; ASCII without decoding.
+bool lettre_en(std::string_view t, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(t[i]);
+  if (c < 0x80) {
+    ++i;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
+  }
+  return u_hasBinaryProperty(static_cast<UChar32>(utf8::lire_point(t, i)), UCHAR_ALPHABETIC);
 }
 
-bool est_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+// Latin-1 text (French included) lower-cased without ICU: there the full
+// mapping is the simple one, A-Z and À-Þ but × one step of 0x20. Nothing when
+// `texte` holds a character beyond U+00FF.
+std::optional<std::string> minuscules_latin1(std::string_view texte) {
+  std::string sortie;
+  sortie.reserve(texte.size());
+  for (std::size_t i = 0; i < texte.size();) {
+    char32_t c = utf8::lire_point(texte, i);
+    if (c > 0xFF) return std::nullopt;
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
+    utf8::ajouter_point(sortie, c);
+  }
+  return sortie;
 }
 
 }  // namespace
 
 std::string minuscules(std::string_view texte) {
-  if (est_ascii(texte)) {
-    std::string sortie(texte);
-    for (char& c : sortie)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return sortie;
-  }
+  if (auto latin1 = minuscules_latin1(texte)) return std::move(*latin1);
   // UTF-8 -> UTF-16, lower-cased with the root locale's full mapping
   // (final sigma included), back to UTF-8.
   const std::string valide = utf8::remplacer_invalides(texte);
@@ -68,7 +81,7 @@ bool Decoupeur::suivant(std::string& terme) {
       return true;
     }
     std::size_t apres = i_;
-    if (!est_lettre(utf8::lire_point(t, apres))) {
+    if (!lettre_en(t, apres)) {
       i_ = apres;
       continue;
     }
@@ -78,7 +91,7 @@ bool Decoupeur::suivant(std::string& terme) {
       ascii = ascii && static_cast<unsigned char>(t[i_]) < 0x80;
       i_ = apres;
       if (i_ >= t.size()) break;
-      if (!est_lettre(utf8::lire_point(t, apres))) break;
+      if (!lettre_en(t, apres)) break;
     }
     while (i_ < t.size() && est_chiffre(t[i_])) ++i_;
     const std::string_view brut = t.substr(debut, i_ - debut);

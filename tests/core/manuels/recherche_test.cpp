@@ -191,6 +191,10 @@ TEST_F(Recherche, IndexingClearsTheCache) {
   // A new PDF not indexed yet changes the listing: same passages.
   poser_pdf("b.pdf");
   EXPECT_EQ(pages(chercher("broche")), "a.pdf:2 ");
+  // Saved again: its index is stale and skipped, its files stay.
+  fs::last_write_time(manuels() / "a.pdf", fs::last_write_time(manuels() / "a.pdf") - std::chrono::hours(1));
+  EXPECT_EQ(chercher("broche"), "json []");
+  EXPECT_TRUE(fs::exists(index() / "a_pdf-8.json"));
 }
 
 TEST_F(Recherche, FailedIndexingKeepsThePreviousIndex) {

@@ -11,10 +11,8 @@ namespace tornivex::ajout {
 
 namespace {
 
-// $XDG_DOCUMENTS_DIR when absolute, else $HOME/Documents.
+// $HOME/Documents.
 std::optional<std::filesystem::path> dossier_documents() {
-  const char* xdg = std::getenv("XDG_DOCUMENTS_DIR");
-  if (xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg);
   const char* home = std::getenv("HOME");
   if (home && std::filesystem::path(home).is_absolute()) return std::filesystem::path(home) / "Documents";
   return std::nullopt;

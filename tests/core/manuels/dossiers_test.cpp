@@ -21,8 +21,11 @@ class DossiersManuels : public EnvironnementManuels {
     if (!r.starts_with("json ")) return r;
     std::string s;
     const auto lu = nlohmann::json::parse(r.substr(5));
-    for (const auto& m : lu["manuels"])
-      s += m["nom"].get<std::string>() + (m["indexe"].get<bool>() ? "[" + m["passages"].dump() + (m["vecteurs"].get<bool>() ? " v]" : "]") : "") + " ";
+    for (const auto& m : lu["manuels"]) {
+      s += m["nom"].get<std::string>();
+      if (m["indexe"].get<bool>()) s.append("[").append(m["passages"].dump()).append(m["vecteurs"].get<bool>() ? " v]" : "]");
+      s += ' ';
+    }
     return s;
   }
   // A page of text long enough to give one passage.

@@ -13,7 +13,10 @@ std::string montrer(const Result<std::vector<Vecteur>>& r) {
   std::string s;
   for (const auto& v : *r) {
     s += "(";
-    for (std::size_t i = 0; i < v.size(); ++i) s += (i ? " " : "") + std::to_string(v[i]).substr(0, 5);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) s += ' ';
+      s += std::to_string(v[i]).substr(0, 5);
+    }
     s += ")";
   }
   return s;

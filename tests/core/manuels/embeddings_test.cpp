@@ -34,7 +34,7 @@ class Embeddings : public testing::Test {
 
 TEST_F(Embeddings, BatchesOf32InOrder) {
   std::vector<std::string> textes;
-  for (int i = 0; i < 70; ++i) textes.push_back("t" + std::to_string(i));
+  for (int i = 0; i < 70; ++i) textes.push_back(std::string("t").append(std::to_string(i)));
   serveur_.vecteur = [](const std::string& t) { return std::vector<float>{std::stof(t.substr(1)), 0.0f}; };
   const auto v = vectoriser_textes("bge-m3", textes);
   ASSERT_TRUE(v) << v.error();

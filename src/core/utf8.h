@@ -21,7 +21,7 @@ char32_t lire_point(std::string_view s, std::size_t& i);
 void ajouter_point(std::string& out, char32_t c);
 
 // `octets` with every invalid sequence replaced by U+FFFD (one per maximal
-// invalid prefix, as the common lossy decoders do).
+// ill-formed subsequence, as ICU and the web's decoders do).
 std::string remplacer_invalides(std::string_view octets);
 
 // The Unicode White_Space property.

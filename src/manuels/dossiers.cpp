@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ajout/dossier_maitre.h"
+#include "core/path_text.h"
 #include "core/utf8.h"
 #include "manuels/termes.h"
 
@@ -30,8 +31,6 @@ void write_json(json::Writer& w, const ManuelsEtat& e) {
 }
 
 namespace {
-
-std::string texte_chemin(const std::filesystem::path& chemin) { return utf8::remplacer_invalides(chemin.native()); }
 
 // Kept when the name's extension (after the last dot, a leading dot alone
 // not counting) is "pdf" in any case.
@@ -61,13 +60,14 @@ Result<std::filesystem::path> dossier_manuels() {
   const auto dossier = *maitre / "Manuels";
   std::error_code ec;
   std::filesystem::create_directories(dossier, ec);
-  if (ec) return error("Impossible de créer " + texte_chemin(dossier) + " : " + ec.message());
+  if (ec) return error("Impossible de créer " + path_text(dossier) + " : " + ec.message());
   return dossier;
 }
 
 Result<std::filesystem::path> dossier_index(const AppHandle& app) {
-  if (!app.data_dir) return error("Dossier de données de l'application introuvable");
-  const auto dossier = *app.data_dir / "manuels-index";
+  auto donnees = resolved_data_dir(app);
+  if (!donnees) return donnees;
+  const auto dossier = *donnees / "manuels-index";
   std::error_code ec;
   std::filesystem::create_directories(dossier, ec);
   if (ec) return error(ec.message());
@@ -98,7 +98,7 @@ std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::f
   infos.reserve(pdfs.size());
   for (auto& pdf : pdfs) {
     const auto meta = index_valide(dossier_index, pdf);
-    infos.push_back({std::move(pdf.nom), texte_chemin(pdf.chemin), pdf.taille, meta.has_value(),
+    infos.push_back({std::move(pdf.nom), path_text(pdf.chemin), pdf.taille, meta.has_value(),
                      meta ? meta->passages.size() : 0, meta && meta->dim != 0});
   }
   return infos;
@@ -109,7 +109,7 @@ Result<ManuelsEtat> manuels_etat(const AppHandle& app) {
   if (!manuels) return error(manuels.error());
   auto index = dossier_index(app);
   if (!index) return error(index.error());
-  return ManuelsEtat{texte_chemin(*manuels), infos_manuels(lister_pdf(*manuels), *index)};
+  return ManuelsEtat{path_text(*manuels), infos_manuels(lister_pdf(*manuels), *index)};
 }
 
 Result<std::string> manuels_lire_pdf(const std::string& chemin) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dossier_temporaire.h"
 #include "ipc/dispatcher.h"
 #include "ipc/worker_pool.h"
 #include "manuels/recherche.h"

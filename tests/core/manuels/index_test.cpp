@@ -1,20 +1,13 @@
 #include "manuels/index.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
 
-#include "ollama/faux_serveur.h"
+#include "dossier_temporaire.h"
 
 namespace tornivex::manuels {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contenu(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
 
 TEST(IndexManuel, Keys) {
   struct Cas {
@@ -37,13 +30,13 @@ TEST(IndexManuel, WrittenForms) {
   const MetaIndex meta{"Réglage \"A\".pdf", 12, 1700000000, "bge-m3", 2,
                        {{"Réglage \"A\".pdf", 1, "G71 U2\nØ12"}, {"Réglage \"A\".pdf", 3, "x"}}};
   ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", meta, {{1.0f, -2.5f}, {0.0f, 1e-3f}}));
-  EXPECT_EQ(contenu(dossier.chemin() / "k.json"),
+  EXPECT_EQ(test::lire_fichier(dossier.chemin() / "k.json"),
             R"({"nom":"Réglage \"A\".pdf","taille":12,"modifie":1700000000,"modele":"bge-m3","dim":2,"passages":[)"
             R"({"manuel":"Réglage \"A\".pdf","page":1,"texte":"G71 U2\nØ12"},{"manuel":"Réglage \"A\".pdf","page":3,"texte":"x"}]})");
-  EXPECT_EQ(contenu(dossier.chemin() / "k.f32"),
+  EXPECT_EQ(test::lire_fichier(dossier.chemin() / "k.f32"),
             std::string("\x00\x00\x80\x3F\x00\x00\x20\xC0\x00\x00\x00\x00\x6F\x12\x83\x3A", 16));
   EXPECT_EQ(lire_meta_index(dossier.chemin(), "k"), meta);
-  EXPECT_EQ(decoder_vecteur(contenu(dossier.chemin() / "k.f32")), (std::vector<float>{1.0f, -2.5f, 0.0f, 1e-3f}));
+  EXPECT_EQ(decoder_vecteur(test::lire_fichier(dossier.chemin() / "k.f32")), (std::vector<float>{1.0f, -2.5f, 0.0f, 1e-3f}));
   // Only the pair: no temporary file stays behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dossier.chemin()), fs::directory_iterator()), 2);
 }
@@ -51,7 +44,7 @@ TEST(IndexManuel, WrittenForms) {
 TEST(IndexManuel, WithoutVectorsTheVectorFileIsEmpty) {
   test::DossierTemporaire dossier;
   ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", MetaIndex{"a.pdf", 1, 2, "", 0, {}}, {}));
-  EXPECT_EQ(contenu(dossier.chemin() / "k.json"),
+  EXPECT_EQ(test::lire_fichier(dossier.chemin() / "k.json"),
             R"({"nom":"a.pdf","taille":1,"modifie":2,"modele":"","dim":0,"passages":[]})");
   EXPECT_TRUE(fs::exists(dossier.chemin() / "k.f32"));
   EXPECT_EQ(fs::file_size(dossier.chemin() / "k.f32"), 0u);

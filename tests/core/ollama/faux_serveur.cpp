@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -135,20 +134,5 @@ ReponseFaux FauxServeur::par_defaut(const RequeteRecue& r) {
 
 AdresseOllama::AdresseOllama(const std::string& adresse) { ::setenv("TORNIVEX_OLLAMA_ADDR", adresse.c_str(), 1); }
 AdresseOllama::~AdresseOllama() { ::unsetenv("TORNIVEX_OLLAMA_ADDR"); }
-
-DossierTemporaire::DossierTemporaire() {
-  const char* base = std::getenv("TORNIVEX_TEST_TMP");
-  std::filesystem::path racine = base && *base ? base : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(racine);
-  std::string modele = (racine / "tnx-XXXXXX").string();
-  if (!::mkdtemp(modele.data())) throw std::runtime_error("dossier temporaire impossible");
-  chemin_ = modele;
-}
-
-DossierTemporaire::~DossierTemporaire() {
-  std::error_code ec;
-  std::filesystem::permissions(chemin_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(chemin_, ec);
-}
 
 }  // namespace tornivex::test

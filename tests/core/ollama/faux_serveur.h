@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -72,19 +71,6 @@ class AdresseOllama {
  public:
   explicit AdresseOllama(const std::string& adresse);
   ~AdresseOllama();
-};
-
-// A fresh empty folder under the tests' temporary folder, removed with it.
-class DossierTemporaire {
- public:
-  DossierTemporaire();
-  ~DossierTemporaire();
-  DossierTemporaire(const DossierTemporaire&) = delete;
-  DossierTemporaire& operator=(const DossierTemporaire&) = delete;
-  const std::filesystem::path& chemin() const { return chemin_; }
-
- private:
-  std::filesystem::path chemin_;
 };
 
 }  // namespace tornivex::test

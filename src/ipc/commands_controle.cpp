@@ -9,7 +9,12 @@ void add_controle_commands(CommandTable& table) {
   table.add("validate", Mode::Sync, unavailable("validate"), Text{"source"}, OptionalText{"dialect"},
             OptionalText{"chemin"});
 
-  table.add("compute_toolpath", Mode::Sync, toolpath::compute_toolpath, Text{"source"},
+  table.add("compute_toolpath", Mode::Sync,
+            [](const std::string& source, const std::optional<std::string>& dialect,
+               const std::optional<std::string>& chemin, const std::optional<std::string>& systeme) {
+              return Answer::json(toolpath::to_json(toolpath::compute_toolpath(source, dialect, chemin, systeme)));
+            },
+            Text{"source"},
             OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
 }
 

@@ -1,5 +1,6 @@
 #include "toolpath/fanuc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -16,41 +17,37 @@ namespace {
 
 // The codes whose meaning depends on the G-code system.
 struct SystemCodes {
-  const char* turning;
-  const char* threading;
-  const char* facing;
-  const char* origin;
-  const char* per_minute;
-  const char* per_revolution;
+  Code turning;
+  Code threading;
+  Code facing;
+  Code origin;
+  Code per_minute;
+  Code per_revolution;
   bool has_incremental;  // G90 / G91 select absolute or incremental X and Z
 };
 
 SystemCodes codes_of(CodeSystem system) {
   switch (system) {
     case CodeSystem::B:
-      return {"G77", "G78", "G79", "G92", "G98", "G99", true};
+      return {Code("G77"), "G78", "G79", "G92", "G98", "G99", true};
     case CodeSystem::C:
-      return {"G77", "G78", "G79", "G92", "G94", "G95", true};
+      return {Code("G77"), "G78", "G79", "G92", "G94", "G95", true};
     case CodeSystem::A:
       break;
   }
   return {"G90", "G92", "G94", "G50", "G98", "G99", false};
 }
 
-// The normal forms of a block's G or M codes; a block holds a code when the
-// list contains exactly its text.
-class Codes {
- public:
-  Codes(const std::vector<Token>& tokens, TokenKind kind) : codes_(normalized_codes(tokens, kind)) {}
-  bool holds(std::string_view code) const {
-    for (const auto& c : codes_)
-      if (c == code) return true;
-    return false;
-  }
-
- private:
-  std::vector<std::string> codes_;
-};
+// The block's G or M codes, compared after normalisation ("G01" is G1).
+CodeSet codes_of_kind(const std::vector<Token>& tokens, TokenKind kind) {
+  CodeSet codes;
+  for (const auto& t : tokens)
+    if (t.kind == kind) {
+      const auto code = parser::normalize_code(t.text);
+      if (!code.empty()) codes.add(std::string_view(code).substr(1));
+    }
+  return codes;
+}
 
 bool stops_unevaluated_word(const Token& t) {
   switch (t.kind) {
@@ -61,7 +58,7 @@ bool stops_unevaluated_word(const Token& t) {
     case TokenKind::Axis:
       return true;
     default:
-      return t.text == ";";
+      return is_char(t.text, ';');
   }
 }
 
@@ -75,8 +72,10 @@ class FanucWalker {
   struct Block {
     const parser::ParsedBlock& parsed;
     std::uint64_t index;
-    Codes g;
-    Codes m;
+    CodeSet g;
+    CodeSet m;
+    Words words;
+    WordValue x, z, u, w;  // the axis words, read once
     bool handled = false;
   };
 
@@ -115,7 +114,7 @@ class FanucWalker {
   Spindle spindle_ = Spindle::M5;
   MotionMode motion_mode_ = MotionMode::G0;
   std::string active_wcs_ = "G54";
-  const char* modal_cycle_ = nullptr;
+  std::optional<Code> modal_cycle_;
   std::optional<MotionMode> path_motion_;
   bool started_ = false;
   bool stopped_ = false;
@@ -136,7 +135,7 @@ Toolpath FanucWalker::run(const parser::ParseResult& program) {
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const auto& parsed = blocks[i];
     if (!parsed.tokens.empty() && !stopped_) {
-      if (parsed.tokens.front().text == "%") {
+      if (is_char(parsed.tokens.front().text, '%')) {
         if (started_) {
           stopped_ = true;
           if (i + 1 < end_of_tokens)
@@ -145,7 +144,16 @@ Toolpath FanucWalker::run(const parser::ParseResult& program) {
                  "Fin de bande % : la suite du fichier est ignorée par la commande, elle n'est pas dessinée"});
         }
       } else {
-        Block b{parsed, i, Codes(parsed.tokens, TokenKind::GCode), Codes(parsed.tokens, TokenKind::MCode)};
+        Words words(parsed.tokens);
+        Block b{parsed,
+                i,
+                codes_of_kind(parsed.tokens, TokenKind::GCode),
+                codes_of_kind(parsed.tokens, TokenKind::MCode),
+                words,
+                words.value('X'),
+                words.value('Z'),
+                words.value('U'),
+                words.value('W')};
         process(b);
         started_ = true;
       }
@@ -185,10 +193,9 @@ void FanucWalker::process(Block& b) {
   tool(b);
   repetitive_cycles(b);
   simple_cycle(b);
-  const auto& tokens = b.parsed.tokens;
   bool axis_word = false;
-  for (char letter : {'X', 'Z', 'U', 'W'})
-    if (word_value(tokens, letter).form != WordValue::Form::Absent) axis_word = true;
+  for (const auto* word : {&b.x, &b.z, &b.u, &b.w})
+    if (word->form != WordValue::Form::Absent) axis_word = true;
   simple_cycle_pass(b, axis_word);
   origin_setting(b);
   reference_return(b);
@@ -198,17 +205,17 @@ void FanucWalker::process(Block& b) {
 }
 
 void FanucWalker::motion_and_modal_codes(const Block& b) {
-  static constexpr std::pair<const char*, MotionMode> motions[] = {
-      {"G0", MotionMode::G0}, {"G1", MotionMode::G1}, {"G2", MotionMode::G2}, {"G3", MotionMode::G3}};
+  static constexpr std::pair<Code, MotionMode> motions[] = {
+      {Code("G0"), MotionMode::G0}, {Code("G1"), MotionMode::G1}, {Code("G2"), MotionMode::G2}, {Code("G3"), MotionMode::G3}};
   for (const auto& [code, mode] : motions) {
     if (b.g.holds(code)) {
       motion_mode_ = mode;
       path_motion_ = mode;
-      modal_cycle_ = nullptr;
+      modal_cycle_.reset();
     }
   }
   if (b.g.holds("G32") || b.g.holds("G33")) {
-    modal_cycle_ = nullptr;
+    modal_cycle_.reset();
     path_motion_ = MotionMode::G1;
   }
   if (codes_.has_incremental) {
@@ -222,8 +229,9 @@ void FanucWalker::motion_and_modal_codes(const Block& b) {
 }
 
 void FanucWalker::work_offset(const Block& b) {
-  for (const char* code : {"G54", "G55", "G56", "G57", "G58", "G59"})
-    if (b.g.holds(code)) active_wcs_ = code;
+  static constexpr Code offsets[] = {"G54", "G55", "G56", "G57", "G58", "G59"};
+  for (const auto& code : offsets)
+    if (b.g.holds(code)) active_wcs_ = code.text;
 }
 
 void FanucWalker::m_codes(const Block& b) {
@@ -241,11 +249,10 @@ void FanucWalker::feed_and_speed(Block& b) {
     b.handled = true;
     return;
   }
-  const auto& tokens = b.parsed.tokens;
-  const auto f = word_value(tokens, 'F');
+  const auto f = b.words.value('F');
   if (f.form == WordValue::Form::Number) feed_ = f.number;
   if (!b.g.holds(codes_.origin)) {
-    const auto s = word_value(tokens, 'S');
+    const auto s = b.words.value('S');
     if (s.form == WordValue::Form::Number) speed_ = s.number;
   }
 }
@@ -256,7 +263,7 @@ void FanucWalker::tool(const Block& b) {
   const auto& tokens = b.parsed.tokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const auto& t = tokens[i];
-    if (t.kind != TokenKind::Address || !equals_ignoring_case(t.text, "T")) continue;
+    if (t.kind != TokenKind::Address || t.text.size() != 1 || ascii_upper(t.text[0]) != 'T') continue;
     if (i + 1 >= tokens.size() || tokens[i + 1].kind != TokenKind::NumericValue) return;
     std::string_view digits = tokens[i + 1].text;
     while (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
@@ -283,27 +290,27 @@ void FanucWalker::tool(const Block& b) {
 }
 
 void FanucWalker::repetitive_cycles(Block& b) {
-  static constexpr const char* roughing = "Cycle {} : les passes d'ébauche ne sont pas dessinées (le contour P–Q l'est, là où il est écrit)";
-  static constexpr const char* drilling = "Cycle {} (perçage / gorge en reprises) : non dessiné";
-  static constexpr std::pair<const char*, const char*> cycles[] = {
-      {"G70", "Cycle G70 (finition du contour P–Q) : le contour est dessiné là où il est écrit, pas répété ici"},
-      {"G71", roughing},
-      {"G72", roughing},
-      {"G73", roughing},
-      {"G74", drilling},
-      {"G75", drilling},
-      {"G76", "Cycle de filetage G76 : non dessiné"},
+  static constexpr std::string_view roughing = "Cycle {} : les passes d'ébauche ne sont pas dessinées (le contour P–Q l'est, là où il est écrit)";
+  static constexpr std::string_view drilling = "Cycle {} (perçage / gorge en reprises) : non dessiné";
+  static constexpr std::pair<Code, std::string_view> cycles[] = {
+      {Code("G70"), "Cycle G70 (finition du contour P–Q) : le contour est dessiné là où il est écrit, pas répété ici"},
+      {Code("G71"), roughing},
+      {Code("G72"), roughing},
+      {Code("G73"), roughing},
+      {Code("G74"), drilling},
+      {Code("G75"), drilling},
+      {Code("G76"), "Cycle de filetage G76 : non dessiné"},
   };
   for (const auto& [code, text] : cycles) {
     if (!b.g.holds(code)) continue;
-    modal_cycle_ = nullptr;
+    modal_cycle_.reset();
     b.handled = true;
-    note(b, fill(text, code));
+    note(b, fill(text, code.text));
   }
 }
 
 void FanucWalker::simple_cycle(const Block& b) {
-  for (const char* code : {codes_.turning, codes_.threading, codes_.facing}) {
+  for (const auto& code : {codes_.turning, codes_.threading, codes_.facing}) {
     if (b.g.holds(code)) {
       modal_cycle_ = code;
       return;
@@ -316,10 +323,10 @@ void FanucWalker::simple_cycle(const Block& b) {
 void FanucWalker::simple_cycle_pass(Block& b, bool axis_word) {
   if (!modal_cycle_ || !axis_word || b.handled) return;
   b.handled = true;
-  const std::string_view cycle = modal_cycle_;
-  if (cycle == codes_.threading) {
+  const std::string_view cycle = modal_cycle_->text;
+  if (cycle == codes_.threading.text) {
     note(b, fill("Cycle simple {} (filetage) : la passe n'est pas dessinée", cycle));
-  } else if (cycle == codes_.facing) {
+  } else if (cycle == codes_.facing.text) {
     note(b, fill("Cycle simple {} (dressage) : la passe n'est pas dessinée", cycle));
   } else {
     note(b, fill("Cycle simple {} (chariotage) : la passe n'est pas dessinée", cycle));
@@ -328,16 +335,15 @@ void FanucWalker::simple_cycle_pass(Block& b, bool axis_word) {
 
 void FanucWalker::origin_setting(Block& b) {
   if (!b.g.holds(codes_.origin)) return;
-  const auto& tokens = b.parsed.tokens;
-  const auto x = word_value(tokens, 'X');
-  const auto z = word_value(tokens, 'Z');
+  const auto& x = b.x;
+  const auto& z = b.z;
   const bool x_number = x.form == WordValue::Form::Number;
   const bool z_number = z.form == WordValue::Form::Number;
   if (!x_number && !z_number) return;
   if (x_number) x_ = x.number / 2;
   if (z_number) z_ = z.number;
   b.handled = true;
-  note(b, fill("{} : réglage de l'origine (la position courante prend ces cotes), aucun déplacement", codes_.origin));
+  note(b, fill("{} : réglage de l'origine (la position courante prend ces cotes), aucun déplacement", codes_.origin.text));
 }
 
 void FanucWalker::reference_return(Block& b) {
@@ -347,10 +353,11 @@ void FanucWalker::reference_return(Block& b) {
 }
 
 void FanucWalker::macro_setting(Block& b) {
-  for (const char* code : {"G10", "G65", "G66"}) {
+  static constexpr Code settings[] = {"G10", "G65", "G66"};
+  for (const auto& code : settings) {
     if (b.g.holds(code)) {
       b.handled = true;
-      note(b, fill("{} : réglage ou appel de macro non suivi", code));
+      note(b, fill("{} : réglage ou appel de macro non suivi", code.text));
       return;
     }
   }
@@ -369,11 +376,12 @@ void FanucWalker::unfollowed_constructs(const Block& b) {
       break;
     }
   }
-  for (const char* code : {"G41", "G42"})
+  static constexpr Code compensations[] = {"G41", "G42"};
+  for (const auto& code : compensations)
     if (b.g.holds(code))
-      note(b, fill("Correction de rayon {} : le tracé suit le contour programmé, pas le centre de l'outil", code));
+      note(b, fill("Correction de rayon {} : le tracé suit le contour programmé, pas le centre de l'outil", code.text));
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (tokens[i].text == "," &&
+    if (is_char(tokens[i].text, ',') &&
         (equals_ignoring_case(tokens[i + 1].text, "C") || equals_ignoring_case(tokens[i + 1].text, "R"))) {
       note(b, "Chanfrein ou arrondi ,C / ,R non dessiné (angle vif tracé)");
       break;
@@ -383,11 +391,10 @@ void FanucWalker::unfollowed_constructs(const Block& b) {
 }
 
 void FanucWalker::move(const Block& b) {
-  const auto& tokens = b.parsed.tokens;
-  const auto x = word_value(tokens, 'X');
-  const auto z = word_value(tokens, 'Z');
-  const auto u = word_value(tokens, 'U');
-  const auto w = word_value(tokens, 'W');
+  const auto& x = b.x;
+  const auto& z = b.z;
+  const auto& u = b.u;
+  const auto& w = b.w;
   for (const auto* word : {&x, &z, &u, &w})
     if (word->form == WordValue::Form::Unevaluated)
       note(b, fill("Cote calculée {} non évaluée : la position est supposée inchangée", word->text));
@@ -410,7 +417,7 @@ void FanucWalker::move(const Block& b) {
     const double dx = tx - x_;
     const double dz = tz - z_;
     const double d = std::sqrt(dx * dx + dz * dz);
-    const auto r = word_value(tokens, 'R');
+    const auto r = b.words.value('R');
     if (r.form == WordValue::Form::Number) {
       const double radius = r.number;
       if (d < 1e-9 || std::abs(radius) < d / 2 - 0.0001) {
@@ -425,8 +432,8 @@ void FanucWalker::move(const Block& b) {
         center = Point{(x_ + tx) / 2 - s * h * dz / d, 0.0, (z_ + tz) / 2 + s * h * dx / d};
       }
     } else {
-      const auto i = word_value(tokens, 'I');
-      const auto k = word_value(tokens, 'K');
+      const auto i = b.words.value('I');
+      const auto k = b.words.value('K');
       const double di = i.form == WordValue::Form::Number ? i.number : 0.0;
       const double dk = k.form == WordValue::Form::Number ? k.number : 0.0;
       center = Point{x_ + di, 0.0, z_ + dk};
@@ -440,33 +447,37 @@ void FanucWalker::move(const Block& b) {
 
 }  // namespace
 
-WordValue word_value(const std::vector<Token>& tokens, char letter) {
-  const char name[] = {letter, '\0'};
+Words::Words(const std::vector<Token>& tokens) : tokens_(tokens) {
+  std::fill(std::begin(at_), std::end(at_), -1);
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const auto& t = tokens[i];
-    if (t.kind != TokenKind::Address && t.kind != TokenKind::Axis) continue;
-    if (!equals_ignoring_case(t.text, name)) continue;
-    if (i > 0 && tokens[i - 1].text == ",") continue;
+    if ((t.kind != TokenKind::Address && t.kind != TokenKind::Axis) || t.text.size() != 1) continue;
+    const int letter = letter_index(t.text[0]);
+    if (letter < 0 || at_[letter] >= 0) continue;
+    if (i > 0 && is_char(tokens[i - 1].text, ',')) continue;
     const auto& next = tokens[i + 1];
-    if (next.kind == TokenKind::NumericValue) {
-      if (const auto v = read_decimal(next.text)) return {WordValue::Form::Number, *v, {}};
-      return {WordValue::Form::Unevaluated, 0, next.text};
-    }
-    if (next.kind == TokenKind::Variable || next.text == "[" || next.text == "-") {
-      std::string text = ascii_upper(name);
-      for (std::size_t j = i + 1; j < tokens.size() && !stops_unevaluated_word(tokens[j]); ++j) text += tokens[j].text;
-      return {WordValue::Form::Unevaluated, 0, std::move(text)};
-    }
+    if (next.kind == TokenKind::NumericValue || next.kind == TokenKind::Variable || is_char(next.text, '[') ||
+        is_char(next.text, '-'))
+      at_[letter] = static_cast<int>(i);
   }
-  return {};
 }
 
-std::vector<std::string> normalized_codes(const std::vector<Token>& tokens, TokenKind kind) {
-  std::vector<std::string> codes;
-  for (const auto& t : tokens)
-    if (t.kind == kind) codes.push_back(parser::normalize_code(t.text));
-  return codes;
+WordValue Words::value(char letter) const {
+  const int l = letter_index(letter);
+  if (l < 0 || at_[l] < 0) return {};
+  const auto i = static_cast<std::size_t>(at_[l]);
+  const auto& next = tokens_[i + 1];
+  if (next.kind == TokenKind::NumericValue) {
+    if (const auto v = read_decimal(next.text)) return {WordValue::Form::Number, *v, {}};
+    return {WordValue::Form::Unevaluated, 0, next.text};
+  }
+  // Written with variables or brackets: the word as written, up to the next word.
+  std::string text(1, ascii_upper(letter));
+  for (std::size_t j = i + 1; j < tokens_.size() && !stops_unevaluated_word(tokens_[j]); ++j) text += tokens_[j].text;
+  return {WordValue::Form::Unevaluated, 0, std::move(text)};
 }
+
+WordValue word_value(const std::vector<Token>& tokens, char letter) { return Words(tokens).value(letter); }
 
 Toolpath compute_toolpath_fanuc(const parser::ParseResult& program, CodeSystem system) {
   return FanucWalker(system).run(program);

@@ -22,12 +22,21 @@ struct WordValue {
   std::string text;   // when Unevaluated: the word as written ("X#101")
 };
 
-// The first usable word `letter` of the block (",C" and ",R" are never C or R
-// words).
-WordValue word_value(const std::vector<parser::Token>& tokens, char letter);
+// The address words of one block, found in one pass: for each letter the
+// first token that gives it a value (",C" and ",R" are never C or R words).
+class Words {
+ public:
+  explicit Words(const std::vector<parser::Token>& tokens);
+  // The value of the word `letter` (either case).
+  WordValue value(char letter) const;
 
-// The normal forms of the block's tokens of `kind` (G or M codes), in order.
-std::vector<std::string> normalized_codes(const std::vector<parser::Token>& tokens, parser::TokenKind kind);
+ private:
+  const std::vector<parser::Token>& tokens_;
+  int at_[26];  // index of the deciding letter token, -1 when none
+};
+
+// The value of the word `letter` in a block's tokens.
+WordValue word_value(const std::vector<parser::Token>& tokens, char letter);
 
 // The tool path of a parsed Fanuc program in G-code system `system`.
 Toolpath compute_toolpath_fanuc(const parser::ParseResult& program, parser::CodeSystem system);

@@ -73,9 +73,10 @@ struct Toolpath {
   std::vector<NonTrace> non_traces;
 };
 
-void write_json(json::Writer& w, const Segment& s);
-void write_json(json::Writer& w, const ToolState& s);
-void write_json(json::Writer& w, const NonTrace& n);
-void write_json(json::Writer& w, const Toolpath& t);
+// The compact JSON text of a tool path, every record with its keys in field
+// order, in the written forms of the result encoding. Large programs give
+// tens of megabytes, so the records are appended straight to one buffer,
+// which starts with room for 128 bytes and grows.
+std::string to_json(const Toolpath& t);
 
 }  // namespace tornivex::toolpath

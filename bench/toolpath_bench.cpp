@@ -1,7 +1,8 @@
 // compute_toolpath on 100,000-line Fanuc and Siemens 840D programs of G0 to G3
 // moves, with and without the JSON encoding, beside LinuxCNC's rs274
 // interpreting the same moves (its output sent to /dev/null).
-// bench/toolpath_bench.sh runs it and prints the ratios.
+// The parse, walk and JSON stages are also timed alone, to show where the
+// time goes. bench/toolpath_bench.sh runs it and prints the ratios.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "parser/fanuc.h"
+#include "parser/siemens_840d.h"
+#include "toolpath/fanuc.h"
+#include "toolpath/siemens.h"
 #include "toolpath/toolpath.h"
 
 extern char** environ;
@@ -138,7 +143,7 @@ void walk(benchmark::State& state, Syntax syntax, bool with_json) {
     }
     benchmark::DoNotOptimize(t);
   }
-  state.counters["json_bytes"] = static_cast<double>(bytes);
+  if (with_json) state.counters["json_bytes"] = static_cast<double>(bytes);
 }
 
 std::string find_rs274() {
@@ -180,6 +185,47 @@ void rs274(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// The stages alone, on the Fanuc program.
+void BM_FanucParse(benchmark::State& state) {
+  const auto source = program(bench_moves(), Syntax::Fanuc);
+  for (auto _ : state) {
+    auto parsed = tornivex::parser::parse_fanuc(source);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+void BM_FanucWalk(benchmark::State& state) {
+  const auto parsed = tornivex::parser::parse_fanuc(program(bench_moves(), Syntax::Fanuc));
+  for (auto _ : state) {
+    auto t = tornivex::toolpath::compute_toolpath_fanuc(parsed, tornivex::parser::CodeSystem::A);
+    benchmark::DoNotOptimize(t);
+  }
+}
+
+void BM_FanucJsonOnly(benchmark::State& state) {
+  const auto t = compute_toolpath(program(bench_moves(), Syntax::Fanuc), "fanuc", std::nullopt, std::nullopt);
+  for (auto _ : state) {
+    auto json = tornivex::toolpath::to_json(t);
+    benchmark::DoNotOptimize(json);
+  }
+}
+
+void BM_SiemensParse(benchmark::State& state) {
+  const auto source = program(bench_moves(), Syntax::Siemens);
+  for (auto _ : state) {
+    auto parsed = tornivex::parser::parse_siemens_840d(source);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+void BM_SiemensWalk(benchmark::State& state) {
+  const auto parsed = tornivex::parser::parse_siemens_840d(program(bench_moves(), Syntax::Siemens));
+  for (auto _ : state) {
+    auto t = tornivex::toolpath::compute_toolpath_siemens(parsed);
+    benchmark::DoNotOptimize(t);
+  }
+}
+
 void BM_Fanuc(benchmark::State& s) { walk(s, Syntax::Fanuc, false); }
 void BM_FanucJson(benchmark::State& s) { walk(s, Syntax::Fanuc, true); }
 void BM_Siemens(benchmark::State& s) { walk(s, Syntax::Siemens, false); }
@@ -191,44 +237,12 @@ BENCHMARK(BM_FanucJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Siemens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiemensJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rs274)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FanucParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanucWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanucJsonOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SiemensParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SiemensWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 BENCHMARK_MAIN();
-namespace {
-void BM_JsonOnly(benchmark::State& state) {
-  const auto source = program(bench_moves(), Syntax::Fanuc);
-  auto t = compute_toolpath(source, std::string("fanuc"), std::nullopt, std::nullopt);
-  for (auto _ : state) {
-    auto json = tornivex::toolpath::to_json(t);
-    benchmark::DoNotOptimize(json);
-  }
-}
-BENCHMARK(BM_JsonOnly)->Unit(benchmark::kMillisecond);
-}
-#include "parser/fanuc.h"
-namespace {
-void BM_ParseOnly(benchmark::State& state) {
-  const auto source = program(bench_moves(), Syntax::Fanuc);
-  for (auto _ : state) {
-    auto p = tornivex::parser::parse_fanuc(source);
-    benchmark::DoNotOptimize(p);
-  }
-}
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
-}
-#include "toolpath/fanuc.h"
-#include "toolpath/siemens.h"
-#include "parser/siemens_840d.h"
-namespace {
-void BM_WalkOnlyF(benchmark::State& state) {
-  const auto p = tornivex::parser::parse_fanuc(program(bench_moves(), Syntax::Fanuc));
-  for (auto _ : state) { auto t = tornivex::toolpath::compute_toolpath_fanuc(p, tornivex::parser::CodeSystem::A); benchmark::DoNotOptimize(t); }
-}
-void BM_WalkOnlyS(benchmark::State& state) {
-  const auto p = tornivex::parser::parse_siemens_840d(program(bench_moves(), Syntax::Siemens));
-  for (auto _ : state) { auto t = tornivex::toolpath::compute_toolpath_siemens(p); benchmark::DoNotOptimize(t); }
-}
-BENCHMARK(BM_WalkOnlyF)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkOnlyS)->Unit(benchmark::kMillisecond);
-}

@@ -75,4 +75,20 @@ inline void expect_one_state_per_line(const Toolpath& t, std::size_t lines) {
   for (const auto& s : t.segments) EXPECT_EQ(s.line_number, s.block_index + 1);
 }
 
+// What one program of a walker table should give: its segments, its notes and
+// the state after its last line, with one state per line throughout.
+struct Expected {
+  std::vector<std::string> segments;
+  std::vector<std::string> notes;
+  const char* last_state;
+};
+
+inline void expect_walk(const Toolpath& t, std::size_t lines, const Expected& e) {
+  EXPECT_EQ(segments(t), e.segments);
+  EXPECT_EQ(notes(t), e.notes);
+  expect_one_state_per_line(t, lines);
+  ASSERT_FALSE(t.states.empty());
+  EXPECT_EQ(show(t.states.back()), e.last_state);
+}
+
 }  // namespace tornivex::toolpath::testing

@@ -10,7 +10,6 @@ namespace {
 
 using testing::expect_one_state_per_line;
 using testing::notes;
-using testing::segments;
 using testing::show;
 using Lines = std::vector<std::string>;
 
@@ -132,12 +131,7 @@ class SiemensWalk : public ::testing::TestWithParam<Case> {};
 TEST_P(SiemensWalk, DrawsNotesAndState) {
   const Case& c = GetParam();
   const auto program = parser::parse_siemens_840d(c.program);
-  const auto t = compute_toolpath_siemens(program);
-  EXPECT_EQ(segments(t), c.segments);
-  EXPECT_EQ(notes(t), c.notes);
-  expect_one_state_per_line(t, program.blocks.size());
-  ASSERT_FALSE(t.states.empty());
-  EXPECT_EQ(show(t.states.back()), c.last_state);
+  testing::expect_walk(compute_toolpath_siemens(program), program.blocks.size(), {c.segments, c.notes, c.last_state});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SiemensWalk, ::testing::ValuesIn(kCases),

@@ -11,15 +11,6 @@ std::string_view written_name(Dialect d) { return d == Dialect::Fanuc ? "fanuc" 
 
 namespace {
 
-std::string ascii_case(std::string_view text, bool upper) {
-  std::string out(text);
-  for (char& c : out) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
 bool letter_at(std::string_view s, std::size_t i) { return i < s.size() && is_ascii_letter(static_cast<unsigned char>(s[i])); }
 bool digit_at(std::string_view s, std::size_t i) { return i < s.size() && is_ascii_digit(static_cast<unsigned char>(s[i])); }
 
@@ -45,15 +36,7 @@ bool is_comment_block(std::string_view u) {
   std::string_view r = u;
   while (!r.empty() && r.front() == '/') r.remove_prefix(1);
   if (r.size() >= 2 && r.front() == 'N' && digit_at(r, 1)) {
-    r.remove_prefix(digits_from(r, 1));
-    const char* p = r.data();
-    const char* end = p + r.size();
-    while (p < end) {
-      Decoded d = decode_utf8(p, end);
-      if (!is_white_space(d.c)) break;
-      p += d.length;
-    }
-    r = std::string_view(p, static_cast<std::size_t>(end - p));
+    r = trim_start(r.substr(digits_from(r, 1)));
   }
   if (r.empty() || r.front() != '(') return false;
   while (!r.empty() && r.back() == ';') r.remove_suffix(1);
@@ -93,14 +76,8 @@ bool r_assignment(std::string_view u) {
     if (i > 0 && (letter_at(u, i - 1) || digit_at(u, i - 1))) continue;
     std::size_t j = digits_from(u, i + 1);
     if (j == i + 1) continue;
-    const char* p = u.data() + j;
-    const char* end = u.data() + u.size();
-    while (p < end) {
-      Decoded d = decode_utf8(p, end);
-      if (!is_white_space(d.c)) break;
-      p += d.length;
-    }
-    if (p < end && *p == '=') return true;
+    const std::string_view after = trim_start(u.substr(j));
+    if (!after.empty() && after.front() == '=') return true;
   }
   return false;
 }
@@ -122,7 +99,7 @@ bool program_extension(const std::optional<std::string>& chemin) {
   if (!chemin) return false;
   const std::size_t dot = chemin->rfind('.');
   if (dot == std::string::npos) return false;
-  const std::string extension = ascii_case(std::string_view(*chemin).substr(dot + 1), true);
+  const std::string extension = ascii_upper(std::string_view(*chemin).substr(dot + 1));
   return extension == "MPF" || extension == "SPF";
 }
 
@@ -149,14 +126,11 @@ Dialect score_dialect(std::string_view source, const std::optional<std::string>&
   unsigned f = 0;
   unsigned s = program_extension(chemin) ? 5 : 0;
   std::size_t counted = 0;
-  std::string upper;
   for_each_line(source, [&](std::string_view line) {
     if (++counted > 400) return false;
     const std::string_view t = trim(line);
     if (t.empty()) return true;
-    upper.assign(t);
-    for (char& c : upper)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    const std::string upper = ascii_upper(t);
     f += fanuc_score(t, upper);
     s += siemens_score(upper);
     return true;
@@ -171,7 +145,7 @@ Dialect detect_dialect(std::string_view source, const std::optional<std::string>
 Dialect resolve_dialect(const std::optional<std::string>& dialect, std::string_view source,
                         const std::optional<std::string>& chemin) {
   if (dialect) {
-    const std::string name = ascii_case(trim(*dialect), false);
+    const std::string name = ascii_lower(trim(*dialect));
     if (name == "fanuc") return Dialect::Fanuc;
     if (name == "siemens" || name == "siemens840d") return Dialect::Siemens840d;
   }
@@ -180,7 +154,7 @@ Dialect resolve_dialect(const std::optional<std::string>& dialect, std::string_v
 
 CodeSystem parse_code_system(const std::optional<std::string>& systeme) {
   if (!systeme) return CodeSystem::A;
-  const std::string name = ascii_case(trim(*systeme), true);
+  const std::string name = ascii_upper(trim(*systeme));
   if (name == "C") return CodeSystem::C;
   if (name == "B") return CodeSystem::B;
   return CodeSystem::A;

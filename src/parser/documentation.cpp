@@ -4,6 +4,7 @@
 
 #include "parser/dialecte.h"
 #include "parser/fanuc.h"
+#include "parser/lignes.h"
 
 namespace tornivex::parser {
 
@@ -612,10 +613,7 @@ void write_json(json::Writer& w, const DocEntry& e) {
 }
 
 std::optional<DocEntry> siemens_documentation(std::string_view code) {
-  std::string upper(code);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return lookup(kSiemensTable, upper);
+  return lookup(kSiemensTable, ascii_upper(code));
 }
 
 std::optional<DocEntry> fanuc_documentation(std::string_view code) {

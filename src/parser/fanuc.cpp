@@ -8,15 +8,10 @@ namespace tornivex::parser {
 
 namespace {
 
-struct Word {
-  std::string_view name;
-  TokenKind kind;
-};
-
-// Function names, then keywords, then operator words, each in the order
-// they are tried; no name is a prefix-free clash, so a word of exactly this
-// many letters finds at most one entry.
-constexpr std::array<Word, 33> kWords{{
+// Function names, then keywords, then operator words, in the order they are
+// tried. A name matches only a run of exactly its letters, and no name is in
+// two lists, so the order decides nothing.
+constexpr std::array<NamedKind, 33> kWords{{
     {"ATAN", TokenKind::Function}, {"ACOS", TokenKind::Function}, {"ASIN", TokenKind::Function},
     {"SQRT", TokenKind::Function}, {"ROUND", TokenKind::Function}, {"SIN", TokenKind::Function},
     {"COS", TokenKind::Function},  {"TAN", TokenKind::Function},   {"ABS", TokenKind::Function},
@@ -41,19 +36,10 @@ bool is_axis_letter(char upper) {
   }
 }
 
-// The end of the number that starts at `i`: digits, then "." and digits.
-std::size_t scan_number(const LineChars& c, std::size_t i) {
-  while (is_ascii_digit(c[i])) ++i;
-  if (c[i] == '.') {
-    ++i;
-    while (is_ascii_digit(c[i])) ++i;
-  }
-  return i;
-}
-
+template <class Columns, class Out>
 class FanucLine {
  public:
-  FanucLine(const LineChars& chars, std::vector<RawToken>& out) : c_(chars), out_(out), first_(out.size()) {}
+  FanucLine(const LineChars& chars, Out& out) : c_(chars), out_(out) {}
 
   void run() {
     const std::size_t n = c_.size();
@@ -91,15 +77,14 @@ class FanucLine {
           continue;
         case '/':
           if (block_start_) {
-            out_.push_back({TokenKind::BlockSkip, i, is_ascii_digit(c_[i + 1]) ? i + 2 : i + 1});
-            i = out_.back().to;
+            i = emit_keeping_start(TokenKind::BlockSkip, i, is_ascii_digit(c_[i + 1]) ? i + 2 : i + 1);
             continue;
           }
           i = emit(TokenKind::Operator, i, i + 1);
           continue;
         case '+':
         case '-':
-          if ((is_ascii_digit(c_[i + 1]) || c_[i + 1] == '.') && sign_may_start_number()) {
+          if ((is_ascii_digit(c_[i + 1]) || c_[i + 1] == '.') && !after_value_) {
             i = emit(TokenKind::NumericValue, i, scan_number(c_, i + 1));
             continue;
           }
@@ -123,22 +108,15 @@ class FanucLine {
 
  private:
   std::size_t emit(TokenKind kind, std::size_t from, std::size_t to) {
-    out_.push_back({kind, from, to});
     block_start_ = false;
-    return to;
+    return emit_keeping_start(kind, from, to);
   }
   std::size_t emit_keeping_start(TokenKind kind, std::size_t from, std::size_t to) {
-    out_.push_back({kind, from, to});
+    out_.add(kind, from, to);
+    // A sign after a number, a variable or "]" is an operator.
+    after_value_ = kind == TokenKind::NumericValue || kind == TokenKind::Variable ||
+                   (kind == TokenKind::Punctuation && c_[from] == ']');
     return to;
-  }
-
-  // A sign starts a number unless it follows a value: a number, a variable
-  // or a closing bracket.
-  bool sign_may_start_number() const {
-    if (out_.size() == first_) return true;
-    const RawToken& prev = out_.back();
-    if (prev.kind == TokenKind::NumericValue || prev.kind == TokenKind::Variable) return false;
-    return !(prev.kind == TokenKind::Punctuation && c_[prev.from] == ']');
   }
 
   std::size_t word(std::size_t i) {
@@ -151,7 +129,7 @@ class FanucLine {
     }
     if (run >= 2 && run <= 5) {
       const std::string_view letters(upper, run);
-      for (const Word& w : kWords)
+      for (const NamedKind& w : kWords)
         if (w.name == letters) return emit(w.kind, i, i + run);
     }
     const char letter = upper[0];
@@ -175,23 +153,34 @@ class FanucLine {
     }
   }
 
-  const LineChars& c_;
-  std::vector<RawToken>& out_;
-  const std::size_t first_;
+  const Columns c_;
+  Out& out_;
   bool block_start_ = true;
+  bool after_value_ = false;
 };
+
+template <class Out>
+void tokenize(const LineChars& chars, Out& out) {
+  if (chars.ascii())
+    FanucLine<AsciiColumns, Out>(chars, out).run();
+  else
+    FanucLine<DecodedColumns, Out>(chars, out).run();
+}
 
 }  // namespace
 
-void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out) { FanucLine(chars, out).run(); }
+void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out) {
+  RawTokens sink{out};
+  tokenize(chars, sink);
+}
 
-ParseResult parse_fanuc(std::string_view source) { return parse_lines(source, tokenize_fanuc); }
+ParseResult parse_fanuc(std::string_view source) {
+  return parse_lines(source, [](const LineChars& chars, auto& out) { tokenize(chars, out); });
+}
 
 std::string normalize_code(std::string_view code) {
   if (code.empty()) return {};
-  std::string upper(code);
-  for (char& ch : upper)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+  const std::string upper = ascii_upper(code);
   const std::size_t first = decode_utf8(upper.data(), upper.data() + upper.size()).length;
   std::string_view rest = std::string_view(upper).substr(first);
   std::string_view integer = rest;

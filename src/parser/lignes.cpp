@@ -11,16 +11,6 @@ std::size_t count_lines(std::string_view source) {
   return source.back() == '\n' ? feeds : feeds + 1;
 }
 
-bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-  switch (c) {
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
 Decoded decode_utf8(const char* p, const char* end) {
   const auto b0 = static_cast<unsigned char>(p[0]);
   if (b0 < 0x80) return {b0, 1};
@@ -43,6 +33,20 @@ Decoded decode_utf8(const char* p, const char* end) {
   return {c, length};
 }
 
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 namespace {
 
 bool all_ascii(std::string_view s) {
@@ -60,7 +64,7 @@ bool all_ascii(std::string_view s) {
 
 }  // namespace
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_start(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -68,6 +72,13 @@ std::string_view trim(std::string_view text) {
     if (!is_white_space(d.c)) break;
     p += d.length;
   }
+  return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
+std::string_view trim(std::string_view text) {
+  text = trim_start(text);
+  const char* p = text.data();
+  const char* end = p + text.size();
   // From the right: step back over continuation bytes to each character's start.
   while (end > p) {
     const char* q = end - 1;
@@ -83,16 +94,7 @@ std::string_view trim(std::string_view text) {
   return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
-bool is_blank(std::string_view line) {
-  const char* p = line.data();
-  const char* end = p + line.size();
-  while (p < end) {
-    Decoded d = decode_utf8(p, end);
-    if (!is_white_space(d.c)) return false;
-    p += d.length;
-  }
-  return true;
-}
+bool is_blank(std::string_view line) { return trim_start(line).empty(); }
 
 void LineChars::assign(std::string_view line) {
   line_ = line;
@@ -123,35 +125,6 @@ std::optional<std::uint32_t> block_number_value(std::string_view text) {
     if (value > 0xFFFFFFFFull) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
-}
-
-ParseResult parse_lines(std::string_view source, Tokenizer tokenize) {
-  ParseResult result;
-  result.total_lines = count_lines(source);
-  result.blocks.resize(result.total_lines);
-  LineChars chars;
-  std::vector<RawToken> raw;
-  std::uint64_t number = 0;
-  for_each_line(source, [&](std::string_view line) {
-    ParsedBlock& block = result.blocks[number];
-    block.line_number = ++number;
-    block.raw_text.assign(line);
-    if (is_blank(line)) return;
-    chars.assign(line);
-    raw.clear();
-    tokenize(chars, raw);
-    block.tokens.reserve(raw.size());
-    bool numbered = false;
-    for (const RawToken& t : raw) {
-      block.tokens.push_back(Token{t.kind, std::string(chars.text(t.from, t.to)), Span{number, t.from, t.to}});
-      if (t.kind == TokenKind::BlockNumber && !numbered) {
-        numbered = true;
-        block.block_number = block_number_value(block.tokens.back().text);
-      }
-    }
-    block.is_skip = !raw.empty() && raw.front().kind == TokenKind::BlockSkip;
-  });
-  return result;
 }
 
 }  // namespace tornivex::parser

@@ -19,8 +19,9 @@ namespace {
 #define TORNIVEX_WS "[\\t\\n\\x0B\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]"
 #define TORNIVEX_DIGIT "\\p{Nd}"
 
-// The expressions of both operations. A jump also needs a word boundary on
-// each side, checked with Unicode word characters by jump_matches.
+// The expressions of both operations, compiled anew by each call. A jump also
+// needs a word boundary on each side, which for_each_jump checks with Unicode
+// word characters.
 struct Expressions {
   RE2 skip{"(?i)^" TORNIVEX_WS "*(;|%|DEF" TORNIVEX_WS "|PROC" TORNIVEX_WS ")"};
   RE2 number{"(?i)^" TORNIVEX_WS "*N(" TORNIVEX_DIGIT "+)"};
@@ -41,10 +42,9 @@ std::string_view view(const re2::StringPiece& p) { return std::string_view(p.dat
 // stands there or the value does not fit.
 std::optional<std::uint64_t> read_number(std::string_view digits) {
   std::uint64_t value = 0;
-  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty() || digits[0] == '+' ||
-      digits[0] == '-')
-    return std::nullopt;
+  const char* end = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+  if (digits.empty() || ec != std::errc() || ptr != end) return std::nullopt;
   return value;
 }
 
@@ -171,7 +171,7 @@ bool starts_with_semicolon(std::string_view line) {
 }
 
 // The length in bytes of the white space at the start of `line`.
-std::size_t leading_space(std::string_view line) { return static_cast<std::size_t>(trim(line).data() - line.data()); }
+std::size_t leading_space(std::string_view line) { return line.size() - trim_start(line).size(); }
 
 re2::StringPiece piece(std::string_view s) { return re2::StringPiece(s.data(), s.size()); }
 
@@ -243,9 +243,11 @@ Result<std::string> renumber_lines(std::string_view source, std::uint32_t start,
   const std::uint64_t increment = step == 0 ? 10 : step;
   std::uint64_t running = start == 0 ? 10 : start;
   const Expressions re;
+  const std::size_t line_count = count_lines(source);
   Map map;
+  map.reserve(line_count);
   std::vector<std::string> lines;
-  lines.reserve(count_lines(source));
+  lines.reserve(line_count);
   std::optional<Error> failure;
   for_each_line(source, [&](std::string_view line) {
     const std::string_view t = trim(line);

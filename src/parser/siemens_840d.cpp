@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "parser/lignes.h"
 
@@ -9,18 +10,8 @@ namespace tornivex::parser {
 
 namespace {
 
-struct Name {
-  std::string_view name;
-  TokenKind kind;
-};
-
-constexpr auto sorted(auto names) {
-  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.name < b.name; });
-  return names;
-}
-
 // Cycles, functions and keywords; none is in two lists.
-constexpr auto kNames = sorted(std::array<Name, 150>{{
+constexpr std::array<NamedKind, 150> kNames{{
     {"CYCLE81", TokenKind::Cycle},  {"CYCLE82", TokenKind::Cycle},  {"CYCLE83", TokenKind::Cycle},
     {"CYCLE84", TokenKind::Cycle},  {"CYCLE85", TokenKind::Cycle},  {"CYCLE86", TokenKind::Cycle},
     {"CYCLE87", TokenKind::Cycle},  {"CYCLE88", TokenKind::Cycle},  {"CYCLE89", TokenKind::Cycle},
@@ -74,13 +65,35 @@ constexpr auto kNames = sorted(std::array<Name, 150>{{
     {"COMPOF", TokenKind::Keyword},   {"COMPCAD", TokenKind::Keyword},  {"COMPCURV", TokenKind::Keyword},
     {"FGROUP", TokenKind::Keyword},   {"FLIN", TokenKind::Keyword},     {"FCUB", TokenKind::Keyword},
     {"LIMS", TokenKind::Keyword},     {"REPOSA", TokenKind::Keyword},
-}});
+}};
 constexpr std::size_t kLongestName = 8;
 
-const Name* find_name(std::string_view upper) {
-  auto it = std::lower_bound(kNames.begin(), kNames.end(), upper,
-                             [](const Name& n, std::string_view key) { return n.name < key; });
-  return it != kNames.end() && it->name == upper ? &*it : nullptr;
+// A name of up to eight characters packed into one integer, one byte each.
+constexpr std::uint64_t pack(std::string_view name) {
+  std::uint64_t key = 0;
+  for (char c : name) key = (key << 8) | static_cast<unsigned char>(c);
+  return key;
+}
+
+struct PackedName {
+  std::uint64_t key;
+  TokenKind kind;
+};
+
+// The names by packed key, for a binary search on integers.
+constexpr auto kPackedNames = [] {
+  std::array<PackedName, kNames.size()> packed{};
+  for (std::size_t k = 0; k < kNames.size(); ++k) packed[k] = {pack(kNames[k].name), kNames[k].kind};
+  std::sort(packed.begin(), packed.end(), [](const PackedName& a, const PackedName& b) { return a.key < b.key; });
+  return packed;
+}();
+
+// The kind of a cycle, function or keyword by its packed capitals.
+std::optional<TokenKind> find_name(std::uint64_t key) {
+  auto it = std::lower_bound(kPackedNames.begin(), kPackedNames.end(), key,
+                             [](const PackedName& n, std::uint64_t k) { return n.key < k; });
+  if (it != kPackedNames.end() && it->key == key) return it->kind;
+  return std::nullopt;
 }
 
 // The class of a letter: Axis, Address, or Unknown for neither.
@@ -98,9 +111,10 @@ TokenKind letter_class(char upper) {
 bool is_siemens_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool is_identifier_char(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
 
+template <class Columns, class Out>
 class SiemensLine {
  public:
-  SiemensLine(const LineChars& chars, std::vector<RawToken>& out) : c_(chars), out_(out), first_(out.size()) {}
+  SiemensLine(const LineChars& chars, Out& out) : c_(chars), out_(out) {}
 
   void run() {
     const std::size_t n = c_.size();
@@ -118,8 +132,7 @@ class SiemensLine {
           return;
         case '/':
           if (block_start_) {
-            out_.push_back({TokenKind::BlockSkip, i, i + 1});
-            ++i;
+            i = add(TokenKind::BlockSkip, i, i + 1);
             continue;
           }
           i = emit(TokenKind::Operator, i, i + 1);
@@ -152,8 +165,8 @@ class SiemensLine {
           continue;
         }
         case '-':
-          if (!minus_is_operator() && (is_ascii_digit(next) || next == '.')) {
-            i = emit(TokenKind::NumericValue, i, scan_number(i + 1));
+          if (!after_value_ && (is_ascii_digit(next) || next == '.')) {
+            i = emit(TokenKind::NumericValue, i, scan_number(c_, i + 1));
             continue;
           }
           i = emit(TokenKind::Operator, i, i + 1);
@@ -162,7 +175,7 @@ class SiemensLine {
           break;
       }
       if (is_ascii_digit(ch) || (ch == '.' && is_ascii_digit(next))) {
-        i = emit(TokenKind::NumericValue, i, scan_number(i));
+        i = emit(TokenKind::NumericValue, i, scan_number(c_, i));
       } else if (is_ascii_letter(ch) || ch == '_') {
         i = identifier(i);
       } else {
@@ -173,27 +186,15 @@ class SiemensLine {
 
  private:
   std::size_t emit(TokenKind kind, std::size_t from, std::size_t to) {
-    out_.push_back({kind, from, to});
     block_start_ = false;
+    return add(kind, from, to);
+  }
+  std::size_t add(TokenKind kind, std::size_t from, std::size_t to) {
+    out_.add(kind, from, to);
+    // "-" after a number, a variable, ")" or "]" is a subtraction.
+    after_value_ = kind == TokenKind::NumericValue || kind == TokenKind::Variable ||
+                   (kind == TokenKind::Punctuation && (c_[from] == ')' || c_[from] == ']'));
     return to;
-  }
-
-  std::size_t scan_number(std::size_t i) const {
-    while (is_ascii_digit(c_[i])) ++i;
-    if (c_[i] == '.') {
-      ++i;
-      while (is_ascii_digit(c_[i])) ++i;
-    }
-    return i;
-  }
-
-  // "-" after a value is a subtraction.
-  bool minus_is_operator() const {
-    if (out_.size() == first_) return false;
-    const RawToken& prev = out_.back();
-    if (prev.kind == TokenKind::NumericValue || prev.kind == TokenKind::Variable) return true;
-    const char32_t c = c_[prev.from];
-    return prev.to == prev.from + 1 && (c == ')' || c == ']');
   }
 
   // True when the characters from..to-1 are all ASCII digits (and there is one).
@@ -218,9 +219,9 @@ class SiemensLine {
     const bool number_after_letter = digits_only(i + 1, end);
     if (block_start_ && first == 'N' && number_after_letter) return emit(TokenKind::BlockNumber, i, end);
     if (length <= kLongestName) {
-      char upper[kLongestName];
-      for (std::size_t k = 0; k < length; ++k) upper[k] = to_upper_ascii(c_[i + k]);
-      if (const Name* name = find_name(std::string_view(upper, length))) return emit(name->kind, i, end);
+      std::uint64_t key = 0;
+      for (std::size_t k = 0; k < length; ++k) key = (key << 8) | static_cast<unsigned char>(to_upper_ascii(c_[i + k]));
+      if (const auto kind = find_name(key)) return emit(*kind, i, end);
     }
     if (number_after_letter) {
       if (first == 'R') return emit(TokenKind::Variable, i, end);
@@ -236,17 +237,25 @@ class SiemensLine {
     return emit(TokenKind::Unknown, i, end);
   }
 
-  const LineChars& c_;
-  std::vector<RawToken>& out_;
-  const std::size_t first_;
+  const Columns c_;
+  Out& out_;
   bool block_start_ = true;
+  bool after_value_ = false;
   std::size_t run_end_ = 0;
 };
 
-void tokenize_siemens(const LineChars& chars, std::vector<RawToken>& out) { SiemensLine(chars, out).run(); }
+template <class Out>
+void tokenize(const LineChars& chars, Out& out) {
+  if (chars.ascii())
+    SiemensLine<AsciiColumns, Out>(chars, out).run();
+  else
+    SiemensLine<DecodedColumns, Out>(chars, out).run();
+}
 
 }  // namespace
 
-ParseResult parse_siemens_840d(std::string_view source) { return parse_lines(source, tokenize_siemens); }
+ParseResult parse_siemens_840d(std::string_view source) {
+  return parse_lines(source, [](const LineChars& chars, auto& out) { tokenize(chars, out); });
+}
 
 }  // namespace tornivex::parser

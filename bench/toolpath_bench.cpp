@@ -4,12 +4,11 @@
 // The parse, walk and JSON stages are also timed alone, to show where the
 // time goes. bench/toolpath_bench.sh runs it and prints the ratios.
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -108,7 +107,9 @@ enum class Syntax { Fanuc, Siemens, Rs274 };
 std::string program(const std::vector<Move>& ms, Syntax syntax) {
   std::string text;
   text.reserve(ms.size() * 40);
-  text += syntax == Syntax::Fanuc ? "G99 F0.2\n" : syntax == Syntax::Siemens ? "G18 DIAMON G95 F0.2\n" : "G18 G7 G21 F100\n";
+  text += syntax == Syntax::Fanuc     ? "G99 F0.2\n"
+          : syntax == Syntax::Siemens ? "G18 DIAMON G95 F0.2\n"
+                                      : "G18 G7 G21 F100\n";
   for (const auto& m : ms) {
     text += 'G';
     text += std::to_string(m.g);

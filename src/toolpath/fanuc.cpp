@@ -29,9 +29,9 @@ struct SystemCodes {
 SystemCodes codes_of(CodeSystem system) {
   switch (system) {
     case CodeSystem::B:
-      return {Code("G77"), "G78", "G79", "G92", "G98", "G99", true};
+      return {"G77", "G78", "G79", "G92", "G98", "G99", true};
     case CodeSystem::C:
-      return {Code("G77"), "G78", "G79", "G92", "G94", "G95", true};
+      return {"G77", "G78", "G79", "G92", "G94", "G95", true};
     case CodeSystem::A:
       break;
   }
@@ -205,8 +205,10 @@ void FanucWalker::process(Block& b) {
 }
 
 void FanucWalker::motion_and_modal_codes(const Block& b) {
-  static constexpr std::pair<Code, MotionMode> motions[] = {
-      {Code("G0"), MotionMode::G0}, {Code("G1"), MotionMode::G1}, {Code("G2"), MotionMode::G2}, {Code("G3"), MotionMode::G3}};
+  static constexpr std::pair<Code, MotionMode> motions[] = {{Code("G0"), MotionMode::G0},
+                                                            {Code("G1"), MotionMode::G1},
+                                                            {Code("G2"), MotionMode::G2},
+                                                            {Code("G3"), MotionMode::G3}};
   for (const auto& [code, mode] : motions) {
     if (b.g.holds(code)) {
       motion_mode_ = mode;
@@ -290,7 +292,8 @@ void FanucWalker::tool(const Block& b) {
 }
 
 void FanucWalker::repetitive_cycles(Block& b) {
-  static constexpr std::string_view roughing = "Cycle {} : les passes d'ébauche ne sont pas dessinées (le contour P–Q l'est, là où il est écrit)";
+  static constexpr std::string_view roughing =
+      "Cycle {} : les passes d'ébauche ne sont pas dessinées (le contour P–Q l'est, là où il est écrit)";
   static constexpr std::string_view drilling = "Cycle {} (perçage / gorge en reprises) : non dessiné";
   static constexpr std::pair<Code, std::string_view> cycles[] = {
       {Code("G70"), "Cycle G70 (finition du contour P–Q) : le contour est dessiné là où il est écrit, pas répété ici"},
@@ -343,7 +346,8 @@ void FanucWalker::origin_setting(Block& b) {
   if (x_number) x_ = x.number / 2;
   if (z_number) z_ = z.number;
   b.handled = true;
-  note(b, fill("{} : réglage de l'origine (la position courante prend ces cotes), aucun déplacement", codes_.origin.text));
+  note(b,
+       fill("{} : réglage de l'origine (la position courante prend ces cotes), aucun déplacement", codes_.origin.text));
 }
 
 void FanucWalker::reference_return(Block& b) {
@@ -369,9 +373,8 @@ void FanucWalker::unfollowed_constructs(const Block& b) {
   const auto& tokens = b.parsed.tokens;
   if (b.m.holds("M98")) note(b, "Sous-programme M98 non suivi : ses déplacements ne sont pas dessinés");
   for (const auto& t : tokens) {
-    if (t.kind == TokenKind::Keyword &&
-        (equals_ignoring_case(t.text, "IF") || equals_ignoring_case(t.text, "WHILE") ||
-         equals_ignoring_case(t.text, "GOTO"))) {
+    if (t.kind == TokenKind::Keyword && (equals_ignoring_case(t.text, "IF") || equals_ignoring_case(t.text, "WHILE") ||
+                                         equals_ignoring_case(t.text, "GOTO"))) {
       note(b, "Macro (IF / WHILE / GOTO) : les sauts ne sont pas suivis, le tracé lit les blocs dans l'ordre");
       break;
     }
@@ -439,8 +442,8 @@ void FanucWalker::move(const Block& b) {
       center = Point{x_ + di, 0.0, z_ + dk};
     }
   }
-  out_.segments.push_back(
-      {b.index, b.parsed.line_number, Point{x_, 0.0, z_}, Point{tx, 0.0, tz}, motion, feed_, tool_, center, std::nullopt});
+  out_.segments.push_back({b.index, b.parsed.line_number, Point{x_, 0.0, z_}, Point{tx, 0.0, tz}, motion, feed_, tool_,
+                           center, std::nullopt});
   x_ = tx;
   z_ = tz;
 }

@@ -109,8 +109,8 @@ class RecordWriter {
       return;
     }
     char buf[24];
-    auto n = static_cast<std::size_t>(
-        std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(m)).ptr - buf);  // below 1e15: exact
+    auto n = static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(m)).ptr -
+                                      buf);  // below 1e15: exact
     std::size_t decimals = 6;
     while (decimals > 0 && buf[n - 1] == '0') {
       --n;

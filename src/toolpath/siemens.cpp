@@ -23,11 +23,11 @@ using Tokens = std::vector<Token>;
 enum class Word { Cr, Mcall, Diamon, Diamof, Diam90, Frame, Chamfer, Call };
 
 constexpr std::pair<std::string_view, Word> kWords[] = {
-    {"CR", Word::Cr},          {"MCALL", Word::Mcall},     {"DIAMON", Word::Diamon},   {"DIAMOF", Word::Diamof},
-    {"DIAM90", Word::Diam90},  {"TRANS", Word::Frame},     {"ATRANS", Word::Frame},    {"ROT", Word::Frame},
-    {"AROT", Word::Frame},     {"SCALE", Word::Frame},     {"ASCALE", Word::Frame},    {"MIRROR", Word::Frame},
-    {"AMIRROR", Word::Frame},  {"CHF", Word::Chamfer},     {"CHR", Word::Chamfer},     {"RND", Word::Chamfer},
-    {"RNDM", Word::Chamfer},   {"CALL", Word::Call},       {"PCALL", Word::Call},
+    {"CR", Word::Cr},         {"MCALL", Word::Mcall}, {"DIAMON", Word::Diamon}, {"DIAMOF", Word::Diamof},
+    {"DIAM90", Word::Diam90}, {"TRANS", Word::Frame}, {"ATRANS", Word::Frame},  {"ROT", Word::Frame},
+    {"AROT", Word::Frame},    {"SCALE", Word::Frame}, {"ASCALE", Word::Frame},  {"MIRROR", Word::Frame},
+    {"AMIRROR", Word::Frame}, {"CHF", Word::Chamfer}, {"CHR", Word::Chamfer},   {"RND", Word::Chamfer},
+    {"RNDM", Word::Chamfer},  {"CALL", Word::Call},   {"PCALL", Word::Call},
 };
 
 // What the steps ask of one block, gathered in one pass over its tokens so
@@ -70,11 +70,21 @@ BlockIndex::BlockIndex(const Tokens& tokens) {
     for (const auto& [word, which] : kWords) {
       if (!equals_ignoring_case(text, word)) continue;
       switch (which) {
-        case Word::Cr: cr = true; break;
-        case Word::Mcall: mcall = true; break;
-        case Word::Diamon: diamon = true; break;
-        case Word::Diamof: diamof = true; break;
-        case Word::Diam90: diam90 = true; break;
+        case Word::Cr:
+          cr = true;
+          break;
+        case Word::Mcall:
+          mcall = true;
+          break;
+        case Word::Diamon:
+          diamon = true;
+          break;
+        case Word::Diamof:
+          diamof = true;
+          break;
+        case Word::Diam90:
+          diam90 = true;
+          break;
         case Word::Frame:
           if (t.kind == TokenKind::Keyword && !frame) frame = &t;
           break;
@@ -88,6 +98,18 @@ BlockIndex::BlockIndex(const Tokens& tokens) {
       break;
     }
   }
+}
+
+// The name of T="NAME" when the block's first T reads so, without its quotes.
+std::optional<std::string_view> tool_name(const Tokens& tokens, int t) {
+  const auto i = static_cast<std::size_t>(t);
+  if (t < 0 || i + 2 >= tokens.size() || tokens[i + 1].kind != TokenKind::Assignment ||
+      tokens[i + 2].kind != TokenKind::StringLiteral)
+    return std::nullopt;
+  const std::string_view literal = tokens[i + 2].text;
+  const auto first = literal.find_first_not_of('"');
+  if (first == std::string_view::npos) return std::string_view();
+  return literal.substr(first, literal.find_last_not_of('"') + 1 - first);
 }
 
 // The number after the first address letter followed by a number; an
@@ -230,8 +252,10 @@ void SiemensWalker::process(Block& b) {
 }
 
 void SiemensWalker::motion(const BlockIndex& w) {
-  static constexpr std::pair<Code, MotionMode> motions[] = {
-      {Code("G0"), MotionMode::G0}, {Code("G1"), MotionMode::G1}, {Code("G2"), MotionMode::G2}, {Code("G3"), MotionMode::G3}};
+  static constexpr std::pair<Code, MotionMode> motions[] = {{Code("G0"), MotionMode::G0},
+                                                            {Code("G1"), MotionMode::G1},
+                                                            {Code("G2"), MotionMode::G2},
+                                                            {Code("G3"), MotionMode::G3}};
   for (const auto& [code, mode] : motions) {
     if (w.g.holds(code)) {
       state_.motion_mode = mode;
@@ -304,17 +328,11 @@ void SiemensWalker::tool_and_offset(const Block& b) {
   if (const auto t = letter_value(tokens, b.words, 'T')) {
     state_.tool = clamp_to_u32(*t);
     state_.tool_name.reset();
-  } else if (const auto i = static_cast<std::size_t>(b.words.tool); b.words.tool >= 0 && i + 2 < tokens.size() &&
-             tokens[i + 1].kind == TokenKind::Assignment && tokens[i + 2].kind == TokenKind::StringLiteral) {
-    std::string_view literal = tokens[i + 2].text;
-    const auto first = literal.find_first_not_of('"');
-    literal = first == std::string_view::npos ? std::string_view()
-                                              : literal.substr(first, literal.find_last_not_of('"') + 1 - first);
-    std::string name(literal);
+  } else if (const auto name = tool_name(tokens, b.words.tool)) {
     // Numbers stay within 32 bits however many names a program holds.
     const auto next = static_cast<std::uint32_t>(std::min<std::size_t>(tool_names_.size(), 4294967295u - 1000));
-    state_.tool = 1000 + tool_names_.try_emplace(name, next).first->second;
-    state_.tool_name = std::move(name);
+    state_.tool = 1000 + tool_names_.try_emplace(std::string(*name), next).first->second;
+    state_.tool_name = std::string(*name);
   }
   if (const auto d = letter_value(tokens, b.words, 'D')) state_.d_offset = clamp_to_u32(*d);
 }
@@ -327,12 +345,14 @@ void SiemensWalker::unfollowed_constructs(Block& b) {
                     : fill("Cycle {} : son parcours n'est pas calculé, il n'est pas dessiné", cycle));
   }
   if (w.frame)
-    note(b, fill("Décalage de repère {} non appliqué : la suite du tracé peut être décalée", ascii_upper(w.frame->text)));
+    note(b,
+         fill("Décalage de repère {} non appliqué : la suite du tracé peut être décalée", ascii_upper(w.frame->text)));
   static constexpr Code compensations[] = {"G41", "G42"};
   for (const auto& code : compensations)
     if (w.g.holds(code))
       note(b, fill("Correction de rayon {} : le tracé suit le contour programmé, pas le centre de l'outil", code.text));
-  if (w.chamfer) note(b, fill("{}= : chanfrein ou arrondi non dessiné (angle vif tracé)", ascii_upper(w.chamfer->text)));
+  if (w.chamfer)
+    note(b, fill("{}= : chanfrein ou arrondi non dessiné (angle vif tracé)", ascii_upper(w.chamfer->text)));
   static constexpr Code threads[] = {"G33", "G34", "G35", "G331", "G332"};
   for (const auto& code : threads) {
     if (w.g.holds(code)) {
@@ -353,10 +373,11 @@ void SiemensWalker::subprogram_call(const Block& b) {
       equals_ignoring_case(significant[0]->text, "L") && significant[1]->kind == TokenKind::NumericValue) {
     name = "L" + significant[1]->text;
   } else if (significant.size() == 1 && significant[0]->kind == TokenKind::Unknown &&
-             significant[0]->text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
-                 std::string::npos) {
+             significant[0]->text.find_first_not_of(
+                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos) {
     name = significant[0]->text;
-  } else if (const auto i = static_cast<std::size_t>(b.words.call); b.words.call >= 0) {
+  } else if (b.words.call >= 0) {
+    const auto i = static_cast<std::size_t>(b.words.call);
     name = i + 1 < tokens.size() ? tokens[i + 1].text : std::string();
   }
   if (name) note(b, fill("Sous-programme {} non suivi : ses déplacements ne sont pas dessinés", *name));
@@ -399,9 +420,15 @@ void SiemensWalker::move(const Block& b, const Coordinate (&c)[3], const XFactor
       const double j = letter_value(tokens, b.words, 'J').value_or(0.0);
       const double k = letter_value(tokens, b.words, 'K').value_or(0.0);
       switch (state_.plane) {
-        case Plane::G17: center = Point{start[0] + i, start[1] + j, start[2] + k}; break;
-        case Plane::G18: center = Point{start[0] + i, start[1], start[2] + k}; break;
-        case Plane::G19: center = Point{start[0], start[1] + j, start[2] + k}; break;
+        case Plane::G17:
+          center = Point{start[0] + i, start[1] + j, start[2] + k};
+          break;
+        case Plane::G18:
+          center = Point{start[0] + i, start[1], start[2] + k};
+          break;
+        case Plane::G19:
+          center = Point{start[0], start[1] + j, start[2] + k};
+          break;
       }
     }
   }

@@ -11,8 +11,7 @@ Toolpath compute_toolpath(std::string_view source, const std::optional<std::stri
                           const std::optional<std::string>& chemin, const std::optional<std::string>& systeme) {
   const auto decided = parser::resolve_dialect(dialect, source, chemin);
   const auto program = parser::parse(decided, source);
-  if (decided == parser::Dialect::Fanuc)
-    return compute_toolpath_fanuc(program, parser::parse_code_system(systeme));
+  if (decided == parser::Dialect::Fanuc) return compute_toolpath_fanuc(program, parser::parse_code_system(systeme));
   return compute_toolpath_siemens(program);
 }
 

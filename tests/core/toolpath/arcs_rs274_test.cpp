@@ -2,6 +2,7 @@
 // interpreter (lathe diameter mode G7, plane G18).
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "toolpath/toolpath.h"
 

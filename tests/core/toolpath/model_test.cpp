@@ -20,8 +20,15 @@ TEST(ToolpathJson, EnumerationNames) {
 
 TEST(ToolpathJson, RecordsInFieldOrder) {
   Toolpath t;
-  t.segments.push_back({7, 8, {1.5, 0, -2}, {std::numeric_limits<double>::infinity(), 0, -5}, MotionMode::G2, 0.1,
-                        4294967295u, Point{0.25, 0, std::nan("")}, "FINI\t\"A\""});
+  t.segments.push_back({7,
+                        8,
+                        {1.5, 0, -2},
+                        {std::numeric_limits<double>::infinity(), 0, -5},
+                        MotionMode::G2,
+                        0.1,
+                        4294967295u,
+                        Point{0.25, 0, std::nan("")},
+                        "FINI\t\"A\""});
   t.non_traces.push_back({8, "Cote calculée X#1 non évaluée : la position est supposée inchangée"});
   t.state_lines = {1, 2};
   EXPECT_EQ(to_json(t),
@@ -34,10 +41,32 @@ TEST(ToolpathJson, RecordsInFieldOrder) {
 // Every float goes through the tool-path writer's fast path or its fallback;
 // both must give exactly the written form of the shared JSON writer.
 TEST(ToolpathJson, FloatsWrittenAsTheSharedWriterDoes) {
-  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 0.2, 0.3, 1e-5, 1e-6, 1.5e-5, 9.99999e-6,
-                                123456.789, 999999999.999999, 1e9, 1e9 - 0.5, 1e15, 1e16, 1e17, 1e-7, 5e-324,
-                                std::numeric_limits<double>::max(), 4503599627370496.5, 33.09151424269438,
-                                std::numeric_limits<double>::infinity(), std::nan("")};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.5,
+                                0.1,
+                                0.2,
+                                0.3,
+                                1e-5,
+                                1e-6,
+                                1.5e-5,
+                                9.99999e-6,
+                                123456.789,
+                                999999999.999999,
+                                1e9,
+                                1e9 - 0.5,
+                                1e15,
+                                1e16,
+                                1e17,
+                                1e-7,
+                                5e-324,
+                                std::numeric_limits<double>::max(),
+                                4503599627370496.5,
+                                33.09151424269438,
+                                std::numeric_limits<double>::infinity(),
+                                std::nan("")};
   std::mt19937_64 random(20261217);
   std::uniform_int_distribution<std::int64_t> digits(0, 999999999999);
   std::uniform_int_distribution<int> decimals(0, 9);

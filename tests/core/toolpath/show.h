@@ -2,12 +2,12 @@
 
 // One-line readable forms of tool-path records for table tests.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "toolpath/model.h"
 

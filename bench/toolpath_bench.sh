@@ -2,8 +2,12 @@
 # compute_toolpath on 100,000-line Fanuc and Siemens 840D programs beside
 # LinuxCNC's rs274 on the same moves, timed in one run of toolpath_bench:
 # prints the median times and the ratios to rs274 (goal: with JSON, at most a
-# third). Usage: bench/toolpath_bench.sh [build folder]; without one it makes
-# a Release build in build-release.
+# third). It runs twice: with glibc's default heap, which hands freed memory
+# back to the system so every request faults its pages in again, and with the
+# heap kept (trim threshold 256 MiB, mmap threshold 32 MiB), as a long-lived
+# process tuned for it would run.
+# Usage: bench/toolpath_bench.sh [build folder]; without one it makes a
+# Release build in build-release.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-}
@@ -15,9 +19,9 @@ fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-"$build/bench/toolpath_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$out" --benchmark_out_format=json >/dev/null 2>"$err" || { cat "$err" >&2; exit 1; }
-python3 - "$out" <<'PY'
+
+report() {
+  python3 - "$out" <<'PY'
 import json, sys
 
 runs = json.load(open(sys.argv[1]))["benchmarks"]
@@ -36,3 +40,16 @@ for name in ["BM_FanucJson", "BM_SiemensJson"]:
     verdict = "met" if median[name] * 3 <= rs274 else "NOT met"
     print(f"goal {name[3:]} <= rs274 / 3: {verdict}")
 PY
+}
+
+run() {
+  "$build/bench/toolpath_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out" --benchmark_out_format=json >/dev/null 2>"$err" || { cat "$err" >&2; exit 1; }
+}
+
+echo "== default heap"
+run
+report
+echo "== heap kept"
+GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432 run
+report

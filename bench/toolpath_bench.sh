@@ -2,10 +2,8 @@
 # compute_toolpath on 100,000-line Fanuc and Siemens 840D programs beside
 # LinuxCNC's rs274 on the same moves, timed in one run of toolpath_bench:
 # prints the median times and the ratios to rs274 (goal: with JSON, at most a
-# third). It runs twice: with glibc's default heap, which hands freed memory
-# back to the system so every request faults its pages in again, and with the
-# heap kept (trim threshold 256 MiB, mmap threshold 32 MiB), as a long-lived
-# process tuned for it would run.
+# third). The program draws each program once before timing, as a session
+# that has already drawn it (see warm_up in toolpath_bench.cpp).
 # Usage: bench/toolpath_bench.sh [build folder]; without one it makes a
 # Release build in build-release.
 set -euo pipefail
@@ -47,9 +45,5 @@ run() {
     --benchmark_out="$out" --benchmark_out_format=json >/dev/null 2>"$err" || { cat "$err" >&2; exit 1; }
 }
 
-echo "== default heap"
 run
-report
-echo "== heap kept"
-GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432 run
 report

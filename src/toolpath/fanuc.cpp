@@ -5,13 +5,19 @@
 #include <optional>
 
 #include "parser/fanuc.h"
-#include "toolpath/valeurs.h"
+#include "parser/lignes.h"
+#include "toolpath/codes.h"
+#include "validator/diagnostics.h"
 
 namespace tornivex::toolpath {
 
 using parser::CodeSystem;
 using parser::Token;
 using parser::TokenKind;
+using validator::clamp_to_u32;
+using validator::equals_upper;
+using validator::fill;
+using validator::read_decimal;
 
 namespace {
 
@@ -265,7 +271,9 @@ void FanucWalker::tool(const Block& b) {
   const auto& tokens = b.parsed.tokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const auto& t = tokens[i];
-    if (t.kind != TokenKind::Address || t.text.size() != 1 || ascii_upper(t.text[0]) != 'T') continue;
+    if (t.kind != TokenKind::Address || t.text.size() != 1 ||
+        parser::to_upper_ascii(static_cast<unsigned char>(t.text[0])) != 'T')
+      continue;
     if (i + 1 >= tokens.size() || tokens[i + 1].kind != TokenKind::NumericValue) return;
     std::string_view digits = tokens[i + 1].text;
     while (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
@@ -308,7 +316,7 @@ void FanucWalker::repetitive_cycles(Block& b) {
     if (!b.g.holds(code)) continue;
     modal_cycle_.reset();
     b.handled = true;
-    note(b, fill(text, code.text));
+    note(b, fill(text, {code.text}));
   }
 }
 
@@ -328,11 +336,11 @@ void FanucWalker::simple_cycle_pass(Block& b, bool axis_word) {
   b.handled = true;
   const std::string_view cycle = modal_cycle_->text;
   if (cycle == codes_.threading.text) {
-    note(b, fill("Cycle simple {} (filetage) : la passe n'est pas dessinée", cycle));
+    note(b, fill("Cycle simple {} (filetage) : la passe n'est pas dessinée", {cycle}));
   } else if (cycle == codes_.facing.text) {
-    note(b, fill("Cycle simple {} (dressage) : la passe n'est pas dessinée", cycle));
+    note(b, fill("Cycle simple {} (dressage) : la passe n'est pas dessinée", {cycle}));
   } else {
-    note(b, fill("Cycle simple {} (chariotage) : la passe n'est pas dessinée", cycle));
+    note(b, fill("Cycle simple {} (chariotage) : la passe n'est pas dessinée", {cycle}));
   }
 }
 
@@ -346,8 +354,8 @@ void FanucWalker::origin_setting(Block& b) {
   if (x_number) x_ = x.number / 2;
   if (z_number) z_ = z.number;
   b.handled = true;
-  note(b,
-       fill("{} : réglage de l'origine (la position courante prend ces cotes), aucun déplacement", codes_.origin.text));
+  note(b, fill("{} : réglage de l'origine (la position courante prend ces cotes), aucun déplacement",
+               {codes_.origin.text}));
 }
 
 void FanucWalker::reference_return(Block& b) {
@@ -361,7 +369,7 @@ void FanucWalker::macro_setting(Block& b) {
   for (const auto& code : settings) {
     if (b.g.holds(code)) {
       b.handled = true;
-      note(b, fill("{} : réglage ou appel de macro non suivi", code.text));
+      note(b, fill("{} : réglage ou appel de macro non suivi", {code.text}));
       return;
     }
   }
@@ -373,8 +381,8 @@ void FanucWalker::unfollowed_constructs(const Block& b) {
   const auto& tokens = b.parsed.tokens;
   if (b.m.holds("M98")) note(b, "Sous-programme M98 non suivi : ses déplacements ne sont pas dessinés");
   for (const auto& t : tokens) {
-    if (t.kind == TokenKind::Keyword && (equals_ignoring_case(t.text, "IF") || equals_ignoring_case(t.text, "WHILE") ||
-                                         equals_ignoring_case(t.text, "GOTO"))) {
+    if (t.kind == TokenKind::Keyword &&
+        (equals_upper(t.text, "IF") || equals_upper(t.text, "WHILE") || equals_upper(t.text, "GOTO"))) {
       note(b, "Macro (IF / WHILE / GOTO) : les sauts ne sont pas suivis, le tracé lit les blocs dans l'ordre");
       break;
     }
@@ -382,10 +390,11 @@ void FanucWalker::unfollowed_constructs(const Block& b) {
   static constexpr Code compensations[] = {"G41", "G42"};
   for (const auto& code : compensations)
     if (b.g.holds(code))
-      note(b, fill("Correction de rayon {} : le tracé suit le contour programmé, pas le centre de l'outil", code.text));
+      note(b,
+           fill("Correction de rayon {} : le tracé suit le contour programmé, pas le centre de l'outil", {code.text}));
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (is_char(tokens[i].text, ',') &&
-        (equals_ignoring_case(tokens[i + 1].text, "C") || equals_ignoring_case(tokens[i + 1].text, "R"))) {
+        (equals_upper(tokens[i + 1].text, "C") || equals_upper(tokens[i + 1].text, "R"))) {
       note(b, "Chanfrein ou arrondi ,C / ,R non dessiné (angle vif tracé)");
       break;
     }
@@ -400,7 +409,7 @@ void FanucWalker::move(const Block& b) {
   const auto& w = b.w;
   for (const auto* word : {&x, &z, &u, &w})
     if (word->form == WordValue::Form::Unevaluated)
-      note(b, fill("Cote calculée {} non évaluée : la position est supposée inchangée", word->text));
+      note(b, fill("Cote calculée {} non évaluée : la position est supposée inchangée", {word->text}));
   if (codes_.has_incremental && !uw_noted_ &&
       (u.form != WordValue::Form::Absent || w.form != WordValue::Form::Absent)) {
     uw_noted_ = true;
@@ -424,7 +433,7 @@ void FanucWalker::move(const Block& b) {
     if (r.form == WordValue::Form::Number) {
       const double radius = r.number;
       if (d < 1e-9 || std::abs(radius) < d / 2 - 0.0001) {
-        note(b, fill("Arc R{} impossible entre ces deux points : tracé en corde", plain_decimal(radius)));
+        note(b, fill("Arc R{} impossible entre ces deux points : tracé en corde", {validator::decimal_text(radius)}));
         motion = MotionMode::G1;
       } else {
         // The centre lies on the chord's perpendicular bisector, on the side
@@ -475,7 +484,7 @@ WordValue Words::value(char letter) const {
     return {WordValue::Form::Unevaluated, 0, next.text};
   }
   // Written with variables or brackets: the word as written, up to the next word.
-  std::string text(1, ascii_upper(letter));
+  std::string text(1, parser::to_upper_ascii(static_cast<unsigned char>(letter)));
   for (std::size_t j = i + 1; j < tokens_.size() && !stops_unevaluated_word(tokens_[j]); ++j) text += tokens_[j].text;
   return {WordValue::Form::Unevaluated, 0, std::move(text)};
 }

@@ -7,12 +7,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "toolpath/valeurs.h"
+#include "parser/lignes.h"
+#include "toolpath/codes.h"
+#include "validator/diagnostics.h"
 
 namespace tornivex::toolpath {
 
 using parser::Token;
 using parser::TokenKind;
+using validator::clamp_to_u32;
+using validator::equals_upper;
+using validator::fill;
+using validator::read_decimal;
 
 namespace {
 
@@ -68,7 +74,7 @@ BlockIndex::BlockIndex(const Tokens& tokens) {
     }
     if (text.size() > 7) continue;
     for (const auto& [word, which] : kWords) {
-      if (!equals_ignoring_case(text, word)) continue;
+      if (!equals_upper(text, word)) continue;
       switch (which) {
         case Word::Cr:
           cr = true;
@@ -139,7 +145,7 @@ Coordinate read_siemens_coordinate(const Tokens& tokens, char axis) {
   for (std::size_t i = 0; i + 1 < n; ++i) {
     const auto& t = tokens[i];
     if ((t.kind != TokenKind::Axis && t.kind != TokenKind::Unknown) || t.text.size() != 1 ||
-        ascii_upper(t.text[0]) != axis)
+        parser::to_upper_ascii(static_cast<unsigned char>(t.text[0])) != axis)
       continue;
     const auto& next = tokens[i + 1];
     if (next.kind == TokenKind::NumericValue) {
@@ -155,8 +161,8 @@ Coordinate read_siemens_coordinate(const Tokens& tokens, char axis) {
     if (at + 3 < n && is_char(tokens[at + 1].text, '(') && tokens[at + 2].kind == TokenKind::NumericValue &&
         is_char(tokens[at + 3].text, ')')) {
       if (const auto v = read_decimal(tokens[at + 2].text)) {
-        if (equals_ignoring_case(tokens[at].text, "IC")) return {Coordinate::Form::Incremental, *v, {}};
-        if (equals_ignoring_case(tokens[at].text, "AC")) return {Coordinate::Form::Absolute, *v, {}};
+        if (equals_upper(tokens[at].text, "IC")) return {Coordinate::Form::Incremental, *v, {}};
+        if (equals_upper(tokens[at].text, "AC")) return {Coordinate::Form::Absolute, *v, {}};
       }
     }
     std::string expression{axis, '='};
@@ -243,7 +249,7 @@ void SiemensWalker::process(Block& b) {
   bool present = false;
   for (const auto& c : coordinates) {
     if (c.form == Coordinate::Form::Expression)
-      note(b, fill("Cote calculée {} non évaluée : la position est supposée inchangée", c.expression));
+      note(b, fill("Cote calculée {} non évaluée : la position est supposée inchangée", {c.expression}));
     if (c.form != Coordinate::Form::Absent) present = true;
   }
   // A thread is drawn as a straight line, and so is what follows it.
@@ -340,24 +346,25 @@ void SiemensWalker::tool_and_offset(const Block& b) {
 void SiemensWalker::unfollowed_constructs(Block& b) {
   const auto& w = b.words;
   if (w.cycle) {
-    const auto cycle = ascii_upper(w.cycle->text);
-    note(b, w.mcall ? fill("Appel modal MCALL {} : le cycle se répète à chaque position, il n'est pas dessiné", cycle)
-                    : fill("Cycle {} : son parcours n'est pas calculé, il n'est pas dessiné", cycle));
+    const auto cycle = parser::ascii_upper(w.cycle->text);
+    note(b, w.mcall ? fill("Appel modal MCALL {} : le cycle se répète à chaque position, il n'est pas dessiné", {cycle})
+                    : fill("Cycle {} : son parcours n'est pas calculé, il n'est pas dessiné", {cycle}));
   }
   if (w.frame)
-    note(b,
-         fill("Décalage de repère {} non appliqué : la suite du tracé peut être décalée", ascii_upper(w.frame->text)));
+    note(b, fill("Décalage de repère {} non appliqué : la suite du tracé peut être décalée",
+                 {parser::ascii_upper(w.frame->text)}));
   static constexpr Code compensations[] = {"G41", "G42"};
   for (const auto& code : compensations)
     if (w.g.holds(code))
-      note(b, fill("Correction de rayon {} : le tracé suit le contour programmé, pas le centre de l'outil", code.text));
+      note(b,
+           fill("Correction de rayon {} : le tracé suit le contour programmé, pas le centre de l'outil", {code.text}));
   if (w.chamfer)
-    note(b, fill("{}= : chanfrein ou arrondi non dessiné (angle vif tracé)", ascii_upper(w.chamfer->text)));
+    note(b, fill("{}= : chanfrein ou arrondi non dessiné (angle vif tracé)", {parser::ascii_upper(w.chamfer->text)}));
   static constexpr Code threads[] = {"G33", "G34", "G35", "G331", "G332"};
   for (const auto& code : threads) {
     if (w.g.holds(code)) {
       b.thread = code.text;
-      note(b, fill("Filetage {} : dessiné comme une simple ligne", code.text));
+      note(b, fill("Filetage {} : dessiné comme une simple ligne", {code.text}));
       break;
     }
   }
@@ -370,7 +377,7 @@ void SiemensWalker::subprogram_call(const Block& b) {
   const auto significant = parser::significant_tokens(tokens);
   std::optional<std::string> name;
   if (significant.size() == 2 && significant[0]->kind == TokenKind::Address &&
-      equals_ignoring_case(significant[0]->text, "L") && significant[1]->kind == TokenKind::NumericValue) {
+      equals_upper(significant[0]->text, "L") && significant[1]->kind == TokenKind::NumericValue) {
     name = "L" + significant[1]->text;
   } else if (significant.size() == 1 && significant[0]->kind == TokenKind::Unknown &&
              significant[0]->text.find_first_not_of(
@@ -380,7 +387,7 @@ void SiemensWalker::subprogram_call(const Block& b) {
     const auto i = static_cast<std::size_t>(b.words.call);
     name = i + 1 < tokens.size() ? tokens[i + 1].text : std::string();
   }
-  if (name) note(b, fill("Sous-programme {} non suivi : ses déplacements ne sont pas dessinés", *name));
+  if (name) note(b, fill("Sous-programme {} non suivi : ses déplacements ne sont pas dessinés", {*name}));
 }
 
 void SiemensWalker::move(const Block& b, const Coordinate (&c)[3], const XFactors& f) {

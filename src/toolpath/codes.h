@@ -1,47 +1,18 @@
 #pragma once
 
-// Reading of numbers, names and codes shared by both tool-path walkers.
+// Codes and letters as both tool-path walkers look them up.
 
 #include <bitset>
-#include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
+#include "parser/lignes.h"
+
 namespace tornivex::toolpath {
-
-// The value of a number token ("5.", "-.5", "+1", "0101"): one optional sign,
-// digits with at most one point. Too large a value gives an infinity.
-std::optional<double> read_decimal(std::string_view text);
-
-// `v` without its fraction, clamped to 0 … 4294967295 before converting
-// (NaN gives 0).
-std::uint32_t clamp_to_u32(double v);
-
-// The shortest decimal form of `v`, never in exponent form, no point for whole
-// values ("10", "-2.5", "0.0000001").
-std::string plain_decimal(double v);
-
-// `pattern` with its "{}" replaced by `value`; a pattern without "{}" as is.
-std::string fill(std::string_view pattern, std::string_view value);
-
-inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Whether `a` and `b` are equal, ASCII letters compared without case.
-inline bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  return true;
-}
-
-// `text` with its ASCII small letters turned into capitals.
-std::string ascii_upper(std::string_view text);
 
 // The position 0 … 25 of an ASCII letter in the alphabet, whatever its case;
 // -1 for anything else.
 inline int letter_index(char c) {
-  const char u = ascii_upper(c);
+  const char u = parser::to_upper_ascii(static_cast<unsigned char>(c));
   return u >= 'A' && u <= 'Z' ? u - 'A' : -1;
 }
 

@@ -1,6 +1,7 @@
 // Commands of program checks and tool paths.
 
 #include "ipc/dispatcher.h"
+#include "toolpath/toolpath.h"
 #include "validator/validate.h"
 
 namespace tornivex::ipc {
@@ -12,7 +13,12 @@ void add_controle_commands(CommandTable& table) {
          const std::optional<std::string>& chemin) { return validator::validate(source, dialect, chemin); },
       Text{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
 
-  table.add("compute_toolpath", Mode::Sync, unavailable("compute_toolpath"), Text{"source"},
+  table.add("compute_toolpath", Mode::Sync,
+            [](const std::string& source, const std::optional<std::string>& dialect,
+               const std::optional<std::string>& chemin, const std::optional<std::string>& systeme) {
+              return Answer::json(toolpath::to_json(toolpath::compute_toolpath(source, dialect, chemin, systeme)));
+            },
+            Text{"source"},
             OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
 }
 

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ipc/dispatcher.h"
+#include "ipc/worker_pool.h"
+
+namespace tornivex::toolpath {
+namespace {
+
+class ComputeToolpath : public ::testing::Test {
+ protected:
+  // The JSON text of the answer, or "error " and its text.
+  std::string call(const nlohmann::json& args) {
+    const auto a = dispatcher_.call("compute_toolpath", ipc::Payload{args});
+    return a.kind == ipc::Answer::Kind::Json ? a.body : "error " + a.body;
+  }
+  // The end point of the last segment, as written.
+  std::string last_end(const nlohmann::json& args) {
+    const auto result = nlohmann::json::parse(call(args));
+    return result["segments"].back()["end"].dump();
+  }
+  lancement::FichiersLancement lancement_;
+  ipc::WorkerPool pool_{1};
+  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}, pool_};
+};
+
+TEST_F(ComputeToolpath, EmptyProgram) {
+  EXPECT_EQ(call({{"source", ""}}), R"({"segments":[],"states":[],"state_lines":[],"non_traces":[]})");
+}
+
+TEST_F(ComputeToolpath, FanucRecordInFieldOrder) {
+  EXPECT_EQ(call({{"source", "G0 X100. Z5."}, {"dialect", "  FANUC "}}),
+            R"({"segments":[{"block_index":0,"line_number":1,"start":[0.0,0.0,0.0],"end":[50.0,0.0,5.0],)"
+            R"("motion":"G0","feed":0.0,"tool":0,"arc_center":null,"tool_name":null}],)"
+            R"("states":[{"x":50.0,"y":0.0,"z":5.0,"feed":0.0,"speed":0.0,"tool":0,"d_offset":0,)"
+            R"("motion_mode":"G0","coord_mode":"G90","feed_mode":"G95","plane":"G18","spindle":"M5",)"
+            R"("coolant":false,"active_wcs":"G54","tool_name":null,"css":false,"diameter_mode":true}],)"
+            R"("state_lines":[1],"non_traces":[]})");
+}
+
+TEST_F(ComputeToolpath, SiemensRecordWithArcNameAndNote) {
+  EXPECT_EQ(call({{"source", "T=\"FINI\"\nG3 X4 Y0 I2 F0.25 CHF=1"}, {"dialect", "siemens"}}),
+            R"({"segments":[{"block_index":1,"line_number":2,"start":[0.0,0.0,0.0],"end":[4.0,0.0,0.0],)"
+            R"("motion":"G3","feed":0.25,"tool":1000,"arc_center":[2.0,0.0,0.0],"tool_name":"FINI"}],)"
+            R"("states":[{"x":0.0,"y":0.0,"z":0.0,"feed":0.0,"speed":0.0,"tool":1000,"d_offset":0,)"
+            R"("motion_mode":"G0","coord_mode":"G90","feed_mode":"G94","plane":"G17","spindle":"M5",)"
+            R"("coolant":false,"active_wcs":"G54","tool_name":"FINI","css":false,"diameter_mode":false},)"
+            R"({"x":4.0,"y":0.0,"z":0.0,"feed":0.25,"speed":0.0,"tool":1000,"d_offset":0,)"
+            R"("motion_mode":"G3","coord_mode":"G90","feed_mode":"G94","plane":"G17","spindle":"M5",)"
+            R"("coolant":false,"active_wcs":"G54","tool_name":"FINI","css":false,"diameter_mode":false}],)"
+            R"("state_lines":[1,2],"non_traces":[{"line_number":2,)"
+            R"j("raison":"CHF= : chanfrein ou arrondi non dessiné (angle vif tracé)"}]})j");
+}
+
+TEST_F(ComputeToolpath, DialectDecision) {
+  struct Row {
+    nlohmann::json args;
+    const char* end;  // Fanuc halves X, Siemens in G17 does not
+  } rows[] = {
+      {{{"source", "G0 X10."}, {"dialect", "fanuc"}}, "[5.0,0.0,0.0]"},
+      {{{"source", "G0 X10."}, {"dialect", "Siemens840D"}}, "[10.0,0.0,0.0]"},
+      {{{"source", "O1000\nG0 X10."}}, "[5.0,0.0,0.0]"},
+      {{{"source", "O1000\nG0 X10."}, {"dialect", nullptr}}, "[5.0,0.0,0.0]"},
+      {{{"source", "O1000\nG0 X10."}, {"dialect", "autre"}}, "[5.0,0.0,0.0]"},
+      {{{"source", "O1000\nG0 X10."}, {"chemin", "/p/piece.MPF"}}, "[10.0,0.0,0.0]"},
+      {{{"source", "G0 X10 ; approche"}}, "[10.0,0.0,0.0]"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(last_end(row.args), row.end) << row.args.dump();
+}
+
+TEST_F(ComputeToolpath, CodeSystem) {
+  // G91 is the incremental code in systems B and C only.
+  const char* program = "G0 X20.\nG91\nG1 X10.";
+  struct Row {
+    nlohmann::json systeme;
+    const char* end;
+  } rows[] = {
+      {nullptr, "[5.0,0.0,0.0]"}, {"", "[5.0,0.0,0.0]"},     {"A", "[5.0,0.0,0.0]"},  {"D", "[5.0,0.0,0.0]"},
+      {"BC", "[5.0,0.0,0.0]"},    {" b ", "[15.0,0.0,0.0]"}, {"C", "[15.0,0.0,0.0]"},
+  };
+  for (const auto& row : rows) {
+    nlohmann::json args = {{"source", program}, {"dialect", "fanuc"}};
+    if (!row.systeme.is_null()) args["systeme"] = row.systeme;
+    EXPECT_EQ(last_end(args), row.end) << row.systeme.dump();
+  }
+  // Siemens ignores it.
+  EXPECT_EQ(last_end({{"source", "G1 X10"}, {"dialect", "siemens"}, {"systeme", "B"}}), "[10.0,0.0,0.0]");
+}
+
+TEST_F(ComputeToolpath, NonFiniteValuesAreWrittenNull) {
+  const std::string huge = "1" + std::string(400, '0');
+  const auto result = nlohmann::json::parse(call({{"source", "G1 X" + huge + ". Z5. F" + huge}, {"dialect", "fanuc"}}));
+  EXPECT_EQ(result["segments"][0]["end"].dump(), "[null,0.0,5.0]");
+  EXPECT_EQ(result["segments"][0]["feed"].dump(), "null");
+  EXPECT_EQ(result["states"][0]["x"].dump(), "null");
+  EXPECT_EQ(result["states"][0]["feed"].dump(), "null");
+}
+
+TEST_F(ComputeToolpath, StatesFollowEveryLine) {
+  const auto result =
+      nlohmann::json::parse(call({{"source", "%\nO1\n\nG0 X1.\n(fin)\n%\nM30\n"}, {"dialect", "fanuc"}}));
+  EXPECT_EQ(result["state_lines"].dump(), "[1,2,3,4,5,6,7]");
+  EXPECT_EQ(result["states"].size(), 7u);
+}
+
+TEST_F(ComputeToolpath, MissingSource) {
+  EXPECT_EQ(call(nlohmann::json::object()),
+            "error invalid args `source` for command `compute_toolpath`: command compute_toolpath missing required "
+            "key source");
+}
+
+}  // namespace
+}  // namespace tornivex::toolpath

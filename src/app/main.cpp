@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include "config/app_config.h"
@@ -113,6 +115,12 @@ int run(int argc, char** argv) {
 
   shell::Shell shell(context, dispatcher, app.data_dir, automation);
   window = &shell;
+  // A request to end (logout, kill) closes the window as the user would.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
+      static_cast<shell::Shell*>(data)->close();
+      return G_SOURCE_CONTINUE;
+    }, &shell);
   shell.open();
   shell.run();
   window = nullptr;

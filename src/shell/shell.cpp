@@ -56,6 +56,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// The page (or the driver of an automated session) closes the window.
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto* self = impl_of(data);
+  if (self->window) gtk_window_close(self->window);
+}
+
 // The page may use the clipboard; every other permission is refused.
 gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
   if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) webkit_permission_request_allow(request);
@@ -282,6 +288,7 @@ void Shell::open() {
   g_object_unref(web);
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
   g_signal_connect(s.view, "create", G_CALLBACK(on_create), &s);
+  g_signal_connect(s.view, "close", G_CALLBACK(on_view_close), &s);
   g_signal_connect(s.view, "permission-request", G_CALLBACK(on_permission_request), &s);
   g_signal_connect(s.view, "drag-motion", G_CALLBACK(on_drag_motion), &s);
   g_signal_connect(s.view, "drag-leave", G_CALLBACK(on_drag_leave), &s);
@@ -305,7 +312,11 @@ void Shell::open() {
   gtk_container_add(GTK_CONTAINER(s.window), GTK_WIDGET(s.view));
   g_signal_connect(s.window, "configure-event", G_CALLBACK(on_configure), &s);
   g_signal_connect(s.window, "delete-event", G_CALLBACK(on_delete), &s);
-  g_signal_connect(s.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(s.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     impl_of(data)->window = nullptr;
+                     impl_of(data)->view = nullptr;
+                     gtk_main_quit();
+                   }), &s);
 
   webkit_web_view_load_uri(s.view, (std::string(kOrigin) + "/" + std::string(settings.page)).c_str());
   gtk_widget_show(GTK_WIDGET(s.view));
@@ -319,6 +330,10 @@ void Shell::present() {
   gtk_window_deiconify(impl_->window);
   if (gtk_widget_get_visible(GTK_WIDGET(impl_->window)))
     gtk_window_present_with_time(impl_->window, GDK_CURRENT_TIME);
+}
+
+void Shell::close() {
+  if (impl_->window) gtk_window_close(impl_->window);
 }
 
 void Shell::run() { gtk_main(); }

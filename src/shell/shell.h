@@ -33,6 +33,8 @@ class Shell {
   // Leaves the minimised state and takes the focus; the window is not shown
   // when hidden.
   void present();
+  // Closes the main window as the user would, saving its state.
+  void close();
   // Runs the event loop until the main window is closed.
   void run();
 

@@ -20,8 +20,8 @@ namespace {
 
 // The web view's cache folders: rebuilt by the web view, not worth copying.
 constexpr std::array<std::string_view, 11> kDossiersCacheWebview = {
-    "Cache",     "Code Cache",        "GPUCache",        "GrShaderCache", "ShaderCache", "DawnCache",
-    "DawnGraphiteCache", "DawnWebGPUCache", "Crashpad", "CacheStorage",  "ScriptCache",
+    "Cache",           "Code Cache", "GPUCache",     "GrShaderCache", "ShaderCache", "DawnCache", "DawnGraphiteCache",
+    "DawnWebGPUCache", "Crashpad",   "CacheStorage", "ScriptCache",
 };
 
 bool egal_sans_casse_ascii(std::string_view a, std::string_view b) {

@@ -183,7 +183,7 @@ std::optional<std::string> PageAssetTable::get(std::string_view key) const {
   return out;
 }
 
-std::string percent_decode(std::string_view text) {
+std::string percent_unescape(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -194,8 +194,10 @@ std::string percent_decode(std::string_view text) {
       bytes += text[i];
     }
   }
-  return utf8_lossy(bytes);
+  return bytes;
 }
+
+std::string percent_decode(std::string_view text) { return utf8_lossy(percent_unescape(text)); }
 
 std::string_view mime_type(std::string_view request_path, std::string_view bytes) {
   if (!request_path.ends_with(".svg")) {

@@ -47,6 +47,9 @@ struct AssetAnswer {
 // page cannot be produced.
 std::optional<AssetAnswer> lookup_page_asset(const PageAssetTable& table, std::string_view request_path);
 
+// Percent-decodes `text` to its bytes, as they are.
+std::string percent_unescape(std::string_view text);
+
 // Percent-decodes `text`; byte sequences that are not UTF-8 become U+FFFD.
 std::string percent_decode(std::string_view text);
 

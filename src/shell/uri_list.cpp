@@ -1,31 +1,9 @@
 #include "shell/uri_list.h"
 
+#include "shell/page_assets.h"
+
 namespace tornivex::shell {
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Bytes as the file system names them: no UTF-8 repair, a path may hold any.
-std::string unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::string> paths_of_uri_list(std::string_view list) {
   std::vector<std::string> paths;
@@ -46,7 +24,8 @@ std::vector<std::string> paths_of_uri_list(std::string_view list) {
     if (slash == std::string_view::npos) continue;
     const std::string_view host = rest.substr(0, slash);
     if (!host.empty() && host != "localhost") continue;  // another machine's file
-    std::string path = unescape(rest.substr(slash));
+    // Bytes as the file system names them: a path may hold any.
+    std::string path = percent_unescape(rest.substr(slash));
     if (!path.empty() && path.find('\0') == std::string::npos) paths.push_back(std::move(path));
   }
   return paths;

@@ -21,4 +21,4 @@ done
 [ -s "$display_file" ] || { echo "e2e: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$display_file")"
 
-node --test --test-concurrency=2 tests/e2e/
+node --test --test-concurrency=1 tests/e2e/

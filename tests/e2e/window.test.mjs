@@ -11,6 +11,9 @@ import { makeSandbox, startApp } from './harness.mjs';
 
 const dialogs = { ask: true, open: '/chemin/choisi/prog.nc' };
 
+// The display's windows, with their names and geometry.
+const windowTree = () => execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+
 describe('window', () => {
   let sandbox;
   let app;
@@ -24,7 +27,7 @@ describe('window', () => {
   });
 
   test('title, size and centring of the main window', async () => {
-    const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+    const tree = windowTree();
     const line = tree.split('\n').find((l) => l.includes('"Tornivex v0.14.4 — Programmation ISO CNC"'));
     assert.ok(line, `no window with the title in:\n${tree}`);
     assert.match(line, /\b1280x800\+/);
@@ -86,8 +89,7 @@ describe('window', () => {
       error: "Adresse hors de la portée de l'ouverture : file:///etc/passwd",
     });
     // The title did not change.
-    const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
-    assert.ok(tree.includes('"Tornivex v0.14.4 — Programmation ISO CNC"'));
+    assert.ok(windowTree().includes('"Tornivex v0.14.4 — Programmation ISO CNC"'));
   });
 
   test('the bridge answers only POST requests of the page', async () => {

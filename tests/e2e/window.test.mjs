@@ -38,6 +38,14 @@ describe('window', () => {
     assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), [1280, 800]);
   });
 
+  test('the window cannot be made smaller than 900 x 600', async () => {
+    const window = app.driver.manage().window();
+    await window.setRect({ width: 500, height: 400 });
+    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), [900, 600]);
+    await window.setRect({ width: 1280, height: 800 });
+    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), [1280, 800]);
+  });
+
   test('the page comes from the program, on the app origin', async () => {
     assert.equal(await app.script('return location.href'), 'tornivex://localhost/index.html');
     const answers = await app.driver.executeAsyncScript(`

@@ -122,6 +122,7 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, int, int, guin
   auto* self = impl_of(data);
   self->drag = context;
   self->dropping = true;
+  self->leave_pending = false;  // the leave just before was this drop's
   gtk_drag_get_data(widget, context, uri_list_atom(), time);
   return TRUE;
 }

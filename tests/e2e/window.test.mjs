@@ -71,6 +71,19 @@ describe('window', () => {
     assert.deepEqual(await app.invoke('commande_inconnue'), { error: 'Command commande_inconnue not found' });
   });
 
+  test('an asynchronous command answers from the main loop', async () => {
+    // Several at once: each request gets its own answer.
+    const answers = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const invoke = window.__TORNIVEX__.core.invoke;
+      Promise.allSettled([1, 2, 3].map((k) => invoke('manuels_chercher', { question: 'G71', k })))
+        .then((all) => done(all.map((r) => r.reason)));`);
+    for (const answer of answers) {
+      assert.equal(answer,
+        'invalid args `extension` for command `manuels_chercher`: command manuels_chercher missing required key extension');
+    }
+  });
+
   test('granted facilities answer: version and dialogs', async () => {
     assert.deepEqual(await app.invoke('plugin:app|version'), { ok: '0.14.4' });
     const answers = await app.driver.executeAsyncScript(`

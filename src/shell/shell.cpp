@@ -82,6 +82,8 @@ gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, int x, int y
   return guarded("drag", [&] {
     auto* self = impl_of(data);
     self->leave_pending = false;
+    self->drag_x = x;
+    self->drag_y = y;
     if (self->drag != context) {
       // A new drag: its paths come with the data, then "enter" is sent.
       self->drag = context;
@@ -144,7 +146,7 @@ void on_drag_data(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkS
       self->emit(kDragEvent, drag_payload("drop", paths, x, y));
     } else {
       self->drag_paths = paths;
-      self->emit(kDragEvent, drag_payload("enter", paths, x, y));
+      self->emit(kDragEvent, drag_payload("enter", paths, self->drag_x, self->drag_y));
     }
   });
 }

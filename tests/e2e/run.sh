@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-for tool in Xvfb WebKitWebDriver xwininfo node; do
+for tool in Xvfb WebKitWebDriver xwininfo xdotool node; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 [ -x "${TORNIVEX_BINARY:-build/tornivex}" ] || { echo "e2e: build/tornivex is missing: build first" >&2; exit 1; }

@@ -5,7 +5,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-core bench clean
+.PHONY: setup build run test test-core test-e2e bench clean
 
 setup:
 	./scripts/setup.sh
@@ -20,7 +20,12 @@ run: build
 test-core: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The real window driven through WebKitWebDriver under Xvfb.
+test-e2e: build
+	TORNIVEX_BINARY=$(abspath $(BUILD))/tornivex ./tests/e2e/run.sh
+
 test: test-core
+	$(MAKE) --no-print-directory test-e2e
 
 bench: build
 	./scripts/bench.sh $(BUILD)

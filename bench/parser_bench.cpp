@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/memoire.h"
 #include "json/writer.h"
 #include "parser/fanuc.h"
 #include "parser/renumerotation.h"
@@ -164,4 +165,10 @@ BENCHMARK(RemoveNumbers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  tornivex::garder_memoire_liberee();  // as the application does at start
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

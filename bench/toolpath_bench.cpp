@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memoire.h"
 #include "parser/fanuc.h"
 #include "parser/siemens_840d.h"
 #include "toolpath/fanuc.h"
@@ -259,6 +260,7 @@ void warm_up() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tornivex::garder_memoire_liberee();  // as the application does at start
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   warm_up();

@@ -16,6 +16,7 @@
 #include <gtk/gtk.h>
 
 #include "config/app_config.h"
+#include "core/memoire.h"
 #include "ipc/dispatcher.h"
 #include "ipc/worker_pool.h"
 #include "json/writer.h"
@@ -85,6 +86,7 @@ void on_second_instance(shell::Shell& window, const shell::SecondLaunch& launch)
 }
 
 int run(int argc, char** argv) {
+  garder_memoire_liberee();
   const std::vector<std::string> arguments(argv, argv + argc);
   bool automation = false;
   for (const auto& a : arguments) automation = automation || a == "--automation";

@@ -1,14 +1,11 @@
 #include "ajout/analyse.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 #include "ajout/dossier_maitre.h"
-#include "parser/lignes.h"
+#include "fichiers/commandes.h"
 #include "skeleton/system.h"
 #include "skeleton/text.h"
 #include "skeleton/walk.h"
@@ -45,20 +42,11 @@ namespace {
 
 using skeleton::Entry;
 
-// Full Unicode lower-casing; ASCII text takes the short way.
-std::string lower(const std::string& text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return parser::ascii_lower(text);
-  std::string out;
-  icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
-
 // Sorted by lower-cased form, bytewise; names equal in lower case keep their order.
 void sort_lower(std::vector<std::string>& names) {
   std::vector<std::pair<std::string, std::string>> keyed;
   keyed.reserve(names.size());
-  for (auto& n : names) keyed.emplace_back(lower(n), std::move(n));
+  for (auto& n : names) keyed.emplace_back(fichiers::minuscules(n), std::move(n));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   names.clear();
   for (auto& [key, name] : keyed) names.push_back(std::move(name));

@@ -71,6 +71,11 @@ inline bool equals_upper(std::string_view text, std::string_view upper) {
   return true;
 }
 
+// Whether `t` is an address whose letter is `upper`, in either case.
+inline bool is_address(const parser::Token& t, std::string_view upper) {
+  return t.kind == parser::TokenKind::Address && equals_upper(t.text, upper);
+}
+
 // `text` with its ASCII letters in capitals, everything else unchanged.
 std::string to_upper(std::string_view text);
 

@@ -35,11 +35,6 @@ std::optional<std::uint32_t> number_of(const std::vector<Token>& tokens, std::si
   return clamp_to_u32(*value);
 }
 
-// Whether an address token is the one letter `upper`, in either case.
-bool is_address(const Token& t, std::string_view upper) {
-  return t.kind == TokenKind::Address && equals_upper(t.text, upper);
-}
-
 // The codes of one block that the rules look for, each G and M code
 // normalised once.
 struct BlockCodes {

@@ -117,10 +117,6 @@ char single_letter(const Token& t) {
   return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
-bool is_word(const Token& t, std::string_view letter) {
-  return t.kind == TokenKind::Address && equals_upper(t.text, letter);
-}
-
 bool is_jump(const Token& t) {
   return t.kind == TokenKind::Keyword && (equals_upper(t.text, "GOTO") || equals_upper(t.text, "GOTOF") ||
                                           equals_upper(t.text, "GOTOB") || equals_upper(t.text, "GOTOC"));
@@ -139,7 +135,7 @@ struct Number {
 // The value after the first word `letter` of the block, when a number follows it.
 std::optional<Number> address_value(const std::vector<Token>& tokens, std::string_view letter) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (!is_word(tokens[i], letter)) continue;
+    if (!is_address(tokens[i], letter)) continue;
     const auto value = number_after(tokens, i);
     if (!value) return std::nullopt;
     return Number{*value, tokens[i + 1].text};

@@ -95,15 +95,6 @@ void chercher_parcs(const std::string& folder, const std::string& base, unsigned
   for (const auto& g : subs) chercher_parcs(g.path, base, depth - 1, parcs);
 }
 
-void lister_programmes(const std::string& folder, const std::string& base, std::vector<std::string>& programs,
-                       skeleton::WalkGuard& guard) {
-  if (!guard.enter(folder)) return;
-  for (const auto& g : sous_dossiers(folder)) lister_programmes(g.path, base, programs, guard);
-  for (const auto& name : programmes_du_dossier(folder))
-    programs.push_back(skeleton::lossy_text(skeleton::relative_to(skeleton::join(folder, name), base).value_or(name)));
-  guard.leave();
-}
-
 std::vector<std::string> programmes_communs(const std::vector<Machine>& machines) {
   std::vector<std::string> out;
   for (const auto& p : machines.front().programmes) {
@@ -143,8 +134,10 @@ Result<DossierAnalyse> analyser_dossier(const std::string& chemin) {
       if (analyse.parcs.size() > before) continue;
     }
     Machine machine{skeleton::lossy_text(s.name), {}};
-    skeleton::WalkGuard guard;
-    lister_programmes(s.path, s.path, machine.programmes, guard);
+    skeleton::for_each_program(s.path, [&](const Entry& e) {
+      if (e.is_file)
+        machine.programmes.push_back(skeleton::lossy_text(skeleton::relative_to(e.path, s.path).value_or(e.name)));
+    });
     sort_lower(machine.programmes);
     if (!machine.programmes.empty()) analyse.machines.push_back(std::move(machine));
   }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/app_handle.h"
 #include "fichiers/decodage.h"
 #include "fichiers/disque.h"
 #include "parser/lignes.h"
@@ -42,8 +43,8 @@ std::optional<std::string> home_folder() {
 // The value of XDG_DOCUMENTS_DIR in user-dirs.dirs: "$HOME/…" or an
 // absolute path between double quotes, backslash escaping the next byte.
 std::optional<std::string> documents_from_user_dirs(const std::string& home) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string folder = config && config[0] == '/' ? config : home + "/.config";
+  const auto config = xdg_config_home();
+  const std::string folder = config ? config->string() : home + "/.config";
   std::ifstream in(folder + "/user-dirs.dirs");
   std::string line;
   std::optional<std::string> found;

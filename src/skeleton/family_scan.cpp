@@ -329,31 +329,14 @@ FamilyScanFile compare_with_model(const std::string& file, std::string filename,
 
 // ---- Scan of a family folder --------------------------------------------------
 
-namespace {
-
-void walk_family_folder(const std::string& folder, const std::string& root, const ModelInputs& model,
-                        std::vector<FamilyScanFile>& results, WalkGuard& guard) {
-  const auto entries = list_folder(folder);
-  if (!entries || !guard.enter(folder)) return;
-  for (const Entry& e : *entries) {
-    if (e.is_dir) {
-      if (!is_ignored_folder(e.name)) walk_family_folder(e.path, root, model, results, guard);
-    } else if (has_program_extension(e.name)) {
-      std::string relative = relative_to(e.path, root).value_or(e.name);
-      results.push_back(compare_with_model(e.path, lossy_text(e.name), lossy_text(relative), model));
-    }
-  }
-  guard.leave();
-}
-
-}  // namespace
-
 FamilyScanResult scan_family_folder(const std::string& folder, const Model& model) {
   const ModelInputs inputs = prepare_model(model.source, model.variables);
   FamilyScanResult result;
   result.folder = folder;
-  WalkGuard guard;
-  walk_family_folder(folder, folder, inputs, result.files, guard);
+  for_each_program(folder, [&](const Entry& e) {
+    const std::string relative = relative_to(e.path, folder).value_or(e.name);
+    result.files.push_back(compare_with_model(e.path, lossy_text(e.name), lossy_text(relative), inputs));
+  });
   result.total_files = result.files.size();
   for (const auto& f : result.files) {
     if (f.status == CompatibilityStatus::Compatible) ++result.compatible;
@@ -374,24 +357,12 @@ struct Program {
   ModelFile texts;
 };
 
-void walk_programs(const std::string& folder, const std::string& base, std::vector<Program>& out, WalkGuard& guard) {
-  const auto entries = list_folder(folder);
-  if (!entries || !guard.enter(folder)) return;
-  for (const Entry& e : *entries) {
-    if (e.is_dir) {
-      if (!is_ignored_folder(e.name)) walk_programs(e.path, base, out, guard);
-    } else if (has_program_extension(e.name)) {
-      const std::string relative = relative_to(e.path, base).value_or(e.name);
-      out.push_back({e.path, ModelFile{lossy_text(relative), lossy_text(e.path), lossy_text(e.name)}});
-    }
-  }
-  guard.leave();
-}
-
 std::vector<Program> programs_of(const std::string& folder) {
   std::vector<Program> out;
-  WalkGuard guard;
-  walk_programs(folder, folder, out, guard);
+  for_each_program(folder, [&](const Entry& e) {
+    const std::string relative = relative_to(e.path, folder).value_or(e.name);
+    out.push_back({e.path, ModelFile{lossy_text(relative), lossy_text(e.path), lossy_text(e.name)}});
+  });
   std::stable_sort(out.begin(), out.end(),
                    [](const Program& a, const Program& b) { return a.texts.relative_path < b.texts.relative_path; });
   return out;

@@ -103,6 +103,28 @@ bool WalkGuard::enter(const std::string& folder) {
   return true;
 }
 
+namespace {
+
+void walk_programs(const std::string& folder, const std::function<void(const Entry&)>& program, WalkGuard& guard) {
+  const auto entries = list_folder(folder);
+  if (!entries || !guard.enter(folder)) return;
+  for (const Entry& e : *entries) {
+    if (e.is_dir) {
+      if (!is_ignored_folder(e.name)) walk_programs(e.path, program, guard);
+    } else if (has_program_extension(e.name)) {
+      program(e);
+    }
+  }
+  guard.leave();
+}
+
+}  // namespace
+
+void for_each_program(const std::string& folder, const std::function<void(const Entry&)>& program) {
+  WalkGuard guard;
+  walk_programs(folder, program, guard);
+}
+
 Result<std::string> read_regular_file(const std::string& path) {
   std::string bytes;
   if (auto ec = fichiers::disque_systeme().lire(path, bytes))

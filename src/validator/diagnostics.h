@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/writer.h"
@@ -38,6 +39,21 @@ ValidationIssue issue_at(const parser::Span& span, Severity severity, std::strin
 
 // A finding about a whole line: both columns 0.
 ValidationIssue issue_on_line(std::uint64_t line, Severity severity, std::string message, std::string_view code);
+
+// What each rule set keeps while it runs over a parsed program: the program
+// and the findings so far.
+class RuleRun {
+ protected:
+  explicit RuleRun(const parser::ParseResult& result) : result_(result) {}
+
+  // A finding at the span of `t`.
+  void add(const parser::Token& t, Severity severity, std::string message, std::string_view code) {
+    issues_.push_back(issue_at(t.span, severity, std::move(message), code));
+  }
+
+  const parser::ParseResult& result_;
+  std::vector<ValidationIssue> issues_;
+};
 
 // `pattern` with each "{}" replaced by the next of `values`, in order.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);

@@ -64,9 +64,9 @@ struct BlockCodes {
   }
 };
 
-class FanucRules {
+class FanucRules : RuleRun {
  public:
-  explicit FanucRules(const ParseResult& result) : result_(result) {}
+  explicit FanucRules(const ParseResult& result) : RuleRun(result) {}
 
   std::vector<ValidationIssue> run() {
     collect_block_numbers();
@@ -208,12 +208,6 @@ class FanucRules {
     }
   }
 
-  void add(const Token& t, Severity severity, std::string message, std::string_view code) {
-    issues_.push_back(issue_at(t.span, severity, std::move(message), code));
-  }
-
-  const ParseResult& result_;
-  std::vector<ValidationIssue> issues_;
   std::unordered_set<std::uint32_t> block_numbers_;
   // Every DO met, in order; each number's open loops, newest last.
   std::vector<OpenDo> loops_;

@@ -266,9 +266,9 @@ struct BlockFacts {
   bool has_m(int n) const { return m.test(n); }
 };
 
-class SiemensRules {
+class SiemensRules : RuleRun {
  public:
-  explicit SiemensRules(const ParseResult& result) : result_(result) {}
+  explicit SiemensRules(const ParseResult& result) : RuleRun(result) {}
 
   std::vector<ValidationIssue> run() {
     for (const ParsedBlock& block : result_.blocks)
@@ -548,13 +548,6 @@ class SiemensRules {
     if (radius_compensation_)
       issues_.push_back(issue_on_line(last, Severity::Error, std::string(kE007), "E007"));
   }
-
-  void add(const Token& t, Severity severity, std::string message, std::string_view code) {
-    issues_.push_back(issue_at(t.span, severity, std::move(message), code));
-  }
-
-  const ParseResult& result_;
-  std::vector<ValidationIssue> issues_;
 
   bool feed_seen_ = false;
   bool spindle_running_ = false;

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nlohmann-json3-dev libre2-dev libicu-dev libbrotli-dev brotli
+  nlohmann-json3-dev libre2-dev libicu-dev libbrotli-dev brotli libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   xvfb xauth webkit2gtk-driver
 )

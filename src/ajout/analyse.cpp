@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ajout/dossier_maitre.h"
+#include "core/utf8.h"
 #include "fichiers/commandes.h"
 #include "skeleton/system.h"
 #include "skeleton/text.h"
@@ -73,7 +74,7 @@ std::vector<std::string> programmes_du_dossier(const std::string& folder) {
 std::vector<std::string> machines_du_dossier(const std::vector<Entry>& folders) {
   std::vector<std::string> out;
   for (const auto& f : folders)
-    if (!programmes_du_dossier(f.path).empty()) out.push_back(skeleton::lossy_text(f.name));
+    if (!programmes_du_dossier(f.path).empty()) out.push_back(utf8::remplacer_invalides(f.name));
   return out;
 }
 
@@ -88,7 +89,7 @@ void chercher_parcs(const std::string& folder, const std::string& base, unsigned
   auto machines = machines_du_dossier(subs);
   if (machines.size() >= 2) {
     const std::string nom = skeleton::relative_to(folder, base).value_or(name_of(folder));
-    parcs.push_back({skeleton::lossy_text(nom), skeleton::lossy_text(folder), std::move(machines)});
+    parcs.push_back({utf8::remplacer_invalides(nom), utf8::remplacer_invalides(folder), std::move(machines)});
     return;
   }
   if (depth == 0) return;
@@ -133,16 +134,16 @@ Result<DossierAnalyse> analyser_dossier(const std::string& chemin) {
       chercher_parcs(s.path, chemin, 4, analyse.parcs);
       if (analyse.parcs.size() > before) continue;
     }
-    Machine machine{skeleton::lossy_text(s.name), {}};
+    Machine machine{utf8::remplacer_invalides(s.name), {}};
     skeleton::for_each_program(s.path, [&](const Entry& e) {
       if (e.is_file)
-        machine.programmes.push_back(skeleton::lossy_text(skeleton::relative_to(e.path, s.path).value_or(e.name)));
+        machine.programmes.push_back(utf8::remplacer_invalides(skeleton::relative_to(e.path, s.path).value_or(e.name)));
     });
     sort_lower(machine.programmes);
     if (!machine.programmes.empty()) analyse.machines.push_back(std::move(machine));
   }
   if (!analyse.machines.empty()) analyse.communs = programmes_communs(analyse.machines);
-  for (auto& name : programmes_du_dossier(chemin)) analyse.programmes_racine.push_back(skeleton::lossy_text(name));
+  for (auto& name : programmes_du_dossier(chemin)) analyse.programmes_racine.push_back(utf8::remplacer_invalides(name));
   return analyse;
 }
 

@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "core/app_handle.h"
+#include "core/utf8.h"
 #include "fichiers/decodage.h"
 #include "fichiers/disque.h"
 #include "parser/lignes.h"
 #include "skeleton/system.h"
-#include "skeleton/text.h"
 #include "skeleton/walk.h"
 
 extern char** environ;
@@ -89,7 +89,7 @@ Result<std::string> master_folder() {
   }
   const std::error_code ec = fichiers::disque_systeme().creer_dossiers(folder);
   if (ec || !is_directory(folder))
-    return error("Impossible de créer le dossier " + skeleton::lossy_text(folder) + " : " +
+    return error("Impossible de créer le dossier " + utf8::remplacer_invalides(folder) + " : " +
                  (ec ? ec.message() : system_message(ENOTDIR)));
   return folder;
 }
@@ -146,7 +146,7 @@ std::optional<std::string> dossier_documents() {
 Result<std::string> dossier_maitre() {
   auto folder = master_folder();
   if (!folder) return folder;
-  return skeleton::lossy_text(*folder);
+  return utf8::remplacer_invalides(*folder);
 }
 
 std::string uri_fichier(const std::string& chemin) {
@@ -212,7 +212,7 @@ Result<std::string> installer_exemple(const std::optional<std::string>& langage)
   if (!master) return master;
   const std::string examples = skeleton::join(*master, "Exemples");
   const std::string target = skeleton::join(examples, copy_name);
-  if (is_directory(target)) return skeleton::lossy_text(target);
+  if (is_directory(target)) return utf8::remplacer_invalides(target);
   if (!is_directory(source)) return error("Exemple introuvable dans l'installation (" + source + ")");
 
   // Filled aside and renamed into place, so that a failed copy never leaves
@@ -231,7 +231,7 @@ Result<std::string> installer_exemple(const std::optional<std::string>& langage)
   }
   disque.supprimer_tout(*temporary);  // left only when another call installed first
   if (!copied) return failed(copied.error());
-  return skeleton::lossy_text(target);
+  return utf8::remplacer_invalides(target);
 }
 
 }  // namespace tornivex::ajout

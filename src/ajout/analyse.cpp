@@ -1,14 +1,12 @@
 #include "ajout/analyse.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 #include "ajout/dossier_maitre.h"
-#include "parser/lignes.h"
+#include "core/utf8.h"
+#include "fichiers/commandes.h"
 #include "skeleton/system.h"
 #include "skeleton/text.h"
 #include "skeleton/walk.h"
@@ -45,20 +43,11 @@ namespace {
 
 using skeleton::Entry;
 
-// Full Unicode lower-casing; ASCII text takes the short way.
-std::string lower(const std::string& text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return parser::ascii_lower(text);
-  std::string out;
-  icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
-
 // Sorted by lower-cased form, bytewise; names equal in lower case keep their order.
 void sort_lower(std::vector<std::string>& names) {
   std::vector<std::pair<std::string, std::string>> keyed;
   keyed.reserve(names.size());
-  for (auto& n : names) keyed.emplace_back(lower(n), std::move(n));
+  for (auto& n : names) keyed.emplace_back(fichiers::minuscules(n), std::move(n));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   names.clear();
   for (auto& [key, name] : keyed) names.push_back(std::move(name));
@@ -85,7 +74,7 @@ std::vector<std::string> programmes_du_dossier(const std::string& folder) {
 std::vector<std::string> machines_du_dossier(const std::vector<Entry>& folders) {
   std::vector<std::string> out;
   for (const auto& f : folders)
-    if (!programmes_du_dossier(f.path).empty()) out.push_back(skeleton::lossy_text(f.name));
+    if (!programmes_du_dossier(f.path).empty()) out.push_back(utf8::remplacer_invalides(f.name));
   return out;
 }
 
@@ -100,20 +89,11 @@ void chercher_parcs(const std::string& folder, const std::string& base, unsigned
   auto machines = machines_du_dossier(subs);
   if (machines.size() >= 2) {
     const std::string nom = skeleton::relative_to(folder, base).value_or(name_of(folder));
-    parcs.push_back({skeleton::lossy_text(nom), skeleton::lossy_text(folder), std::move(machines)});
+    parcs.push_back({utf8::remplacer_invalides(nom), utf8::remplacer_invalides(folder), std::move(machines)});
     return;
   }
   if (depth == 0) return;
   for (const auto& g : subs) chercher_parcs(g.path, base, depth - 1, parcs);
-}
-
-void lister_programmes(const std::string& folder, const std::string& base, std::vector<std::string>& programs,
-                       skeleton::WalkGuard& guard) {
-  if (!guard.enter(folder)) return;
-  for (const auto& g : sous_dossiers(folder)) lister_programmes(g.path, base, programs, guard);
-  for (const auto& name : programmes_du_dossier(folder))
-    programs.push_back(skeleton::lossy_text(skeleton::relative_to(skeleton::join(folder, name), base).value_or(name)));
-  guard.leave();
 }
 
 std::vector<std::string> programmes_communs(const std::vector<Machine>& machines) {
@@ -154,14 +134,16 @@ Result<DossierAnalyse> analyser_dossier(const std::string& chemin) {
       chercher_parcs(s.path, chemin, 4, analyse.parcs);
       if (analyse.parcs.size() > before) continue;
     }
-    Machine machine{skeleton::lossy_text(s.name), {}};
-    skeleton::WalkGuard guard;
-    lister_programmes(s.path, s.path, machine.programmes, guard);
+    Machine machine{utf8::remplacer_invalides(s.name), {}};
+    skeleton::for_each_program(s.path, [&](const Entry& e) {
+      if (e.is_file)
+        machine.programmes.push_back(utf8::remplacer_invalides(skeleton::relative_to(e.path, s.path).value_or(e.name)));
+    });
     sort_lower(machine.programmes);
     if (!machine.programmes.empty()) analyse.machines.push_back(std::move(machine));
   }
   if (!analyse.machines.empty()) analyse.communs = programmes_communs(analyse.machines);
-  for (auto& name : programmes_du_dossier(chemin)) analyse.programmes_racine.push_back(skeleton::lossy_text(name));
+  for (auto& name : programmes_du_dossier(chemin)) analyse.programmes_racine.push_back(utf8::remplacer_invalides(name));
   return analyse;
 }
 

@@ -1,9 +1,7 @@
 #include "ajout/dossier_maitre.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +12,12 @@
 #include <fstream>
 #include <thread>
 
+#include "core/app_handle.h"
+#include "core/utf8.h"
 #include "fichiers/decodage.h"
+#include "fichiers/disque.h"
 #include "parser/lignes.h"
 #include "skeleton/system.h"
-#include "skeleton/text.h"
 #include "skeleton/walk.h"
 
 extern char** environ;
@@ -43,8 +43,8 @@ std::optional<std::string> home_folder() {
 // The value of XDG_DOCUMENTS_DIR in user-dirs.dirs: "$HOME/…" or an
 // absolute path between double quotes, backslash escaping the next byte.
 std::optional<std::string> documents_from_user_dirs(const std::string& home) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string folder = config && config[0] == '/' ? config : home + "/.config";
+  const auto config = xdg_config_home();
+  const std::string folder = config ? config->string() : home + "/.config";
   std::ifstream in(folder + "/user-dirs.dirs");
   std::string line;
   std::optional<std::string> found;
@@ -87,10 +87,9 @@ Result<std::string> master_folder() {
     if (!documents) return error("unknown path");
     folder = skeleton::join(*documents, "Tornivex");
   }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  const std::error_code ec = fichiers::disque_systeme().creer_dossiers(folder);
   if (ec || !is_directory(folder))
-    return error("Impossible de créer le dossier " + skeleton::lossy_text(folder) + " : " +
+    return error("Impossible de créer le dossier " + utf8::remplacer_invalides(folder) + " : " +
                  (ec ? ec.message() : system_message(ENOTDIR)));
   return folder;
 }
@@ -98,9 +97,8 @@ Result<std::string> master_folder() {
 // Copies the tree `source` into `target`, files that already exist left as
 // they are; answers the number of files copied or the first system message.
 Result<std::uint64_t> copier_dossier(const std::string& source, const std::string& target, skeleton::WalkGuard& guard) {
-  std::error_code ec;
-  fs::create_directories(target, ec);
-  if (ec) return error(ec.message());
+  auto& disque = fichiers::disque_systeme();
+  if (auto ec = disque.creer_dossiers(target)) return error(ec.message());
   const auto entries = skeleton::list_folder(source);
   if (!entries) return error(system_message(errno));
   if (!guard.enter(source)) return std::uint64_t{0};
@@ -113,9 +111,11 @@ Result<std::uint64_t> copier_dossier(const std::string& source, const std::strin
       copied += *inner;
       continue;
     }
-    struct stat st;
-    if (lstat(destination.c_str(), &st) == 0) continue;
-    fs::copy_file(e.path, destination, ec);
+    std::string bytes;
+    if (auto ec = disque.lire(e.path, bytes)) return error(ec.message());
+    // Created exclusively: a file already there is never replaced.
+    const std::error_code ec = fichiers::ecrire_nouveau(disque, destination, bytes, true, false);
+    if (ec == std::errc::file_exists) continue;
     if (ec) return error(ec.message());
     ++copied;
   }
@@ -146,7 +146,7 @@ std::optional<std::string> dossier_documents() {
 Result<std::string> dossier_maitre() {
   auto folder = master_folder();
   if (!folder) return folder;
-  return skeleton::lossy_text(*folder);
+  return utf8::remplacer_invalides(*folder);
 }
 
 std::string uri_fichier(const std::string& chemin) {
@@ -212,25 +212,26 @@ Result<std::string> installer_exemple(const std::optional<std::string>& langage)
   if (!master) return master;
   const std::string examples = skeleton::join(*master, "Exemples");
   const std::string target = skeleton::join(examples, copy_name);
-  if (is_directory(target)) return skeleton::lossy_text(target);
+  if (is_directory(target)) return utf8::remplacer_invalides(target);
   if (!is_directory(source)) return error("Exemple introuvable dans l'installation (" + source + ")");
 
   // Filled aside and renamed into place, so that a failed copy never leaves
   // a half example that would later count as installed.
   const auto failed = [](const std::string& why) { return error("Copie de l'exemple impossible : " + why); };
-  std::error_code ec;
-  fs::create_directories(examples, ec);
-  if (ec) return failed(ec.message());
+  auto& disque = fichiers::disque_systeme();
+  if (auto ec = disque.creer_dossiers(examples)) return failed(ec.message());
   auto temporary = temporary_folder(examples, copy_name);
   if (!temporary) return failed(temporary.error());
   skeleton::WalkGuard guard;
   auto copied = copier_dossier(source, *temporary, guard);
-  if (copied && renameat2(AT_FDCWD, temporary->c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0 &&
-      errno != EEXIST && errno != ENOTEMPTY)
-    copied = error(system_message(errno));
-  fs::remove_all(*temporary, ec);  // left only when another call installed first
+  if (copied) {
+    // Never over a folder that another call installed first.
+    const std::error_code ec = disque.renommer(*temporary, target, false);
+    if (ec && ec != std::errc::file_exists && ec != std::errc::directory_not_empty) copied = error(ec.message());
+  }
+  disque.supprimer_tout(*temporary);  // left only when another call installed first
   if (!copied) return failed(copied.error());
-  return skeleton::lossy_text(target);
+  return utf8::remplacer_invalides(target);
 }
 
 }  // namespace tornivex::ajout

@@ -12,6 +12,7 @@
 #include <unicode/unistr.h>
 
 #include "core/path_text.h"
+#include "parser/lignes.h"
 
 namespace tornivex::fichiers {
 
@@ -32,12 +33,8 @@ void write_json(json::Writer& w, const DirEntryInfo& e) {
 }
 
 std::string minuscules(std::string_view texte) {
-  if (std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out(texte);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  }
+  if (std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return parser::ascii_lower(texte);
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(texte.data(), static_cast<int32_t>(texte.size())))
       .toLower(icu::Locale::getRoot())

@@ -209,7 +209,7 @@ Result<std::string> resoudre_liens(const std::string& chemin) {
   return error(std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
 }
 
-Result<Cible> lire_cible(Disque& disque, const std::string& chemin) {
+Result<Cible> examiner_cible(Disque& disque, const std::string& chemin) {
   Cible cible;
   auto reel = resoudre_liens(chemin);
   if (!reel) return error(reel.error());
@@ -219,7 +219,13 @@ Result<Cible> lire_cible(Disque& disque, const std::string& chemin) {
     return error(ec.message());
   }
   cible.existe = true;
-  if (auto ec = disque.lire(cible.reel, cible.octets)) return error(ec.message());
+  return cible;
+}
+
+Result<Cible> lire_cible(Disque& disque, const std::string& chemin) {
+  auto cible = examiner_cible(disque, chemin);
+  if (!cible || !cible->existe) return cible;
+  if (auto ec = disque.lire(cible->reel, cible->octets)) return error(ec.message());
   return cible;
 }
 

@@ -97,8 +97,11 @@ struct Cible {
   std::string octets;  // the current content
 };
 
-// Examines and reads the file at `chemin`. Only "not found" makes it new; any
-// other failure is answered with the system's message alone.
+// Examines the file at `chemin`, leaving `octets` empty. Only "not found"
+// makes it new; any other failure is answered with the system's message alone.
+Result<Cible> examiner_cible(Disque& disque, const std::string& chemin);
+
+// Examines and reads the file at `chemin`, failing as examiner_cible does.
 Result<Cible> lire_cible(Disque& disque, const std::string& chemin);
 
 // Writes `octets` to a new file directly; a file it could not finish is removed.

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/utf8.h"
 #include "fichiers/decodage.h"
 #include "parser/lignes.h"
 #include "skeleton/system.h"
@@ -320,40 +321,23 @@ FamilyScanFile compare_with_model(const std::string& file, std::string filename,
                                   const ModelInputs& model) {
   auto bytes = read_regular_file(file);
   if (!bytes)
-    return failed_record(lossy_text(file), std::move(filename), std::move(relative_path),
+    return failed_record(utf8::remplacer_invalides(file), std::move(filename), std::move(relative_path),
                          "Erreur lecture: " + bytes.error());
-  FamilyScanFile out = named_record(lossy_text(file), std::move(filename), std::move(relative_path));
+  FamilyScanFile out = named_record(utf8::remplacer_invalides(file), std::move(filename), std::move(relative_path));
   compare_text(fichiers::decoder_texte(*bytes).texte, model, out);
   return out;
 }
 
 // ---- Scan of a family folder --------------------------------------------------
 
-namespace {
-
-void walk_family_folder(const std::string& folder, const std::string& root, const ModelInputs& model,
-                        std::vector<FamilyScanFile>& results, WalkGuard& guard) {
-  const auto entries = list_folder(folder);
-  if (!entries || !guard.enter(folder)) return;
-  for (const Entry& e : *entries) {
-    if (e.is_dir) {
-      if (!is_ignored_folder(e.name)) walk_family_folder(e.path, root, model, results, guard);
-    } else if (has_program_extension(e.name)) {
-      std::string relative = relative_to(e.path, root).value_or(e.name);
-      results.push_back(compare_with_model(e.path, lossy_text(e.name), lossy_text(relative), model));
-    }
-  }
-  guard.leave();
-}
-
-}  // namespace
-
 FamilyScanResult scan_family_folder(const std::string& folder, const Model& model) {
   const ModelInputs inputs = prepare_model(model.source, model.variables);
   FamilyScanResult result;
   result.folder = folder;
-  WalkGuard guard;
-  walk_family_folder(folder, folder, inputs, result.files, guard);
+  for_each_program(folder, [&](const Entry& e) {
+    const std::string relative = relative_to(e.path, folder).value_or(e.name);
+    result.files.push_back(compare_with_model(e.path, utf8::remplacer_invalides(e.name), utf8::remplacer_invalides(relative), inputs));
+  });
   result.total_files = result.files.size();
   for (const auto& f : result.files) {
     if (f.status == CompatibilityStatus::Compatible) ++result.compatible;
@@ -374,24 +358,12 @@ struct Program {
   ModelFile texts;
 };
 
-void walk_programs(const std::string& folder, const std::string& base, std::vector<Program>& out, WalkGuard& guard) {
-  const auto entries = list_folder(folder);
-  if (!entries || !guard.enter(folder)) return;
-  for (const Entry& e : *entries) {
-    if (e.is_dir) {
-      if (!is_ignored_folder(e.name)) walk_programs(e.path, base, out, guard);
-    } else if (has_program_extension(e.name)) {
-      const std::string relative = relative_to(e.path, base).value_or(e.name);
-      out.push_back({e.path, ModelFile{lossy_text(relative), lossy_text(e.path), lossy_text(e.name)}});
-    }
-  }
-  guard.leave();
-}
-
 std::vector<Program> programs_of(const std::string& folder) {
   std::vector<Program> out;
-  WalkGuard guard;
-  walk_programs(folder, folder, out, guard);
+  for_each_program(folder, [&](const Entry& e) {
+    const std::string relative = relative_to(e.path, folder).value_or(e.name);
+    out.push_back({e.path, ModelFile{utf8::remplacer_invalides(relative), utf8::remplacer_invalides(e.path), utf8::remplacer_invalides(e.name)}});
+  });
   std::stable_sort(out.begin(), out.end(),
                    [](const Program& a, const Program& b) { return a.texts.relative_path < b.texts.relative_path; });
   return out;
@@ -434,8 +406,8 @@ class Reference {
 
 VariantScan scan_machine(const Entry& entry, const std::vector<Program>& tree, const Reference& reference) {
   VariantScan machine;
-  machine.name = lossy_text(entry.name);
-  machine.path = lossy_text(entry.path);
+  machine.name = utf8::remplacer_invalides(entry.name);
+  machine.path = utf8::remplacer_invalides(entry.path);
   const std::vector<Program> programs = programs_of(entry.path);
   std::unordered_set<std::string_view> held;
   for (const auto& p : programs) held.insert(p.texts.relative_path);
@@ -496,8 +468,8 @@ SubfolderScan scan_subfolder_family(const std::string& folder, const std::string
   std::vector<const Entry*> machines;
   for (const Entry& e : *entries) {
     if (!e.is_dir) {
-      if (has_program_extension(e.name)) scan.orphans.push_back({lossy_text(e.path), lossy_text(e.name)});
-    } else if (!is_ignored_folder(e.name) && lossy_text(e.name) != model_subfolder) {
+      if (has_program_extension(e.name)) scan.orphans.push_back({utf8::remplacer_invalides(e.path), utf8::remplacer_invalides(e.name)});
+    } else if (!is_ignored_folder(e.name) && utf8::remplacer_invalides(e.name) != model_subfolder) {
       machines.push_back(&e);
     }
   }
@@ -532,9 +504,9 @@ SearchHit look_up(const Entry& machine, const std::string& relative_file, const 
                   std::uint64_t line, std::uint64_t col_start, std::uint64_t col_end) {
   const std::string file = join(machine.path, relative_file);
   SearchHit hit;
-  hit.variant_name = lossy_text(machine.name);
-  hit.variant_path = lossy_text(machine.path);
-  hit.file_path = lossy_text(file);
+  hit.variant_name = utf8::remplacer_invalides(machine.name);
+  hit.variant_path = utf8::remplacer_invalides(machine.path);
+  hit.file_path = utf8::remplacer_invalides(file);
   struct stat st;
   if (stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return hit;
   auto bytes = read_regular_file(file);
@@ -580,7 +552,7 @@ Result<TextSearch> search_text_in_family(const std::string& folder, const std::s
   result.relative_file = relative_file;
   if (const auto entries = list_folder(folder)) {
     for (const Entry& e : *entries) {
-      if (!e.is_dir || is_ignored_folder(e.name) || lossy_text(e.name) == model_subfolder) continue;
+      if (!e.is_dir || is_ignored_folder(e.name) || utf8::remplacer_invalides(e.name) == model_subfolder) continue;
       result.matches.push_back(look_up(e, relative_file, search_text, line, col_start, col_end));
     }
   }

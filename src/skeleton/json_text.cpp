@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/utf8.h"
+
 namespace tornivex::skeleton {
 
 namespace {
@@ -129,24 +131,6 @@ class Parser {
     return true;
   }
 
-  static void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-
   bool hex4(char32_t& value) {
     value = 0;
     for (int i = 0; i < 4; ++i) {
@@ -210,7 +194,7 @@ class Parser {
             if (low < 0xDC00 || low > 0xDFFF) return fail(pos_ - 1, "lone leading surrogate in hex escape");
             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
           }
-          append_utf8(out, unit);
+          utf8::ajouter_point(out, unit);
           break;
         }
         default: return fail(pos_ - 1, "invalid escape");

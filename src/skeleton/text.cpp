@@ -1,9 +1,5 @@
 #include "skeleton/text.h"
 
-#include <filesystem>
-
-#include "core/path_text.h"
-#include "fichiers/decodage.h"
 #include "parser/lignes.h"
 
 namespace tornivex::skeleton {
@@ -23,11 +19,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
-}
-
-std::string lossy_text(std::string_view bytes) {
-  if (fichiers::est_utf8_valide(bytes)) return std::string(bytes);
-  return path_text(std::filesystem::path(std::string(bytes)));
 }
 
 namespace {

@@ -18,10 +18,6 @@ std::vector<std::string_view> split_lines(std::string_view text);
 // True when `a` and `b` are equal with ASCII letters compared without case.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
-// A name or path from the file system as text: valid UTF-8 as it is, each
-// ill-formed sequence otherwise replaced by U+FFFD.
-std::string lossy_text(std::string_view bytes);
-
 // Length of `line` in UTF-16 code units, as the page's editor counts.
 std::uint64_t utf16_length(std::string_view line);
 

@@ -1,15 +1,12 @@
 #include "skeleton/walk.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
-#include "skeleton/system.h"
+#include "fichiers/disque.h"
 #include "skeleton/text.h"
 
 namespace tornivex::skeleton {
@@ -106,39 +103,32 @@ bool WalkGuard::enter(const std::string& folder) {
   return true;
 }
 
-Result<std::string> read_regular_file(const std::string& path) {
-  // Opened without blocking so that a FIFO does not wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return error(system_message(errno));
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    const int code = errno;
-    close(fd);
-    return error(system_message(code));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    return error(S_ISDIR(st.st_mode) ? system_message(EISDIR) : "n'est pas un fichier ordinaire");
-  }
-  // The file as long as its attributes say when it was opened; one that
-  // reports no size (some special file systems) is read to its end.
-  const std::size_t size = static_cast<std::size_t>(st.st_size);
-  std::string bytes(size > 0 ? size : 4096, '\0');
-  std::size_t filled = 0;
-  while (size == 0 || filled < size) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      close(fd);
-      return error(system_message(code));
+namespace {
+
+void walk_programs(const std::string& folder, const std::function<void(const Entry&)>& program, WalkGuard& guard) {
+  const auto entries = list_folder(folder);
+  if (!entries || !guard.enter(folder)) return;
+  for (const Entry& e : *entries) {
+    if (e.is_dir) {
+      if (!is_ignored_folder(e.name)) walk_programs(e.path, program, guard);
+    } else if (has_program_extension(e.name)) {
+      program(e);
     }
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
   }
-  close(fd);
-  bytes.resize(filled);
+  guard.leave();
+}
+
+}  // namespace
+
+void for_each_program(const std::string& folder, const std::function<void(const Entry&)>& program) {
+  WalkGuard guard;
+  walk_programs(folder, program, guard);
+}
+
+Result<std::string> read_regular_file(const std::string& path) {
+  std::string bytes;
+  if (auto ec = fichiers::disque_systeme().lire(path, bytes))
+    return error(ec == fichiers::pas_un_fichier_ordinaire() ? "n'est pas un fichier ordinaire" : ec.message());
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,11 @@ class WalkGuard {
  private:
   std::vector<std::pair<dev_t, ino_t>> stack_;
 };
+
+// Calls `program` for every entry below `folder` that is no folder and has a
+// program extension, in name order, entering each sub-folder that is not
+// ignored; a link leading back up is not entered again.
+void for_each_program(const std::string& folder, const std::function<void(const Entry&)>& program);
 
 // The bytes of a regular file; the error is the system's message. A FIFO,
 // device or folder is refused at once instead of being waited on.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/writer.h"
@@ -39,6 +40,21 @@ ValidationIssue issue_at(const parser::Span& span, Severity severity, std::strin
 // A finding about a whole line: both columns 0.
 ValidationIssue issue_on_line(std::uint64_t line, Severity severity, std::string message, std::string_view code);
 
+// What each rule set keeps while it runs over a parsed program: the program
+// and the findings so far.
+class RuleRun {
+ protected:
+  explicit RuleRun(const parser::ParseResult& result) : result_(result) {}
+
+  // A finding at the span of `t`.
+  void add(const parser::Token& t, Severity severity, std::string message, std::string_view code) {
+    issues_.push_back(issue_at(t.span, severity, std::move(message), code));
+  }
+
+  const parser::ParseResult& result_;
+  std::vector<ValidationIssue> issues_;
+};
+
 // `pattern` with each "{}" replaced by the next of `values`, in order.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
 
@@ -69,6 +85,11 @@ inline bool equals_upper(std::string_view text, std::string_view upper) {
     if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != upper[i]) return false;
   }
   return true;
+}
+
+// Whether `t` is an address whose letter is `upper`, in either case.
+inline bool is_address(const parser::Token& t, std::string_view upper) {
+  return t.kind == parser::TokenKind::Address && equals_upper(t.text, upper);
 }
 
 // `text` with its ASCII letters in capitals, everything else unchanged.

@@ -35,11 +35,6 @@ std::optional<std::uint32_t> number_of(const std::vector<Token>& tokens, std::si
   return clamp_to_u32(*value);
 }
 
-// Whether an address token is the one letter `upper`, in either case.
-bool is_address(const Token& t, std::string_view upper) {
-  return t.kind == TokenKind::Address && equals_upper(t.text, upper);
-}
-
 // The codes of one block that the rules look for, each G and M code
 // normalised once.
 struct BlockCodes {
@@ -69,9 +64,9 @@ struct BlockCodes {
   }
 };
 
-class FanucRules {
+class FanucRules : RuleRun {
  public:
-  explicit FanucRules(const ParseResult& result) : result_(result) {}
+  explicit FanucRules(const ParseResult& result) : RuleRun(result) {}
 
   std::vector<ValidationIssue> run() {
     collect_block_numbers();
@@ -213,12 +208,6 @@ class FanucRules {
     }
   }
 
-  void add(const Token& t, Severity severity, std::string message, std::string_view code) {
-    issues_.push_back(issue_at(t.span, severity, std::move(message), code));
-  }
-
-  const ParseResult& result_;
-  std::vector<ValidationIssue> issues_;
   std::unordered_set<std::uint32_t> block_numbers_;
   // Every DO met, in order; each number's open loops, newest last.
   std::vector<OpenDo> loops_;

@@ -117,10 +117,6 @@ char single_letter(const Token& t) {
   return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
-bool is_word(const Token& t, std::string_view letter) {
-  return t.kind == TokenKind::Address && equals_upper(t.text, letter);
-}
-
 bool is_jump(const Token& t) {
   return t.kind == TokenKind::Keyword && (equals_upper(t.text, "GOTO") || equals_upper(t.text, "GOTOF") ||
                                           equals_upper(t.text, "GOTOB") || equals_upper(t.text, "GOTOC"));
@@ -139,7 +135,7 @@ struct Number {
 // The value after the first word `letter` of the block, when a number follows it.
 std::optional<Number> address_value(const std::vector<Token>& tokens, std::string_view letter) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (!is_word(tokens[i], letter)) continue;
+    if (!is_address(tokens[i], letter)) continue;
     const auto value = number_after(tokens, i);
     if (!value) return std::nullopt;
     return Number{*value, tokens[i + 1].text};
@@ -270,9 +266,9 @@ struct BlockFacts {
   bool has_m(int n) const { return m.test(n); }
 };
 
-class SiemensRules {
+class SiemensRules : RuleRun {
  public:
-  explicit SiemensRules(const ParseResult& result) : result_(result) {}
+  explicit SiemensRules(const ParseResult& result) : RuleRun(result) {}
 
   std::vector<ValidationIssue> run() {
     for (const ParsedBlock& block : result_.blocks)
@@ -552,13 +548,6 @@ class SiemensRules {
     if (radius_compensation_)
       issues_.push_back(issue_on_line(last, Severity::Error, std::string(kE007), "E007"));
   }
-
-  void add(const Token& t, Severity severity, std::string message, std::string_view code) {
-    issues_.push_back(issue_at(t.span, severity, std::move(message), code));
-  }
-
-  const ParseResult& result_;
-  std::vector<ValidationIssue> issues_;
 
   bool feed_seen_ = false;
   bool spindle_running_ = false;

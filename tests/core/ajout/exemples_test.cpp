@@ -1,5 +1,5 @@
 // The example fleets shipped with the program: each program reads as the
-// dialect of its fleet.
+// dialect of its fleet and checks without errors.
 
 #include <filesystem>
 
@@ -9,11 +9,12 @@
 #include "fichiers/decodage.h"
 #include "parser/dialecte.h"
 #include "skeleton/temp_tree.h"
+#include "validator/validate.h"
 
 namespace tornivex::ajout {
 namespace {
 
-TEST(ExampleFleets, ProgramsReadAsTheirDialect) {
+TEST(ExampleFleets, ProgramsReadAsTheirDialectAndCheckWithoutErrors) {
   const auto resources = dossier_ressources();
   ASSERT_TRUE(resources) << resources.error();
   struct Case {
@@ -29,6 +30,10 @@ TEST(ExampleFleets, ProgramsReadAsTheirDialect) {
       const std::string source = fichiers::decoder_texte(test::lire_fichier(path)).texte;
       EXPECT_EQ(parser::detect_dialect(source, path), c.dialect) << path;
       EXPECT_EQ(parser::detect_dialect(source, std::nullopt), c.dialect) << path << " (content alone)";
+      const std::string dialect(parser::written_name(c.dialect));
+      for (const auto& issue : validator::validate(source, dialect, path))
+        EXPECT_NE(issue.severity, validator::Severity::Error)
+            << path << ":" << issue.line << " " << issue.code << " " << issue.message;
     }
     EXPECT_EQ(programs, 11) << c.fleet;
   }

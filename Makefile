@@ -5,7 +5,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-core bench clean
+.PHONY: setup build run test test-core test-ui bench clean
 
 setup:
 	./scripts/setup.sh
@@ -20,7 +20,10 @@ run: build
 test-core: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-test: test-core
+test-ui: setup
+	cd ui && npm test
+
+test: test-core test-ui
 
 bench: build
 	./scripts/bench.sh $(BUILD)

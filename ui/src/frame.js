@@ -72,8 +72,9 @@ export function applyStoredSizes() {
   }
 }
 
-// Drags a handle: `size` is the start size, `delta` the pointer's move; the
-// new size is clamped and stored on release.
+// Resizes `target` while its handle is dragged: the start size plus the pointer's
+// move (`sign` tells which way enlarges), clamped, stored on release. A folded
+// target does not resize.
 function dragHandle(handle, target, { axis, sign, min, max, key, cursor }) {
   handle.addEventListener('mousedown', (down) => {
     if (down.button !== 0 || target.classList.contains('collapsed')) return;

@@ -5,7 +5,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-core test-ui bench clean
+.PHONY: setup build run test test-core test-ui test-e2e bench clean
 
 setup:
 	./scripts/setup.sh
@@ -23,7 +23,12 @@ test-core: build
 test-ui: setup
 	cd ui && npm test
 
+# The real window driven through WebKitWebDriver under Xvfb.
+test-e2e: build
+	TORNIVEX_BINARY=$(abspath $(BUILD))/tornivex ./tests/e2e/run.sh
+
 test: test-core test-ui
+	$(MAKE) --no-print-directory test-e2e
 
 bench: build
 	./scripts/bench.sh $(BUILD)

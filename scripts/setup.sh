@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libre2-dev libicu-dev libbrotli-dev brotli
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  xvfb xauth webkit2gtk-driver
+  xvfb xauth x11-utils webkit2gtk-driver
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,25 +4,46 @@
 #include <system_error>
 
 #include "core/identity.h"
+#include "core/path_text.h"
 
 namespace tornivex {
 
-std::optional<std::filesystem::path> resolve_local_data_dir() {
+namespace {
+
+// A relative value of an XDG variable is ignored, as the base-directory rules say.
+std::optional<std::filesystem::path> xdg_base(const char* variable, std::string_view under_home) {
   namespace fs = std::filesystem;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / identity::kIdentifier;
+  const char* value = std::getenv(variable);
+  if (value && fs::path(value).is_absolute()) return fs::path(value);
   const char* home = std::getenv("HOME");
-  if (home && fs::path(home).is_absolute())
-    return fs::path(home) / ".local" / "share" / identity::kIdentifier;
+  if (home && fs::path(home).is_absolute()) return fs::path(home) / under_home;
   return std::nullopt;
 }
 
-Result<std::filesystem::path> data_subdir(const AppHandle& app, std::string_view name) {
+}  // namespace
+
+std::optional<std::filesystem::path> xdg_data_home() { return xdg_base("XDG_DATA_HOME", ".local/share"); }
+
+std::optional<std::filesystem::path> xdg_config_home() { return xdg_base("XDG_CONFIG_HOME", ".config"); }
+
+std::optional<std::filesystem::path> resolve_local_data_dir() {
+  auto base = xdg_data_home();
+  if (!base) return std::nullopt;
+  return *base / identity::kIdentifier;
+}
+
+Result<std::filesystem::path> resolved_data_dir(const AppHandle& app) {
   if (!app.data_dir) return error("Dossier de données de l'application introuvable");
-  std::filesystem::path dir = *app.data_dir / name;
+  return *app.data_dir;
+}
+
+Result<std::filesystem::path> data_subdir(const AppHandle& app, std::string_view name) {
+  auto data_dir = resolved_data_dir(app);
+  if (!data_dir) return data_dir;
+  std::filesystem::path dir = *data_dir / name;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return error("Impossible de créer " + dir.string() + " : " + ec.message());
+  if (ec) return error("Impossible de créer " + path_text(dir) + " : " + ec.message());
   return dir;
 }
 

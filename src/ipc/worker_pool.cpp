@@ -1,9 +1,12 @@
 #include "ipc/worker_pool.h"
 
+#include <system_error>
+
 namespace tornivex::ipc {
 
 WorkerPool::WorkerPool(unsigned threads) {
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  std::lock_guard lock(mutex_);
+  for (unsigned i = 0; i < threads; ++i) start_thread();
 }
 
 WorkerPool::~WorkerPool() {
@@ -19,21 +22,32 @@ void WorkerPool::post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
+    if (jobs_.size() > idle_) start_thread();
   }
   ready_.notify_one();
 }
 
+// Called with the mutex held.
+void WorkerPool::start_thread() {
+  try {
+    threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the job waits for a busy one to finish.
+  }
+}
+
 void WorkerPool::work() {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    std::function<void()> job;
-    {
-      std::unique_lock lock(mutex_);
-      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;  // stopping, and nothing left to run
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
+    ++idle_;
+    ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    --idle_;
+    if (jobs_.empty()) return;  // stopping, and nothing left to run
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
     job();
+    lock.lock();
   }
 }
 

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "ipc/worker_pool.h"
+#include "journal/journal.h"
 
 namespace tornivex::ipc {
 namespace {
 
 class DispatcherTest : public testing::Test {
  protected:
+  void SetUp() override { journal::fermer_journal(); }
   Answer call(std::string_view name, std::string_view payload) {
     return dispatcher_.call(name, Payload{Json::parse(payload)});
   }
@@ -55,10 +60,86 @@ TEST_F(DispatcherTest, ArgumentErrors) {
       {"get_doc", "{}", "error invalid args `code` for command `get_doc`: command get_doc missing required key code"},
       {"ollama", R"({"chemin":"/api/tags","delaiMs":-5})",
        "error invalid args `delaiMs` for command `ollama`: invalid value: integer `-5`, expected u64"},
+      {"renumber_lines", R"({"source":"","start":10.5,"step":1})",
+       "error invalid args `start` for command `renumber_lines`: invalid type: floating point `10.5`, expected u32"},
+      {"renumber_lines", R"({"source":"","start":true,"step":1})",
+       "error invalid args `start` for command `renumber_lines`: invalid type: boolean `true`, expected u32"},
+      {"renumber_lines", R"({"source":"","start":1,"step":null})",
+       "error invalid args `step` for command `renumber_lines`: invalid type: null, expected u32"},
+      {"search_text_in_family_cmd",
+       R"({"folder":"/f","modelSubfolder":"m","relativeFile":"a.nc","searchText":"X","line":1,"colStart":5.0,"colEnd":6})",
+       "error invalid args `colStart` for command `search_text_in_family_cmd`: invalid type: floating point `5.0`, "
+       "expected usize"},
+      {"search_text_in_family_cmd",
+       R"({"folder":"/f","modelSubfolder":"m","relativeFile":"a.nc","searchText":"X","line":1,"col_start":5,"colEnd":6})",
+       "error invalid args `colStart` for command `search_text_in_family_cmd`: command search_text_in_family_cmd "
+       "missing required key colStart"},
+      {"manuels_chercher", R"({"question":"G71","extension":"pdf","k":-1})",
+       "error invalid args `k` for command `manuels_chercher`: invalid value: integer `-1`, expected usize"},
+      {"validate", R"(["G0 X0"])",
+       "error invalid args `source` for command `validate`: command validate missing required key source"},
+      {"validate", R"({"source":"G0","dialect":7})",
+       "error invalid args `dialect` for command `validate`: invalid type: integer `7`, expected a string"},
+      {"journal_ecrire", R"({"niveau":null,"message":"m"})",
+       "error invalid args `niveau` for command `journal_ecrire`: invalid type: null, expected a string"},
+      {"journal_ecrire", R"({"niveau":"info"})",
+       "error invalid args `message` for command `journal_ecrire`: command journal_ecrire missing required key message"},
+      {"nettoyer_backups", R"({"garder":"tab-1"})",
+       "error invalid args `garder` for command `nettoyer_backups`: invalid type: string \"tab-1\", expected a sequence"},
+      {"nettoyer_backups", R"({"garder":["tab-1",2]})",
+       "error invalid args `garder` for command `nettoyer_backups`: invalid type: integer `2`, expected a string"},
+      {"generate_variant_cmd", R"({"model":{},"values":{"a":1},"name":"v"})",
+       "error invalid args `values` for command `generate_variant_cmd`: invalid type: integer `1`, expected a string"},
+      {"generate_variant_cmd", R"({"model":{},"values":[],"name":"v"})",
+       "error invalid args `values` for command `generate_variant_cmd`: invalid type: sequence, expected a map"},
       {"fichiers_au_lancement", R"([1,2])", "json []"},
       {"fichiers_au_lancement", R"({"app":1,"etat":2})", "json []"},
+      {"journal_ecrire", R"({"niveau":"info","message":"m","app":{},"etat":[]})", "json null"},
   };
   for (const auto& c : cases) EXPECT_EQ(show(call(c.command, c.payload)), c.expected) << c.command << " " << c.payload;
+}
+
+// Payloads that decode: the body runs (its own answer is its body's business).
+// The fixture has no data folder, so no body here touches the user's files.
+TEST_F(DispatcherTest, ArgumentsAccepted) {
+  struct Case {
+    const char* command;
+    const char* payload;
+  } cases[] = {
+      {"renumber_lines", R"({"source":"","start":0,"step":4294967295})"},
+      {"search_text_in_family_cmd",
+       R"({"folder":"/f","modelSubfolder":"m","relativeFile":"a.nc","searchText":"X","line":1,"colStart":5,"colEnd":6})"},
+      {"validate", R"({"source":"G0","dialect":null})"},
+      {"validate", R"({"source":"G0"})"},
+      {"ollama", R"({"chemin":"/hors-api","delaiMs":18446744073709551615})"},  // refused before any exchange
+      {"manuels_etat", "[]"},
+      {"journal_chemin", "[]"},
+      {"list_backups", "[]"},
+      {"clear_backups", R"({"app":"x","etat":"y"})"},
+      {"nettoyer_backups", R"({"garder":[]})"},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = show(call(c.command, c.payload));
+    EXPECT_FALSE(answer.starts_with("error invalid args")) << c.command << " " << c.payload << ": " << answer;
+  }
+}
+
+TEST_F(DispatcherTest, AsynchronousCommandAnswersArgumentErrorsFromItsTask) {
+  std::promise<std::pair<Answer, std::thread::id>> answered;
+  const bool handled = dispatcher_.dispatch("ollama", Payload{Json::parse(R"({"corps":"x","delaiMs":1000})")},
+                                            [&answered](Answer a) {
+                                              answered.set_value({std::move(a), std::this_thread::get_id()});
+                                            });
+  EXPECT_TRUE(handled);
+  auto [answer, thread] = answered.get_future().get();
+  EXPECT_NE(thread, std::this_thread::get_id());
+  EXPECT_EQ(show(answer), "error invalid args `chemin` for command `ollama`: command ollama missing required key chemin");
+}
+
+TEST_F(DispatcherTest, UnknownNameIsNotHandledAndGetsNoAnswer) {
+  bool responded = false;
+  EXPECT_FALSE(dispatcher_.dispatch("journal_Ecrire", Payload{}, [&](Answer) { responded = true; }));
+  EXPECT_FALSE(responded);
 }
 
 TEST_F(DispatcherTest, BytesPayloadIsRefusedForValueKeys) {
@@ -66,6 +147,8 @@ TEST_F(DispatcherTest, BytesPayloadIsRefusedForValueKeys) {
   EXPECT_EQ(show(a),
             "error invalid args `path` for command `read_file`: command read_file expected a value for key path but "
             "the IPC call used a bytes payload");
+  // Parameters supplied by the shell read nothing from the payload.
+  EXPECT_EQ(show(dispatcher_.call("fichiers_au_lancement", Payload{Json(), true})), "json []");
 }
 
 TEST_F(DispatcherTest, LaunchFilesAreHandedOutOnce) {

@@ -39,6 +39,9 @@ TEST(JsonWriter, Doubles) {
       {1e15, "1000000000000000.0"},                  {1e20, "1e20"},       {1.25e300, "1.25e300"},
       {0.1 + 0.2, "0.30000000000000004"},            {inf, "null"},        {-inf, "null"},
       {std::nan(""), "null"},
+      {-1.5, "-1.5"},        {1.234e-5, "0.00001234"},                     {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e308"},
+      {1.2345678901234568e17, "1.2345678901234568e17"},
   };
   for (const auto& c : cases) EXPECT_EQ(to_json(c.value), c.expected) << c.expected;
 }
@@ -67,6 +70,9 @@ TEST(JsonWriter, RecordsListsAndOptionals) {
   EXPECT_EQ(to_json(std::map<std::string, std::string>{}), "{}");
   EXPECT_EQ(to_json(std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}), R"({"a":"1","b":"2"})");
   EXPECT_EQ(to_json(std::optional<std::uint32_t>{}), "null");
+  EXPECT_EQ(to_json(std::optional<Segment>{}), "null");
+  EXPECT_EQ(to_json(std::uint16_t{65535}), "65535");
+  EXPECT_EQ(to_json(Spindle::M5), R"("M5")");
   EXPECT_EQ(to_json(std::uint32_t{4294967295u}), "4294967295");
   EXPECT_EQ(to_json(std::uint64_t{18446744073709551615u}), "18446744073709551615");
   EXPECT_EQ(to_json(std::vector<Spindle>{Spindle::M5, Spindle::M4}), R"(["M5","M4"])");

@@ -1,0 +1,50 @@
+#pragma once
+
+// Inside of the shell, shared by the window (shell.cpp) and the bridge
+// (bridge.cpp).
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+#include "shell/window_state.h"
+
+namespace tornivex::shell {
+
+struct Shell::Impl {
+  Impl(const config::AppContext& c, ipc::Dispatcher& d, std::optional<std::filesystem::path> dir, bool a)
+      : context(c), dispatcher(d), data_dir(std::move(dir)), automation(a) {}
+
+  const config::AppContext& context;
+  ipc::Dispatcher& dispatcher;
+  std::optional<std::filesystem::path> data_dir;
+  bool automation;
+
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+
+  // The window's last size and position outside maximised and full screen.
+  WindowState state;
+  std::uint64_t next_listener = 1;
+
+  // The drag of files in progress over the web view.
+  GdkDragContext* drag = nullptr;
+  std::vector<std::string> drag_paths;
+  bool dropping = false;
+  bool leave_pending = false;
+
+  void emit(std::string_view event, std::string_view payload_json);
+  void save_state();
+  bool restore_state();
+  std::optional<std::filesystem::path> state_file() const;
+
+  // The bridge: every request of the app's scheme.
+  void on_scheme_request(WebKitURISchemeRequest* request);
+  // A facility command of the page, already granted.
+  void run_facility(std::string_view key, const ipc::Json& args, std::function<void(ipc::Answer)> reply);
+};
+
+}  // namespace tornivex::shell

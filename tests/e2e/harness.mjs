@@ -1,0 +1,184 @@
+// Starts the real Tornivex window under WebKitWebDriver, each run in its own
+// temporary home, data, configuration, cache and runtime folders, and drives
+// it through selenium-webdriver. Needs DISPLAY (run.sh starts Xvfb).
+
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const root = resolve(here, '..', '..');
+export const binary = process.env.TORNIVEX_BINARY || join(root, 'build', 'tornivex');
+const require = createRequire(join(root, 'ui', 'package.json'));
+const { Builder } = require('selenium-webdriver');
+
+// Temporary folders of one test: home, XDG folders, master folder.
+export function makeSandbox() {
+  const base = mkdtempSync(join(tmpdir(), 'tornivex-e2e-'));
+  const dirs = {
+    base,
+    home: join(base, 'home'),
+    data: join(base, 'data'),
+    config: join(base, 'config'),
+    cache: join(base, 'cache'),
+    runtime: join(base, 'runtime'),
+    master: join(base, 'maitre'),
+    work: join(base, 'travail'),
+  };
+  for (const [name, dir] of Object.entries(dirs)) if (name !== 'base') mkdirSync(dir, { recursive: true, mode: 0o700 });
+  return {
+    ...dirs,
+    appData: join(dirs.data, 'fr.tornivex.app'),
+    stderrFile: join(base, 'stderr.log'),
+    env: {
+      ...process.env,
+      HOME: dirs.home,
+      XDG_DATA_HOME: dirs.data,
+      XDG_CONFIG_HOME: dirs.config,
+      XDG_CACHE_HOME: dirs.cache,
+      XDG_RUNTIME_DIR: dirs.runtime,
+      TORNIVEX_DOSSIER_MAITRE: dirs.master,
+      // No portal or session bus in tests: dialogs are answered below.
+      GTK_USE_PORTAL: '0',
+      // Root in CI cannot enter WebKit's sandbox; tests only load the app's own page.
+      WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1',
+    },
+    // The instance's socket, present while the window runs.
+    socket: join(dirs.runtime, 'fr.tornivex.app.sock'),
+    remove() {
+      // The web view's helper processes may still be finishing their writes.
+      rmSync(base, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    },
+  };
+}
+
+function freePort() {
+  return new Promise((res, rej) => {
+    const server = createServer();
+    server.on('error', rej);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => res(port));
+    });
+  });
+}
+
+async function waitForDriver(port, child) {
+  const deadline = Date.now() + 20000;
+  while (Date.now() < deadline) {
+    if (child.exitCode !== null) throw new Error(`WebKitWebDriver ended (${child.exitCode})`);
+    try {
+      const r = await fetch(`http://127.0.0.1:${port}/status`);
+      if (r.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+// Starts the window with `args` (after the program path) from `cwd`; resolves
+// once the page is loaded with its shell interface.
+export async function startApp(sandbox, { args = [], cwd = sandbox.work, env = {} } = {}) {
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    cwd,
+    env: { ...sandbox.env, TORNIVEX_E2E_STDERR: sandbox.stderrFile, ...env },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  const output = { text: '' };
+  driverProcess.stderr.on('data', (d) => { output.text += d; });
+  try {
+    await waitForDriver(port, driverProcess);
+    const driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: 'tornivex',
+        // Through a shell that keeps the window's standard error in a file.
+        'webkitgtk:browserOptions': {
+          binary: '/bin/sh',
+          args: ['-c', 'exec "$0" "$@" 2>>"$TORNIVEX_E2E_STDERR"', binary, '--automation', ...args],
+        },
+      })
+      .build();
+    const app = new App(driver, driverProcess, sandbox);
+    await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'),
+      'page loaded');
+    return app;
+  } catch (e) {
+    driverProcess.kill();
+    throw new Error(`${e.message}\n${output.text}`);
+  }
+}
+
+export class App {
+  constructor(driver, driverProcess, sandbox) {
+    this.driver = driver;
+    this.driverProcess = driverProcess;
+    this.sandbox = sandbox;
+    this.stderrFile = sandbox.stderrFile;
+  }
+
+  // What the window has written to its standard error so far.
+  get stderr() {
+    return existsSync(this.stderrFile) ? readFileSync(this.stderrFile, 'utf8') : '';
+  }
+
+  script(body, ...args) {
+    return this.driver.executeScript(body, ...args);
+  }
+
+  // Calls a command through the page's interface: { ok: value } or { error: text }.
+  invoke(name, args = {}) {
+    return this.driver.executeAsyncScript(`
+      const [name, args, done] = arguments;
+      window.__TORNIVEX__.core.invoke(name, args).then(
+        (value) => done({ ok: value instanceof ArrayBuffer ? { bytes: value.byteLength } : value }),
+        (error) => done({ error: String(error) }));`, name, args);
+  }
+
+  // Polls `condition` until it gives a true value.
+  waitFor(condition, what, timeout = 15000) {
+    return this.driver.wait(async () => {
+      try {
+        return await condition();
+      } catch {
+        return false;
+      }
+    }, timeout, `timed out waiting for ${what}`);
+  }
+
+  // Ends the session, which closes the window; resolves once the program has
+  // let its socket go (its window state is saved by then).
+  async quit() {
+    try {
+      await this.driver.quit();
+      const deadline = Date.now() + 15000;
+      while (existsSync(this.sandbox.socket) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+      if (existsSync(this.sandbox.socket)) throw new Error('the window did not end');
+    } finally {
+      await new Promise((res) => {
+        if (this.driverProcess.exitCode !== null) return res();
+        this.driverProcess.once('exit', res);
+        this.driverProcess.kill();
+      });
+    }
+  }
+}
+
+// Runs the program without the driver (a second launch); resolves to its exit.
+export function launch(sandbox, args, cwd) {
+  return new Promise((res, rej) => {
+    const child = spawn(binary, args, { cwd, env: sandbox.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    child.stdout.on('data', (d) => { output += d; });
+    child.stderr.on('data', (d) => { output += d; });
+    child.on('error', rej);
+    child.on('exit', (code, signal) => res({ code, signal, output }));
+  });
+}

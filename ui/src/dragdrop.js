@@ -87,12 +87,12 @@ function installPageDrop() {
 // Installs the handling of dropped files.
 export async function initDragDrop() {
   try {
-    await onDragDrop((event) => {
-      if (event.type === 'drop') {
+    await onDragDrop(({ payload }) => {
+      if (payload.type === 'drop') {
         showVeil(false);
-        openDropped(event.paths ?? [], baseName, (path) => openers.openFileFromPath(path)).then(notify);
+        openDropped(payload.paths, baseName, (path) => openers.openFileFromPath(path)).then(notify);
       } else {
-        showVeil(event.type !== 'leave');
+        showVeil(payload.type !== 'leave');
       }
     });
   } catch {

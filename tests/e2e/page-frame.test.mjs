@@ -47,7 +47,12 @@ function journalLines(sandbox) {
   return readdirSync(folder).flatMap((name) => readFileSync(join(folder, name), 'utf8').split('\n'));
 }
 
+// Saves a picture of the window once its fonts are in and two frames were drawn.
 async function screenshot(app, name) {
+  await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
+  await app.driver.sleep(300);
   mkdirSync(screenshots, { recursive: true });
   writeFileSync(join(screenshots, name), await app.driver.takeScreenshot(), 'base64');
 }
@@ -96,14 +101,12 @@ describe('page frame', () => {
     await clickById(app, 'btn-toggle-left');
     await clickById(app, 'btn-toggle-right');
     await clickById(app, 'btn-toggle-toolpath');
-    await app.driver.sleep(300);
     await screenshot(app, 'frame-dark.png');
     await app.script('document.querySelector(".rtab[data-pane=affichage]").click()');
     await clickById(app, 'btn-theme');
     assert.equal(await app.script('return document.body.className'), 'theme-light');
     assert.equal(await app.script('return getComputedStyle(document.body).getPropertyValue("--bg-editor").trim()'), '#ffffff');
     assert.equal(await app.script('return document.getElementById("btn-theme").title'), 'Passer au thème sombre (Ctrl+Maj+T)');
-    await app.driver.sleep(300);
     await screenshot(app, 'frame-light.png');
     await clickById(app, 'btn-theme');
     assert.equal(await app.script('return localStorage.getItem("tornivex_theme")'), 'dark');

@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nlohmann-json3-dev libre2-dev libicu-dev libbrotli-dev brotli
+  nlohmann-json3-dev libre2-dev libicu-dev libbrotli-dev brotli libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  xvfb xauth x11-utils webkit2gtk-driver
+  xvfb xauth x11-utils xdotool python3-gi gir1.2-gtk-3.0 webkit2gtk-driver
 )
 missing=()
 for p in "${packages[@]}"; do

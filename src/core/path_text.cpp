@@ -1,15 +1,9 @@
 #include "core/path_text.h"
 
-#include <unicode/unistr.h>
+#include "core/utf8.h"
 
 namespace tornivex {
 
-std::string path_text(const std::filesystem::path& path) {
-  const std::string& bytes = path.native();
-  // ICU substitutes U+FFFD for each maximal ill-formed subsequence.
-  std::string text;
-  icu::UnicodeString::fromUTF8(bytes).toUTF8String(text);
-  return text;
-}
+std::string path_text(const std::filesystem::path& path) { return utf8::remplacer_invalides(path.native()); }
 
 }  // namespace tornivex

@@ -1,5 +1,6 @@
 #include "fichiers/decodage.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace tornivex::fichiers {
@@ -14,17 +15,63 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// The high bit of every byte of a word: set in a word that is not all ASCII.
+constexpr std::uint64_t kHauts = 0x8080808080808080ull;
+
+// Eight bytes from any address.
+inline std::uint64_t mot(const void* p) {
+  std::uint64_t v;
+  __builtin_memcpy(&v, p, 8);
+  return v;
+}
+
+struct Sequence {
+  int longueur;  // of the valid sequence, else of its longest valid-looking prefix (at least 1)
+  bool valide;
+};
+
+// The strict UTF-8 sequence starting at p (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+Sequence lire_sequence(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = *p;
+  if (c < 0x80) return {1, true};
+  int extra;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2;
+    if (c == 0xE0) lo = 0xA0;         // overlong
+    else if (c == 0xED) hi = 0x9F;    // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3;
+    if (c == 0xF0) lo = 0x90;         // overlong
+    else if (c == 0xF4) hi = 0x8F;    // above U+10FFFF
   } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    return {1, false};
   }
+  for (int i = 1; i <= extra; ++i) {
+    if (end - p <= i) return {i, false};
+    const bool suite = i == 1 ? (p[1] >= lo && p[1] <= hi) : (p[i] & 0xC0) == 0x80;
+    if (!suite) return {i, false};
+  }
+  return {extra + 1, true};
+}
+
+// The code point of a valid sequence of `longueur` bytes.
+char32_t point_de_code(const unsigned char* p, int longueur) {
+  static constexpr unsigned char kMasque[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = p[0] & kMasque[longueur];
+  for (int i = 1; i < longueur; ++i) c = (c << 6) | (p[i] & 0x3F);
+  return c;
+}
+
+// The Windows-1252 byte of a character, or -1 when the code page has none.
+int octet_windows1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (int i = 0; i < 32; ++i)
+    if (kWindows1252High[i] == c) return 0x80 + i;
+  return -1;
 }
 
 }  // namespace
@@ -43,70 +90,155 @@ bool est_utf8_valide(std::string_view octets) {
   const auto* end = p + octets.size();
   while (p < end) {
     // ASCII fast path, eight bytes at a time.
-    while (end - p >= 8) {
-      std::uint64_t chunk;
-      __builtin_memcpy(&chunk, p, 8);
-      if (chunk & 0x8080808080808080ull) break;
-      p += 8;
-    }
+    while (end - p >= 8 && !(mot(p) & kHauts)) p += 8;
     if (p == end) break;
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int extra;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) lo = 0xA0;         // overlong
-      else if (c == 0xED) hi = 0x9F;    // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) lo = 0x90;         // overlong
-      else if (c == 0xF4) hi = 0x8F;    // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (int i = 2; i <= extra; ++i)
-      if ((p[i] & 0xC0) != 0x80) return false;
-    p += extra + 1;
+    const Sequence s = lire_sequence(p, end);
+    if (!s.valide) return false;
+    p += s.longueur;
   }
   return true;
 }
 
+std::optional<std::size_t> vers_windows1252(std::string_view texte, std::string& octets) {
+  // One byte per character, so never more bytes than the text has.
+  const std::size_t debut_sortie = octets.size();
+  octets.resize(debut_sortie + texte.size());
+  char* o = octets.data() + debut_sortie;
+  const auto* debut = reinterpret_cast<const unsigned char*>(texte.data());
+  const auto* p = debut;
+  const auto* end = p + texte.size();
+  while (p < end) {
+    if (end - p >= 8 && !(mot(p) & kHauts)) {
+      __builtin_memcpy(o, p, 8);
+      o += 8;
+      p += 8;
+      continue;
+    }
+    if (*p < 0x80) {
+      *o++ = static_cast<char>(*p++);
+      continue;
+    }
+    const Sequence s = lire_sequence(p, end);
+    const int octet = octet_windows1252(s.valide ? point_de_code(p, s.longueur) : 0xFFFD);
+    if (octet < 0) {
+      octets.resize(static_cast<std::size_t>(o - octets.data()));
+      return static_cast<std::size_t>(p - debut);
+    }
+    *o++ = static_cast<char>(octet);
+    p += s.longueur;
+  }
+  octets.resize(static_cast<std::size_t>(o - octets.data()));
+  return std::nullopt;
+}
+
 std::string depuis_windows1252(std::string_view octets) {
-  std::string out;
-  out.reserve(octets.size() + octets.size() / 8);
-  for (char ch : octets) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) out += ch;
-    else if (b < 0xA0) append_utf8(out, kWindows1252High[b - 0x80]);
-    else append_utf8(out, b);
+  // Exact size first, then one fill without growth checks; ASCII runs go
+  // eight bytes at a time.
+  const char* const debut = octets.data();
+  const char* const end = debut + octets.size();
+  std::size_t taille = octets.size();
+  for (const char* p = debut; p < end;) {
+    if (end - p >= 8 && !(mot(p) & kHauts)) {
+      p += 8;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(*p++);
+    if (b >= 0x80) taille += (b < 0xA0 && kWindows1252High[b - 0x80] >= 0x800) ? 2 : 1;
+  }
+  std::string out(taille, '\0');
+  char* o = out.data();
+  for (const char* p = debut; p < end;) {
+    if (end - p >= 8 && !(mot(p) & kHauts)) {
+      __builtin_memcpy(o, p, 8);
+      o += 8;
+      p += 8;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(*p++);
+    if (b < 0x80) {
+      *o++ = static_cast<char>(b);
+      continue;
+    }
+    const char32_t c = b < 0xA0 ? kWindows1252High[b - 0x80] : b;
+    if (c < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
 }
 
+Encodage detecter_encodage(std::string_view octets) {
+  const bool marque = octets.size() >= 3 && octets.substr(0, 3) == "\xEF\xBB\xBF";
+  // The mark is valid UTF-8 itself, so one pass over the whole input answers both questions.
+  if (est_utf8_valide(octets)) return marque ? Encodage::Utf8Bom : Encodage::Utf8;
+  return Encodage::Windows1252;
+}
+
 TexteDecode decoder_texte(std::string_view octets) {
-  if (octets.size() >= 3 && octets.substr(0, 3) == "\xEF\xBB\xBF" && est_utf8_valide(octets.substr(3)))
-    return {std::string(octets.substr(3)), Encodage::Utf8Bom};
-  if (est_utf8_valide(octets)) return {std::string(octets), Encodage::Utf8};
+  const Encodage e = detecter_encodage(octets);
+  switch (e) {
+    case Encodage::Utf8Bom: return {std::string(octets.substr(3)), e};
+    case Encodage::Utf8: return {std::string(octets), e};
+    case Encodage::Windows1252: break;
+  }
+  return {depuis_windows1252(octets), Encodage::Windows1252};
+}
+
+TexteDecode decoder_texte_deplace(std::string&& octets) {
+  const Encodage e = detecter_encodage(octets);
+  switch (e) {
+    case Encodage::Utf8Bom: octets.erase(0, 3); return {std::move(octets), e};
+    case Encodage::Utf8: return {std::move(octets), e};
+    case Encodage::Windows1252: break;
+  }
   return {depuis_windows1252(octets), Encodage::Windows1252};
 }
 
 std::string_view detecter_fin_ligne(std::string_view texte) {
   std::size_t pairs = 0, cr = 0, lf = 0;
-  for (std::size_t i = 0; i < texte.size(); ++i) {
-    if (texte[i] == '\r') {
-      ++cr;
-      if (i + 1 < texte.size() && texte[i + 1] == '\n') ++pairs;
-    } else if (texte[i] == '\n') {
-      ++lf;
+  const char* p = texte.data();
+  const char* end = p + texte.size();
+  bool cr_avant = false;  // the byte before p is a CR
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: one high bit per byte equal to CR, or to LF.
+    constexpr std::uint64_t k7F = 0x7F7F7F7F7F7F7F7Full;
+    auto egaux = [](std::uint64_t v, std::uint64_t motif) {
+      const std::uint64_t t = v ^ motif;
+      return ~(((t & k7F) + k7F) | t | k7F);
+    };
+    // How many bytes of a mask have their high bit set, without a popcount instruction.
+    auto compter = [](std::uint64_t m) { return static_cast<std::size_t>(((m >> 7) * 0x0101010101010101ull) >> 56); };
+    for (; end - p >= 8; p += 8) {
+      const std::uint64_t v = mot(p);
+      const std::uint64_t mcr = egaux(v, 0x0D0D0D0D0D0D0D0Dull);
+      const std::uint64_t mlf = egaux(v, 0x0A0A0A0A0A0A0A0Aull);
+      if ((mcr | mlf) == 0) {
+        cr_avant = false;
+        continue;
+      }
+      cr += compter(mcr);
+      lf += compter(mlf);
+      // A CR followed by an LF, inside the word or across from the previous one.
+      pairs += compter(mcr & (mlf >> 8));
+      if (cr_avant && (mlf & 0x80)) ++pairs;
+      cr_avant = (mcr >> 63) != 0;
     }
+  }
+  for (; p < end; ++p) {
+    if (*p == '\r') {
+      ++cr;
+      cr_avant = true;
+      continue;
+    }
+    if (*p == '\n') {
+      ++lf;
+      if (cr_avant) ++pairs;
+    }
+    cr_avant = false;
   }
   if (pairs > 0) return (pairs == cr && pairs == lf) ? "CRLF" : "mixte";
   if (cr == 0 && lf == 0) return "aucune";
@@ -118,14 +250,14 @@ std::string_view detecter_fin_ligne(std::string_view texte) {
 std::string normaliser_fins_ligne(std::string_view texte) {
   std::string out;
   out.reserve(texte.size());
-  for (std::size_t i = 0; i < texte.size(); ++i) {
-    if (texte[i] == '\r') {
-      out += '\n';
-      if (i + 1 < texte.size() && texte[i + 1] == '\n') ++i;
-    } else {
-      out += texte[i];
-    }
+  std::size_t debut = 0;
+  for (std::size_t cr; (cr = texte.find('\r', debut)) != std::string_view::npos;) {
+    out.append(texte, debut, cr - debut);
+    out += '\n';
+    debut = cr + 1;
+    if (debut < texte.size() && texte[debut] == '\n') ++debut;
   }
+  out.append(texte, debut);
   return out;
 }
 

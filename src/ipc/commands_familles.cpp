@@ -1,44 +1,74 @@
 // Commands of fleets and part families.
 
+#include "ajout/analyse.h"
+#include "ajout/dossier_maitre.h"
 #include "ipc/dispatcher.h"
+#include "skeleton/engine.h"
+#include "skeleton/family_file.h"
+#include "skeleton/family_scan.h"
 
 namespace tornivex::ipc {
 
-namespace {
-
-// Stands for a record argument until its reader exists: an object or an array.
-struct PendingRecord {
-  std::string_view key;
-  using type = Json;
-  static Result<Json> read(const Json& v) {
-    if (v.is_object() || v.is_array()) return v;
-    return error(invalid_type(v, "a record"));
-  }
-};
-
-}  // namespace
-
 void add_familles_commands(CommandTable& table) {
-  table.add("dossier_maitre", Mode::Sync, unavailable("dossier_maitre"), App{});
-  table.add("ouvrir_dossier", Mode::Sync, unavailable("ouvrir_dossier"), Text{"chemin"});
-  table.add("analyser_dossier", Mode::Sync, unavailable("analyser_dossier"), App{}, Text{"chemin"});
-  table.add("installer_exemple", Mode::Sync, unavailable("installer_exemple"), App{}, OptionalText{"langage"});
-  table.add("scan_family_folder_cmd", Mode::Sync, unavailable("scan_family_folder_cmd"), Text{"folder"},
-            PendingRecord{"model"});
-  table.add("scan_subfolder_family_cmd", Mode::Sync, unavailable("scan_subfolder_family_cmd"), Text{"folder"},
-            Text{"modelSubfolder"}, PendingRecord{"variablesByFile"});
-  table.add("search_text_in_family_cmd", Mode::Sync, unavailable("search_text_in_family_cmd"), Text{"folder"},
+  using skeleton::Family;
+  using skeleton::Model;
+  using Variables = std::vector<skeleton::ModelVariable>;
+
+  table.add(
+      "dossier_maitre", Mode::Sync, [](const AppHandle&) { return ajout::dossier_maitre(); }, App{});
+  table.add(
+      "ouvrir_dossier", Mode::Sync, [](const std::string& chemin) { return ajout::ouvrir_dossier(chemin); },
+      Text{"chemin"});
+  table.add(
+      "analyser_dossier", Mode::Sync,
+      [](const AppHandle&, const std::string& chemin) { return ajout::analyser_dossier(chemin); }, App{},
+      Text{"chemin"});
+  table.add(
+      "installer_exemple", Mode::Sync,
+      [](const AppHandle&, const std::optional<std::string>& langage) { return ajout::installer_exemple(langage); },
+      App{}, OptionalText{"langage"});
+  table.add(
+      "scan_family_folder_cmd", Mode::Sync,
+      [](const std::string& folder, const Model& model) { return skeleton::scan_family_folder(folder, model); },
+      Text{"folder"}, RecordArg<Model>{"model"});
+  table.add(
+      "scan_subfolder_family_cmd", Mode::Sync,
+      [](const std::string& folder, const std::string& model_subfolder, const skeleton::VariablesByFile& variables) {
+        return skeleton::scan_subfolder_family(folder, model_subfolder, variables);
+      },
+      Text{"folder"}, Text{"modelSubfolder"}, RecordArg<skeleton::VariablesByFile>{"variablesByFile"});
+  table.add("search_text_in_family_cmd", Mode::Sync, skeleton::search_text_in_family, Text{"folder"},
             Text{"modelSubfolder"}, Text{"relativeFile"}, Text{"searchText"}, Count{"line"}, Count{"colStart"},
             Count{"colEnd"});
-  table.add("load_family_cmd", Mode::Sync, unavailable("load_family_cmd"), Text{"path"});
-  table.add("save_family_cmd", Mode::Sync, unavailable("save_family_cmd"), Text{"path"}, PendingRecord{"family"});
-  table.add("create_model_cmd", Mode::Sync, unavailable("create_model_cmd"), Text{"source"}, PendingRecord{"variables"},
-            Text{"name"});
-  table.add("validate_model_cmd", Mode::Sync, unavailable("validate_model_cmd"), PendingRecord{"model"});
-  table.add("generate_variant_cmd", Mode::Sync, unavailable("generate_variant_cmd"), PendingRecord{"model"},
-            TextMapArg{"values"}, Text{"name"});
-  table.add("retrofit_family_cmd", Mode::Sync, unavailable("retrofit_family_cmd"), PendingRecord{"family"},
-            Text{"varName"}, Text{"newDefault"}, TextList{"applyTo"});
+  table.add(
+      "load_family_cmd", Mode::Sync, [](const std::string& path) { return skeleton::load_family(path); }, Text{"path"});
+  table.add(
+      "save_family_cmd", Mode::Sync,
+      [](const std::string& path, const Family& family) { return skeleton::save_family(path, family); }, Text{"path"},
+      RecordArg<Family>{"family"});
+  table.add(
+      "create_model_cmd", Mode::Sync,
+      [](std::string source, Variables variables, std::string name) {
+        return skeleton::create_model(std::move(source), std::move(variables), std::move(name));
+      },
+      Text{"source"}, RecordArg<Variables>{"variables"}, Text{"name"});
+  table.add(
+      "validate_model_cmd", Mode::Sync, [](const Model& model) { return skeleton::validate_model(model); },
+      RecordArg<Model>{"model"});
+  table.add(
+      "generate_variant_cmd", Mode::Sync,
+      [](const Model& model, TextMap values, std::string name) {
+        return skeleton::generate_variant(model, std::move(values), std::move(name));
+      },
+      RecordArg<Model>{"model"}, TextMapArg{"values"}, Text{"name"});
+  table.add(
+      "retrofit_family_cmd", Mode::Sync,
+      [](Family family, const std::string& var_name, const std::string& new_default,
+         const std::vector<std::string>& apply_to) {
+        skeleton::retrofit_family(family, var_name, new_default, apply_to);
+        return family;
+      },
+      RecordArg<Family>{"family"}, Text{"varName"}, Text{"newDefault"}, TextList{"applyTo"});
 }
 
 }  // namespace tornivex::ipc

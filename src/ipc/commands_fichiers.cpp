@@ -1,26 +1,47 @@
 // Commands of program files and versions.
 
+#include "fichiers/backups.h"
+#include "fichiers/commandes.h"
+#include "fichiers/copie.h"
+#include "fichiers/ecriture.h"
+#include "fichiers/lecture.h"
+#include "fichiers/versions.h"
 #include "ipc/dispatcher.h"
 
 namespace tornivex::ipc {
 
 void add_fichiers_commands(CommandTable& table) {
-  table.add("read_file", Mode::Sync, unavailable("read_file"), Text{"path"});
-  table.add("file_format", Mode::Sync, unavailable("file_format"), Text{"path"});
-  table.add("file_versions", Mode::Sync, unavailable("file_versions"), App{}, Text{"path"});
-  table.add("restore_file_version", Mode::Sync, unavailable("restore_file_version"), App{}, Text{"path"}, Text{"id"});
-  table.add("write_file", Mode::Sync, unavailable("write_file"), App{}, Text{"path"}, Text{"content"});
-  table.add("copier_fichier_nouveau", Mode::Sync, unavailable("copier_fichier_nouveau"), Text{"source"}, Text{"cible"});
-  table.add("supprimer_fichier_inchange", Mode::Sync, unavailable("supprimer_fichier_inchange"), App{}, Text{"path"},
-            Text{"attendu"});
-  table.add("check_file", Mode::Sync, unavailable("check_file"), Text{"path"});
-  table.add("rename_file", Mode::Sync, unavailable("rename_file"), Text{"oldPath"}, Text{"newPath"});
-  table.add("list_directory", Mode::Sync, unavailable("list_directory"), Text{"path"});
-  table.add("read_backup", Mode::Sync, unavailable("read_backup"), App{}, Text{"filename"});
-  table.add("write_backup", Mode::Sync, unavailable("write_backup"), App{}, Text{"filename"}, Text{"content"});
-  table.add("list_backups", Mode::Sync, unavailable("list_backups"), App{});
-  table.add("clear_backups", Mode::Sync, unavailable("clear_backups"), App{});
-  table.add("nettoyer_backups", Mode::Sync, unavailable("nettoyer_backups"), App{}, TextList{"garder"});
+  using S = const std::string&;
+  using A = const AppHandle&;
+  table.add("read_file", Mode::Sync, [](S path) { return fichiers::read_file(path); }, Text{"path"});
+  table.add("file_format", Mode::Sync, [](S path) { return fichiers::file_format(path); }, Text{"path"});
+  table.add("file_versions", Mode::Sync, [](A app, S path) { return fichiers::file_versions(app, path); }, App{},
+            Text{"path"});
+  table.add("restore_file_version", Mode::Sync,
+            [](A app, S path, S id) { return fichiers::restore_file_version(app, path, id); }, App{}, Text{"path"},
+            Text{"id"});
+  table.add("write_file", Mode::Sync, [](A app, S path, S content) { return fichiers::write_file(app, path, content); },
+            App{}, Text{"path"}, Text{"content"});
+  table.add("copier_fichier_nouveau", Mode::Sync,
+            [](S source, S cible) { return fichiers::copier_fichier_nouveau(source, cible); }, Text{"source"},
+            Text{"cible"});
+  table.add("supprimer_fichier_inchange", Mode::Sync,
+            [](A app, S path, S attendu) { return fichiers::supprimer_fichier_inchange(app, path, attendu); }, App{},
+            Text{"path"}, Text{"attendu"});
+  table.add("check_file", Mode::Sync, [](S path) { return fichiers::check_file(path); }, Text{"path"});
+  table.add("rename_file", Mode::Sync, [](S old_path, S new_path) { return fichiers::rename_file(old_path, new_path); },
+            Text{"oldPath"}, Text{"newPath"});
+  table.add("list_directory", Mode::Sync, [](S path) { return fichiers::list_directory(path); }, Text{"path"});
+  table.add("read_backup", Mode::Sync, [](A app, S filename) { return fichiers::read_backup(app, filename); }, App{},
+            Text{"filename"});
+  table.add("write_backup", Mode::Sync,
+            [](A app, S filename, S content) { return fichiers::write_backup(app, filename, content); }, App{},
+            Text{"filename"}, Text{"content"});
+  table.add("list_backups", Mode::Sync, [](A app) { return fichiers::list_backups(app); }, App{});
+  table.add("clear_backups", Mode::Sync, [](A app) { return fichiers::clear_backups(app); }, App{});
+  table.add("nettoyer_backups", Mode::Sync,
+            [](A app, const std::vector<std::string>& garder) { return fichiers::nettoyer_backups(app, garder); },
+            App{}, TextList{"garder"});
 }
 
 }  // namespace tornivex::ipc

@@ -1,16 +1,38 @@
 // Commands of the G-code language.
 
 #include "ipc/dispatcher.h"
+#include "parser/dialecte.h"
+#include "parser/documentation.h"
+#include "parser/parse.h"
+#include "parser/renumerotation.h"
 
 namespace tornivex::ipc {
 
 void add_langage_commands(CommandTable& table) {
-  table.add("parse_gcode", Mode::Sync, unavailable("parse_gcode"), Text{"source"}, OptionalText{"dialect"},
-            OptionalText{"chemin"});
-  table.add("detect_dialect", Mode::Sync, unavailable("detect_dialect"), Text{"source"}, OptionalText{"chemin"});
-  table.add("get_doc", Mode::Sync, unavailable("get_doc"), Text{"code"}, OptionalText{"dialect"});
-  table.add("renumber_lines", Mode::Sync, unavailable("renumber_lines"), Text{"source"}, U32{"start"}, U32{"step"});
-  table.add("remove_line_numbers", Mode::Sync, unavailable("remove_line_numbers"), Text{"source"});
+  using Optional = std::optional<std::string>;
+  table.add(
+      "parse_gcode", Mode::Sync,
+      [](const std::string& source, const Optional& dialect, const Optional& chemin) {
+        return parser::parse_gcode(source, dialect, chemin);
+      },
+      Text{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
+  table.add(
+      "detect_dialect", Mode::Sync,
+      [](const std::string& source, const Optional& chemin) { return parser::detect_dialect(source, chemin); },
+      Text{"source"}, OptionalText{"chemin"});
+  table.add(
+      "get_doc", Mode::Sync,
+      [](const std::string& code, const Optional& dialect) { return parser::get_doc(code, dialect); }, Text{"code"},
+      OptionalText{"dialect"});
+  table.add(
+      "renumber_lines", Mode::Sync,
+      [](const std::string& source, std::uint32_t start, std::uint32_t step) {
+        return parser::renumber_lines(source, start, step);
+      },
+      Text{"source"}, U32{"start"}, U32{"step"});
+  table.add(
+      "remove_line_numbers", Mode::Sync,
+      [](const std::string& source) { return parser::remove_line_numbers(source); }, Text{"source"});
 }
 
 }  // namespace tornivex::ipc

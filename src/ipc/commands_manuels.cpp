@@ -1,17 +1,28 @@
 // Commands of the manuals and the local language-model server.
 
 #include "ipc/dispatcher.h"
+#include "manuels/dossiers.h"
+#include "manuels/indexation.h"
+#include "manuels/recherche.h"
+#include "ollama/passerelle.h"
 
 namespace tornivex::ipc {
 
 void add_manuels_commands(CommandTable& table) {
-  table.add("manuels_etat", Mode::Sync, unavailable("manuels_etat"), App{});
-  table.add("manuels_lire_pdf", Mode::Sync, unavailable("manuels_lire_pdf"), App{}, Text{"chemin"});
-  table.add("manuels_indexer", Mode::Task, unavailable("manuels_indexer"), App{}, Text{"chemin"}, TextList{"pages"},
+  table.add("manuels_etat", Mode::Sync, [](const AppHandle& app) { return manuels::manuels_etat(app); }, App{});
+  table.add(
+      "manuels_lire_pdf", Mode::Sync,
+      [](const AppHandle&, const std::string& chemin) -> Result<Bytes> {
+        auto octets = manuels::manuels_lire_pdf(chemin);
+        if (!octets) return error(octets.error());
+        return Bytes{std::move(octets).value()};
+      },
+      App{}, Text{"chemin"});
+  table.add("manuels_indexer", Mode::Task, manuels::manuels_indexer, App{}, Text{"chemin"}, TextList{"pages"},
             Text{"modele"});
-  table.add("manuels_chercher", Mode::Task, unavailable("manuels_chercher"), App{}, Text{"question"},
-            Text{"extension"}, Count{"k"});
-  table.add("ollama", Mode::Task, unavailable("ollama"), Text{"chemin"}, OptionalText{"corps"}, U64{"delaiMs"});
+  table.add("manuels_chercher", Mode::Task, manuels::manuels_chercher, App{}, Text{"question"}, Text{"extension"},
+            Count{"k"});
+  table.add("ollama", Mode::Task, ollama::ollama, Text{"chemin"}, OptionalText{"corps"}, U64{"delaiMs"});
 }
 
 }  // namespace tornivex::ipc

@@ -1,5 +1,7 @@
 #include "shell/dialogs.h"
 
+#include "shell/guarded.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -84,18 +86,23 @@ Json chosen_files(GtkFileChooser* chooser, bool multiple) {
 
 void on_chooser_response(GtkNativeDialog* dialog, int response, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  const bool multiple = gtk_file_chooser_get_select_multiple(chooser);
-  Json answer = response == GTK_RESPONSE_ACCEPT ? chosen_files(chooser, multiple) : Json(nullptr);
+  guarded("file dialog", [&] {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    const bool multiple = gtk_file_chooser_get_select_multiple(chooser);
+    Json answer = response == GTK_RESPONSE_ACCEPT ? chosen_files(chooser, multiple) : Json(nullptr);
+    // A file name that is not UTF-8 reaches the page with U+FFFD in it.
+    pending->done(Answer::json(answer.dump(-1, ' ', false, Json::error_handler_t::replace)));
+  });
   g_object_unref(dialog);
-  pending->done(Answer::json(answer.dump()));
 }
 
 void on_message_response(GtkDialog* dialog, int response, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   gtk_widget_destroy(GTK_WIDGET(dialog));
-  if (pending->kind == "message") pending->done(Answer::json("null"));
-  else pending->done(Answer::json(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES ? "true" : "false"));
+  guarded("message box", [&] {
+    if (pending->kind == "message") pending->done(Answer::json("null"));
+    else pending->done(Answer::json(response == GTK_RESPONSE_OK ? "true" : "false"));
+  });
 }
 
 GtkMessageType message_type(const std::string& kind) {

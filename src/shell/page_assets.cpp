@@ -6,50 +6,11 @@
 
 #include <brotli/decode.h>
 
+#include "core/utf8.h"
+
 namespace tornivex::shell {
 
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// UTF-8 with every ill-formed sequence (its maximal valid prefix) replaced by
-// one U+FFFD.
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) length = 2;
-    else if (c == 0xE0) length = 3, low = 0xA0;
-    else if (c == 0xED) length = 3, high = 0x9F;
-    else if (c >= 0xE1 && c <= 0xEF) length = 3;
-    else if (c == 0xF0) length = 4, low = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) length = 4;
-    else if (c == 0xF4) length = 4, high = 0x8F;
-    if (length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t taken = 1;
-    for (; taken < length && i + taken < s.size(); ++taken) {
-      const auto d = static_cast<unsigned char>(s[i + taken]);
-      if (d < (taken == 1 ? low : 0x80) || d > (taken == 1 ? high : 0xBF)) break;
-    }
-    if (taken == length) out.append(s.substr(i, length));
-    else out += kReplacement;
-    i += taken;
-  }
-  return out;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -197,7 +158,7 @@ std::string percent_unescape(std::string_view text) {
   return bytes;
 }
 
-std::string percent_decode(std::string_view text) { return utf8_lossy(percent_unescape(text)); }
+std::string percent_decode(std::string_view text) { return utf8::remplacer_invalides(percent_unescape(text)); }
 
 std::string_view mime_type(std::string_view request_path, std::string_view bytes) {
   if (!request_path.ends_with(".svg")) {

@@ -4,9 +4,9 @@
 
 #include "shell/shell.h"
 
-#include <exception>
 #include <iostream>
 
+#include "shell/guarded.h"
 #include "shell/page_interface.h"
 #include "shell/shell_impl.h"
 #include "shell/uri_list.h"
@@ -17,19 +17,6 @@ namespace {
 
 constexpr const char* kScheme = "tornivex";
 constexpr std::string_view kOrigin = "tornivex://localhost";
-
-// Runs a GTK callback's body; nothing thrown may unwind into GTK.
-template <class F>
-auto guarded(const char* what, F&& body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    std::cerr << "tornivex: " << what << ": " << e.what() << "\n";
-  } catch (...) {
-    std::cerr << "tornivex: " << what << " failed\n";
-  }
-  return decltype(body())();
-}
 
 bool own_origin(const char* uri) {
   if (!uri) return false;
@@ -95,6 +82,8 @@ gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, int x, int y
   return guarded("drag", [&] {
     auto* self = impl_of(data);
     self->leave_pending = false;
+    self->drag_x = x;
+    self->drag_y = y;
     if (self->drag != context) {
       // A new drag: its paths come with the data, then "enter" is sent.
       self->drag = context;
@@ -135,6 +124,7 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, int, int, guin
   auto* self = impl_of(data);
   self->drag = context;
   self->dropping = true;
+  self->leave_pending = false;  // the leave just before was this drop's
   gtk_drag_get_data(widget, context, uri_list_atom(), time);
   return TRUE;
 }
@@ -156,7 +146,7 @@ void on_drag_data(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkS
       self->emit(kDragEvent, drag_payload("drop", paths, x, y));
     } else {
       self->drag_paths = paths;
-      self->emit(kDragEvent, drag_payload("enter", paths, x, y));
+      self->emit(kDragEvent, drag_payload("enter", paths, self->drag_x, self->drag_y));
     }
   });
 }
@@ -192,6 +182,19 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), data);
 }
 
+// A saved place is used only when part of the window would be on a screen
+// (a monitor may have gone since).
+bool on_a_monitor(const WindowState& saved) {
+  GdkDisplay* display = gdk_display_get_default();
+  const GdkRectangle placed{saved.x, saved.y, saved.width, saved.height};
+  for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    if (gdk_rectangle_intersect(&placed, &area, nullptr)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> Shell::Impl::state_file() const {
@@ -219,7 +222,8 @@ bool Shell::Impl::restore_state() {
   if (!saved) return false;
   state = *saved;
   gtk_window_resize(window, saved->width, saved->height);
-  gtk_window_move(window, saved->x, saved->y);
+  if (on_a_monitor(*saved)) gtk_window_move(window, saved->x, saved->y);
+  else gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   gtk_window_set_decorated(window, saved->decorated);
   if (saved->maximized) gtk_window_maximize(window);
   else gtk_window_unmaximize(window);

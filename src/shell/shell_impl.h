@@ -34,6 +34,7 @@ struct Shell::Impl {
   GdkDragContext* drag = nullptr;
   std::vector<std::string> drag_paths;
   bool dropping = false;
+  int drag_x = 0, drag_y = 0;
   bool leave_pending = false;
 
   void emit(std::string_view event, std::string_view payload_json);

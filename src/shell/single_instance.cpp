@@ -75,15 +75,17 @@ std::optional<std::unique_ptr<SingleInstance>> SingleInstance::claim(
     if (fd < 0) return std::unique_ptr<SingleInstance>();
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
       set_timeout(fd, 5);
-      bool handed = same_user(fd) && send_all(fd, encode_launch(launch));
+      const bool handed = same_user(fd) && send_all(fd, encode_launch(launch));
       if (handed) {
+        // The running instance reads it when its window's thread is free; a
+        // moment is left for the acknowledgement, which is not required.
         shutdown(fd, SHUT_WR);
         char ack = 0;
-        handed = recv(fd, &ack, 1, 0) == 1;
+        [[maybe_unused]] const ssize_t acknowledged = recv(fd, &ack, 1, 0);
       }
       close(fd);
       if (handed) return std::nullopt;
-      return std::unique_ptr<SingleInstance>();  // a listener that does not answer: run alone
+      return std::unique_ptr<SingleInstance>();  // a socket of another user: run alone
     }
     const int refused = errno;
     if (refused == ECONNREFUSED) unlink(socket_file->c_str());  // left by an instance that ended

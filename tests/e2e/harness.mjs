@@ -3,7 +3,7 @@
 // it through selenium-webdriver. Needs DISPLAY (run.sh starts Xvfb).
 
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -57,6 +57,22 @@ export function makeSandbox() {
       rmSync(base, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
+}
+
+// The processes started for `sandbox` but `except` (the window and the web
+// view's helpers), known by the environment they inherit from the driver.
+function processesOf(sandbox, except) {
+  const mark = Buffer.from(`TORNIVEX_E2E_STDERR=${sandbox.stderrFile}\0`);
+  const found = [];
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid) || Number(pid) === except) continue;
+    try {
+      if (readFileSync(`/proc/${pid}/environ`).includes(mark)) found.push(Number(pid));
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  return found;
 }
 
 function freePort() {
@@ -161,9 +177,11 @@ export class App {
   async quit() {
     try {
       await this.driver.quit();
-      const deadline = Date.now() + 15000;
-      while (existsSync(this.sandbox.socket) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+      const deadline = Date.now() + 20000;
+      while ((existsSync(this.sandbox.socket) || processesOf(this.sandbox, this.driverProcess.pid).length) && Date.now() < deadline)
+        await new Promise((r) => setTimeout(r, 50));
       if (existsSync(this.sandbox.socket)) throw new Error('the window did not end');
+      if (processesOf(this.sandbox, this.driverProcess.pid).length) throw new Error(`processes left: ${processesOf(this.sandbox, this.driverProcess.pid)}`);
     } finally {
       await new Promise((res) => {
         if (this.driverProcess.exitCode !== null) return res();

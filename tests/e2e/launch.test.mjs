@@ -73,6 +73,7 @@ test('a second launch from another folder hands its file over and ends', () => i
 test('local storage and the window state survive a restart', () => inSandbox(async (sandbox) => {
   await withApp(sandbox, {}, async (app) => {
     await app.script('localStorage.setItem("tornivex_theme", "light")');
+    await app.driver.manage().window().setRect({ width: 1000, height: 700, x: 10, y: 20 });
   });
   const stateFile = join(sandbox.appData, '.window-state.json');
   assert.ok(existsSync(stateFile), 'window state saved on close');
@@ -80,9 +81,10 @@ test('local storage and the window state survive a restart', () => inSandbox(asy
   assert.deepEqual(
     { width: state.width, height: state.height, maximized: state.maximized, visible: state.visible,
       decorated: state.decorated, fullscreen: state.fullscreen },
-    { width: 1280, height: 800, maximized: false, visible: true, decorated: true, fullscreen: false });
+    { width: 1000, height: 700, maximized: false, visible: true, decorated: true, fullscreen: false });
 
   await withApp(sandbox, {}, async (app) => {
     assert.equal(await app.script('return localStorage.getItem("tornivex_theme")'), 'light');
+    assert.deepEqual(await app.driver.manage().window().getRect(), { x: 10, y: 20, width: 1000, height: 700 });
   });
 }));

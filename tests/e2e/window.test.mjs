@@ -11,6 +11,9 @@ import { makeSandbox, startApp } from './harness.mjs';
 
 const dialogs = { ask: true, open: '/chemin/choisi/prog.nc' };
 
+// The display's windows, with their names and geometry.
+const windowTree = () => execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+
 describe('window', () => {
   let sandbox;
   let app;
@@ -24,7 +27,7 @@ describe('window', () => {
   });
 
   test('title, size and centring of the main window', async () => {
-    const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+    const tree = windowTree();
     const line = tree.split('\n').find((l) => l.includes('"Tornivex v0.14.4 — Programmation ISO CNC"'));
     assert.ok(line, `no window with the title in:\n${tree}`);
     assert.match(line, /\b1280x800\+/);
@@ -32,6 +35,14 @@ describe('window', () => {
     const width = Number(/Width: (\d+)/.exec(screen)[1]);
     const height = Number(/Height: (\d+)/.exec(screen)[1]);
     assert.match(line, new RegExp(`1280x800\\+${(width - 1280) / 2}\\+${(height - 800) / 2}`));
+    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), [1280, 800]);
+  });
+
+  test('the window cannot be made smaller than 900 x 600', async () => {
+    const window = app.driver.manage().window();
+    await window.setRect({ width: 500, height: 400 });
+    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), [900, 600]);
+    await window.setRect({ width: 1280, height: 800 });
     assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), [1280, 800]);
   });
 
@@ -60,6 +71,19 @@ describe('window', () => {
     assert.deepEqual(await app.invoke('commande_inconnue'), { error: 'Command commande_inconnue not found' });
   });
 
+  test('an asynchronous command answers from the main loop', async () => {
+    // Several at once: each request gets its own answer.
+    const answers = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const invoke = window.__TORNIVEX__.core.invoke;
+      Promise.allSettled([1, 2, 3].map((k) => invoke('manuels_chercher', { question: 'G71', k })))
+        .then((all) => done(all.map((r) => r.reason)));`);
+    for (const answer of answers) {
+      assert.equal(answer,
+        'invalid args `extension` for command `manuels_chercher`: command manuels_chercher missing required key extension');
+    }
+  });
+
   test('granted facilities answer: version and dialogs', async () => {
     assert.deepEqual(await app.invoke('plugin:app|version'), { ok: '0.14.4' });
     const answers = await app.driver.executeAsyncScript(`
@@ -86,8 +110,7 @@ describe('window', () => {
       error: "Adresse hors de la portée de l'ouverture : file:///etc/passwd",
     });
     // The title did not change.
-    const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
-    assert.ok(tree.includes('"Tornivex v0.14.4 — Programmation ISO CNC"'));
+    assert.ok(windowTree().includes('"Tornivex v0.14.4 — Programmation ISO CNC"'));
   });
 
   test('the bridge answers only POST requests of the page', async () => {

@@ -46,5 +46,59 @@ TEST(Decodage, LineEndings) {
   EXPECT_EQ(normaliser_fins_ligne("\n\r\n\r\r"), "\n\n\n\n");
 }
 
+// Every placement of CR and LF around the eight-byte words of the fast path
+// agrees with a plain count.
+TEST(Decodage, LineEndingsAtEveryOffset) {
+  auto reference = [](const std::string& t) -> std::string {
+    std::size_t pairs = 0, cr = 0, lf = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      cr += t[i] == '\r';
+      lf += t[i] == '\n';
+      pairs += t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n';
+    }
+    if (pairs > 0) return pairs == cr && pairs == lf ? "CRLF" : "mixte";
+    if (cr == 0 && lf == 0) return "aucune";
+    if (lf == 0) return "CR";
+    return cr == 0 ? "LF" : "mixte";
+  };
+  const char alphabet[] = {'a', '\r', '\n'};
+  unsigned graine = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    std::string t;
+    const std::size_t longueur = (graine = graine * 1103515245 + 12345) % 40;
+    for (std::size_t i = 0; i < longueur; ++i) t += alphabet[((graine = graine * 1103515245 + 12345) >> 16) % 3];
+    ASSERT_EQ(detecter_fin_ligne(t), reference(t)) << testing::PrintToString(t);
+  }
+  for (std::size_t i = 0; i < 24; ++i) {
+    std::string t(24, 'x');
+    t.insert(i, "\r\n");
+    EXPECT_EQ(detecter_fin_ligne(t), "CRLF") << i;
+    EXPECT_EQ(normaliser_fins_ligne(t), std::string(i, 'x') + "\n" + std::string(24 - i, 'x'));
+  }
+}
+
+TEST(Decodage, Windows1252EncodingInvertsTheDecoding) {
+  std::string tous;
+  for (int b = 0; b < 256; ++b) tous += static_cast<char>(b);
+  std::string retour;
+  EXPECT_EQ(vers_windows1252(depuis_windows1252(tous), retour), std::nullopt);
+  EXPECT_EQ(retour, tous);
+
+  struct Cas {
+    std::string texte;
+    std::optional<std::size_t> refus;
+  } cas[] = {
+      {"\u20AC\u0081\u0178", std::nullopt},
+      {"ab\u2192", 2},
+      {"\u00E9\u03A9", 2},
+      {"\u0080", 0},  // the byte 0x80 stands for the euro sign, not for U+0080
+      {"\U0001F600", 0},
+  };
+  for (const auto& c : cas) {
+    std::string octets;
+    EXPECT_EQ(vers_windows1252(c.texte, octets), c.refus) << c.texte;
+  }
+}
+
 }  // namespace
 }  // namespace tornivex::fichiers

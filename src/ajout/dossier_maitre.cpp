@@ -1,0 +1,236 @@
+#include "ajout/dossier_maitre.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "fichiers/decodage.h"
+#include "parser/lignes.h"
+#include "skeleton/system.h"
+#include "skeleton/text.h"
+#include "skeleton/walk.h"
+
+extern char** environ;
+
+namespace tornivex::ajout {
+
+namespace fs = std::filesystem;
+using skeleton::is_directory;
+using skeleton::system_message;
+
+namespace {
+
+std::optional<std::string> home_folder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home);
+  passwd entry;
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir && *found->pw_dir)
+    return std::string(found->pw_dir);
+  return std::nullopt;
+}
+
+// The value of XDG_DOCUMENTS_DIR in user-dirs.dirs: "$HOME/…" or an
+// absolute path between double quotes, backslash escaping the next byte.
+std::optional<std::string> documents_from_user_dirs(const std::string& home) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string folder = config && config[0] == '/' ? config : home + "/.config";
+  std::ifstream in(folder + "/user-dirs.dirs");
+  std::string line;
+  std::optional<std::string> found;
+  while (std::getline(in, line)) {
+    std::string_view s = line;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    if (!s.starts_with("XDG_DOCUMENTS_DIR")) continue;
+    s.remove_prefix(17);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    if (s.empty() || s.front() != '=') continue;
+    s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    if (s.empty() || s.front() != '"') continue;
+    s.remove_prefix(1);
+    std::string value;
+    if (s.starts_with("$HOME") && (s.size() == 5 || s[5] == '/' || s[5] == '"')) {
+      value = home;
+      s.remove_prefix(5);
+    } else if (!s.starts_with("/")) {
+      continue;
+    }
+    for (std::size_t i = 0; i < s.size() && s[i] != '"'; ++i) {
+      if (s[i] == '\\' && i + 1 < s.size()) ++i;
+      value += s[i];
+    }
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    found = value;  // the last assignment holds, as the shell reads it
+  }
+  return found;
+}
+
+// The master folder as bytes, created; the error is the command's text.
+Result<std::string> master_folder() {
+  std::string folder;
+  const char* chosen = std::getenv("TORNIVEX_DOSSIER_MAITRE");
+  if (chosen && fichiers::est_utf8_valide(chosen) && !parser::is_blank(chosen)) {
+    folder = chosen;  // used as given, surrounding blanks included
+  } else {
+    auto documents = dossier_documents();
+    if (!documents) return error("unknown path");
+    folder = skeleton::join(*documents, "Tornivex");
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !is_directory(folder))
+    return error("Impossible de créer le dossier " + skeleton::lossy_text(folder) + " : " +
+                 (ec ? ec.message() : system_message(ENOTDIR)));
+  return folder;
+}
+
+// Copies the tree `source` into `target`, files that already exist left as
+// they are; answers the number of files copied or the first system message.
+Result<std::uint64_t> copier_dossier(const std::string& source, const std::string& target, skeleton::WalkGuard& guard) {
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  if (ec) return error(ec.message());
+  const auto entries = skeleton::list_folder(source);
+  if (!entries) return error(system_message(errno));
+  if (!guard.enter(source)) return std::uint64_t{0};
+  std::uint64_t copied = 0;
+  for (const auto& e : *entries) {
+    const std::string destination = skeleton::join(target, e.name);
+    if (e.is_dir) {
+      auto inner = copier_dossier(e.path, destination, guard);
+      if (!inner) return inner;
+      copied += *inner;
+      continue;
+    }
+    struct stat st;
+    if (lstat(destination.c_str(), &st) == 0) continue;
+    fs::copy_file(e.path, destination, ec);
+    if (ec) return error(ec.message());
+    ++copied;
+  }
+  guard.leave();
+  return copied;
+}
+
+// A fresh folder beside `target` whose name begins with "." so that no
+// listing takes it for a machine while it fills.
+Result<std::string> temporary_folder(const std::string& parent, const std::string& name) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string folder = skeleton::join(parent, "." + name + ".tmp-" + skeleton::random_hex(4));
+    if (mkdir(folder.c_str(), 0777) == 0) return folder;
+    if (errno != EEXIST) return error(system_message(errno));
+  }
+  return error(system_message(EEXIST));
+}
+
+}  // namespace
+
+std::optional<std::string> dossier_documents() {
+  const auto home = home_folder();
+  if (!home) return std::nullopt;
+  if (auto documents = documents_from_user_dirs(*home)) return documents;
+  return skeleton::join(*home, "Documents");
+}
+
+Result<std::string> dossier_maitre() {
+  auto folder = master_folder();
+  if (!folder) return folder;
+  return skeleton::lossy_text(*folder);
+}
+
+std::string uri_fichier(const std::string& chemin) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (unsigned char c : chemin) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 0x0F];
+    }
+  }
+  return uri;
+}
+
+Status lancer_sans_shell(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // The window's own descriptors stay with the window.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid;
+  const int code = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (code != 0) return error(system_message(code));
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return {};
+}
+
+Status ouvrir_dossier(const std::string& chemin) {
+  if (!is_directory(chemin)) return error("Dossier introuvable : " + chemin);
+  std::error_code ec;
+  const std::string absolute = fs::absolute(chemin, ec).lexically_normal().string();
+  return lancer_sans_shell({"xdg-open", uri_fichier(ec ? chemin : absolute)});
+}
+
+Result<std::string> dossier_ressources() {
+  std::error_code ec;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return error(ec.message());
+  // Installed: beside the executable. From a build folder: the source tree's.
+  const std::string beside = (executable.parent_path() / "Exemples").string();
+  const std::string in_tree = TORNIVEX_SOURCE_DIR "/resources/Exemples";
+  if (!is_directory(beside) && is_directory(in_tree)) return in_tree;
+  return beside;
+}
+
+Result<std::string> installer_exemple(const std::optional<std::string>& langage) {
+  const bool fanuc = langage && *langage == "fanuc";
+  const std::string resource_name = fanuc ? "exemple-parc-fanuc" : "exemple-parc";
+  const std::string copy_name = fanuc ? "Parc axe Ø12 (Fanuc)" : "Parc axe Ø12";
+
+  auto resources = dossier_ressources();
+  if (!resources) return resources;
+  const std::string source = skeleton::join(*resources, resource_name);
+  auto master = master_folder();
+  if (!master) return master;
+  const std::string examples = skeleton::join(*master, "Exemples");
+  const std::string target = skeleton::join(examples, copy_name);
+  if (is_directory(target)) return skeleton::lossy_text(target);
+  if (!is_directory(source)) return error("Exemple introuvable dans l'installation (" + source + ")");
+
+  // Filled aside and renamed into place, so that a failed copy never leaves
+  // a half example that would later count as installed.
+  const auto failed = [](const std::string& why) { return error("Copie de l'exemple impossible : " + why); };
+  std::error_code ec;
+  fs::create_directories(examples, ec);
+  if (ec) return failed(ec.message());
+  auto temporary = temporary_folder(examples, copy_name);
+  if (!temporary) return failed(temporary.error());
+  skeleton::WalkGuard guard;
+  auto copied = copier_dossier(source, *temporary, guard);
+  if (copied && renameat2(AT_FDCWD, temporary->c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0 &&
+      errno != EEXIST && errno != ENOTEMPTY)
+    copied = error(system_message(errno));
+  fs::remove_all(*temporary, ec);  // left only when another call installed first
+  if (!copied) return failed(copied.error());
+  return skeleton::lossy_text(target);
+}
+
+}  // namespace tornivex::ajout

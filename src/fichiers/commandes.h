@@ -1,0 +1,48 @@
+#pragma once
+
+// Watching and arranging program files: does a file still exist and when was
+// it written, renaming without replacing, listing a folder for the explorer.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "fichiers/disque.h"
+#include "json/writer.h"
+
+namespace tornivex::fichiers {
+
+struct FileCheck {
+  bool exists;
+  std::uint64_t modified_at;  // seconds since 1970, fraction dropped; 0 when missing
+};
+
+struct DirEntryInfo {
+  std::string name;
+  std::string path;
+  bool is_dir;  // a folder, not a link to one
+  std::optional<std::string> extension;  // lower-cased; none for folders
+};
+
+void write_json(json::Writer& w, const FileCheck& c);
+void write_json(json::Writer& w, const DirEntryInfo& e);
+
+// Whether `path` exists and its last-write time.
+Result<FileCheck> check_file(const std::string& path);
+
+// Moves `old_path` to `new_path`, never replacing anything there.
+Status rename_file(const std::string& old_path, const std::string& new_path, Disque& disque = disque_systeme());
+
+// The entries of a folder, folders first, then by lower-cased name.
+Result<std::vector<DirEntryInfo>> list_directory(const std::string& path);
+
+// The extension of an entry named `nom`: after its last dot, lower-cased;
+// none without a dot or with a leading one only.
+std::optional<std::string> extension_de(std::string_view nom);
+
+// `texte` with the Unicode default full lower-case mapping.
+std::string minuscules(std::string_view texte);
+
+}  // namespace tornivex::fichiers

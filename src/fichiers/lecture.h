@@ -1,0 +1,36 @@
+#pragma once
+
+// Reading a program file as text: its encoding and line-ending style.
+
+#include <string>
+
+#include "core/result.h"
+#include "fichiers/decodage.h"
+#include "fichiers/disque.h"
+#include "json/writer.h"
+
+namespace tornivex::fichiers {
+
+struct FichierTexte {
+  std::string texte;  // UTF-8
+  Encodage encodage;
+  std::string fin_ligne;  // "aucune", "CRLF", "LF", "CR" or "mixte"
+};
+
+struct FormatFichier {
+  Encodage encodage;
+  std::string fin_ligne;
+};
+
+void write_json(json::Writer& w, const FormatFichier& f);
+
+// The decoded file, or "Impossible de lire {} : {}".
+Result<FichierTexte> lire_fichier_texte(const std::string& chemin, Disque& disque = disque_systeme());
+
+// The decoded text of the file.
+Result<std::string> read_file(const std::string& path);
+
+// The encoding and line-ending style of the file.
+Result<FormatFichier> file_format(const std::string& path);
+
+}  // namespace tornivex::fichiers

@@ -1,0 +1,131 @@
+#include "manuels/dossiers.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "ajout/dossier_maitre.h"
+#include "core/path_text.h"
+#include "core/utf8.h"
+#include "manuels/termes.h"
+
+namespace tornivex::manuels {
+
+void write_json(json::Writer& w, const ManuelInfo& m) {
+  w.begin_object();
+  w.field("nom", m.nom);
+  w.field("chemin", m.chemin);
+  w.field("taille", m.taille);
+  w.field("indexe", m.indexe);
+  w.field("passages", m.passages);
+  w.field("vecteurs", m.vecteurs);
+  w.end_object();
+}
+
+void write_json(json::Writer& w, const ManuelsEtat& e) {
+  w.begin_object();
+  w.field("dossier", e.dossier);
+  w.field("manuels", e.manuels);
+  w.end_object();
+}
+
+namespace {
+
+// Kept when the name's extension (after the last dot, a leading dot alone
+// not counting) is "pdf" in any case.
+bool est_nom_pdf(const std::string& nom) {
+  const auto point = nom.rfind('.');
+  if (point == std::string::npos || point == 0) return false;
+  std::string extension = nom.substr(point + 1);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension == "pdf";
+}
+
+std::optional<FichierPdf> filtrer_pdf(const std::filesystem::directory_entry& entree) {
+  const std::string nom_brut = entree.path().filename().native();
+  if (!est_nom_pdf(nom_brut)) return std::nullopt;
+  struct stat etat {};
+  if (::stat(entree.path().c_str(), &etat) != 0 || etat.st_mtim.tv_sec < 0) return std::nullopt;
+  return FichierPdf{utf8::remplacer_invalides(nom_brut), entree.path(), static_cast<std::uint64_t>(etat.st_size),
+                    static_cast<std::uint64_t>(etat.st_mtim.tv_sec)};
+}
+
+}  // namespace
+
+Result<std::filesystem::path> dossier_manuels() {
+  auto maitre = ajout::dossier_maitre();
+  if (!maitre) return error(maitre.error());
+  const auto dossier = std::filesystem::path(*maitre) / "Manuels";
+  std::error_code ec;
+  std::filesystem::create_directories(dossier, ec);
+  if (ec) return error("Impossible de créer " + path_text(dossier) + " : " + ec.message());
+  return dossier;
+}
+
+Result<std::filesystem::path> dossier_index(const AppHandle& app) {
+  auto donnees = resolved_data_dir(app);
+  if (!donnees) return donnees;
+  const auto dossier = *donnees / "manuels-index";
+  std::error_code ec;
+  std::filesystem::create_directories(dossier, ec);
+  if (ec) return error(ec.message());
+  return dossier;
+}
+
+std::vector<FichierPdf> lister_pdf(const std::filesystem::path& dossier) {
+  std::vector<std::pair<std::string, FichierPdf>> trouves;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dossier, ec), fin;
+  for (; !ec && it != fin; it.increment(ec))
+    if (auto pdf = filtrer_pdf(*it)) trouves.emplace_back(minuscules(pdf->nom), std::move(*pdf));
+  std::stable_sort(trouves.begin(), trouves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<FichierPdf> pdfs;
+  pdfs.reserve(trouves.size());
+  for (auto& [cle, pdf] : trouves) pdfs.push_back(std::move(pdf));
+  return pdfs;
+}
+
+std::optional<MetaIndex> index_valide(const std::filesystem::path& dossier_index, const FichierPdf& pdf) {
+  auto meta = lire_meta_index(dossier_index, cle_index(pdf.nom, pdf.taille));
+  if (!meta || meta->modifie != pdf.modifie) return std::nullopt;
+  return meta;
+}
+
+std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::filesystem::path& dossier_index) {
+  std::vector<ManuelInfo> infos;
+  infos.reserve(pdfs.size());
+  for (auto& pdf : pdfs) {
+    const auto meta = index_valide(dossier_index, pdf);
+    infos.push_back({std::move(pdf.nom), path_text(pdf.chemin), pdf.taille, meta.has_value(),
+                     meta ? meta->passages.size() : 0, meta && meta->dim != 0});
+  }
+  return infos;
+}
+
+Result<ManuelsEtat> manuels_etat(const AppHandle& app) {
+  auto manuels = dossier_manuels();
+  if (!manuels) return error(manuels.error());
+  auto index = dossier_index(app);
+  if (!index) return error(index.error());
+  return ManuelsEtat{path_text(*manuels), infos_manuels(lister_pdf(*manuels), *index)};
+}
+
+Result<std::string> manuels_lire_pdf(const std::string& chemin) {
+  auto manuels = dossier_manuels();
+  if (!manuels) return error(manuels.error());
+  std::error_code ec;
+  const auto dossier = std::filesystem::canonical(*manuels, ec);
+  if (ec) return error(ec.message());
+  const auto fichier = std::filesystem::canonical(chemin, ec);
+  if (ec) return error(chemin + " : " + ec.message());
+  // Only a regular file directly in the folder: no sub-folder, nothing that
+  // resolves elsewhere, no FIFO or device that would hold the window.
+  if (!fichier.has_parent_path() || fichier.parent_path() != dossier ||
+      !std::filesystem::is_regular_file(fichier, ec))
+    return error("Seuls les PDF du dossier Manuels peuvent être lus");
+  return lire_fichier(fichier);
+}
+
+}  // namespace tornivex::manuels

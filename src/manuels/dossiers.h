@@ -1,0 +1,68 @@
+#pragma once
+
+// The manual folders: the user's PDF manuals in "Manuels" of the master
+// folder, their indexes in "manuels-index" of the data folder; the listing
+// of the manuals with their index state, and the reading of one manual.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app_handle.h"
+#include "core/result.h"
+#include "json/writer.h"
+#include "manuels/index.h"
+
+namespace tornivex::manuels {
+
+// One PDF of the Manuels folder as the listing gives it.
+struct FichierPdf {
+  std::string nom;
+  std::filesystem::path chemin;
+  std::uint64_t taille = 0;
+  std::uint64_t modifie = 0;  // whole Unix seconds
+};
+
+struct ManuelInfo {
+  std::string nom;
+  std::string chemin;
+  std::uint64_t taille = 0;
+  bool indexe = false;
+  std::uint64_t passages = 0;
+  bool vecteurs = false;
+};
+void write_json(json::Writer& w, const ManuelInfo& m);
+
+struct ManuelsEtat {
+  std::string dossier;
+  std::vector<ManuelInfo> manuels;
+};
+void write_json(json::Writer& w, const ManuelsEtat& e);
+
+// The master folder's "Manuels", created when missing.
+Result<std::filesystem::path> dossier_manuels();
+
+// The data folder's "manuels-index", created when missing.
+Result<std::filesystem::path> dossier_index(const AppHandle& app);
+
+// The entries of `dossier` whose extension is "pdf" in any case, sorted by
+// their lower-cased names; a folder that cannot be listed gives none.
+std::vector<FichierPdf> lister_pdf(const std::filesystem::path& dossier);
+
+// The metadata of the manual's index when it was built from this very file
+// (same name, size and last-write time).
+std::optional<MetaIndex> index_valide(const std::filesystem::path& dossier_index, const FichierPdf& pdf);
+
+// Each manual with the state of its index, in the same order.
+std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::filesystem::path& dossier_index);
+
+// The command `manuels_etat`.
+Result<ManuelsEtat> manuels_etat(const AppHandle& app);
+
+// The command `manuels_lire_pdf`: the bytes of a regular file lying directly
+// in the Manuels folder.
+Result<std::string> manuels_lire_pdf(const std::string& chemin);
+
+}  // namespace tornivex::manuels

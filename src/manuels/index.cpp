@@ -1,0 +1,256 @@
+#include "manuels/index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/utf8.h"
+
+namespace tornivex::manuels {
+
+using Json = nlohmann::json;
+
+void write_json(json::Writer& w, const MetaIndex& m) {
+  w.begin_object();
+  w.field("nom", m.nom);
+  w.field("taille", m.taille);
+  w.field("modifie", m.modifie);
+  w.field("modele", m.modele);
+  w.field("dim", m.dim);
+  w.field("passages", m.passages);
+  w.end_object();
+}
+
+std::string assainir_nom_fichier(std::string_view nom) {
+  std::string sortie;
+  sortie.reserve(nom.size());
+  for (std::size_t i = 0; i < nom.size();) {
+    const char32_t c = utf8::lire_point(nom, i);
+    const bool garde = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    sortie += garde ? static_cast<char>(c) : '_';
+  }
+  return sortie;
+}
+
+std::string cle_index(std::string_view nom, std::uint64_t taille) {
+  return assainir_nom_fichier(nom) + "-" + std::to_string(taille);
+}
+
+namespace {
+
+std::string message_systeme(int code) { return std::system_category().message(code); }
+
+// Writes `octets` to a fresh temporary file beside `cible`, syncs it and
+// renames it over `cible`; on failure the temporary file is removed and
+// `cible` is untouched.
+Status remplacer_fichier(const std::filesystem::path& cible, std::string_view octets) {
+  std::string modele = cible.string() + ".XXXXXX";
+  const int fd = ::mkostemp(modele.data(), O_CLOEXEC);
+  if (fd < 0) return error(message_systeme(errno));
+  int code = 0;
+  for (std::string_view reste = octets; !reste.empty() && !code;) {
+    const ssize_t n = ::write(fd, reste.data(), reste.size());
+    if (n >= 0) reste.remove_prefix(static_cast<std::size_t>(n));
+    else if (errno != EINTR) code = errno;
+  }
+  if (!code && ::fsync(fd) != 0) code = errno;
+  if (::close(fd) != 0 && !code) code = errno;
+  if (!code && ::rename(modele.c_str(), cible.c_str()) != 0) code = errno;
+  if (code) {
+    ::unlink(modele.c_str());
+    return error(message_systeme(code));
+  }
+  return {};
+}
+
+// A JSON reader that keeps, for every object, the keys that appeared more
+// than once: a repeated field makes a record unreadable.
+class LecteurStrict : public nlohmann::json_sax<Json> {
+ public:
+  Json racine;
+  std::map<const Json::object_t*, std::set<std::string>> repetees;
+
+  bool null() override { return placer(nullptr); }
+  bool boolean(bool b) override { return placer(b); }
+  bool number_integer(number_integer_t n) override { return placer(n); }
+  bool number_unsigned(number_unsigned_t n) override { return placer(n); }
+  bool number_float(number_float_t x, const string_t&) override { return placer(x); }
+  // Copied, not moved: the copy is exactly as long as the text, and the
+  // reader keeps its own grown buffer for the next string.
+  bool string(string_t& s) override { return placer(Json(s)); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return ouvrir(Json::object()); }
+  bool key(string_t& k) override {
+    cle_ = std::move(k);
+    return true;
+  }
+  bool end_object() override { return fermer(); }
+  bool start_array(std::size_t) override { return ouvrir(Json::array()); }
+  bool end_array() override { return fermer(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  Json* poser(Json&& v) {
+    if (pile_.empty()) {
+      racine = std::move(v);
+      return &racine;
+    }
+    Json& parent = *pile_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(v));
+      return &parent.back();
+    }
+    auto& objet = parent.get_ref<Json::object_t&>();
+    auto [place, nouvelle] = objet.insert_or_assign(cle_, std::move(v));
+    if (!nouvelle) repetees[&objet].insert(cle_);
+    return &place->second;
+  }
+  bool placer(Json&& v) {
+    poser(std::move(v));
+    return true;
+  }
+  bool ouvrir(Json&& v) {
+    pile_.push_back(poser(std::move(v)));
+    return true;
+  }
+  bool fermer() {
+    pile_.pop_back();
+    return true;
+  }
+
+  std::vector<Json*> pile_;
+  std::string cle_;
+};
+
+// The fields of a record, in field order, from its object form (any key
+// order, other keys ignored, none repeated) or its array form (exactly the
+// fields in order).
+template <std::size_t N>
+std::optional<std::array<Json*, N>> champs(Json& v, const std::array<const char*, N>& noms,
+                                           const LecteurStrict& lecteur) {
+  std::array<Json*, N> trouves{};
+  if (v.is_array()) {
+    if (v.size() != N) return std::nullopt;
+    for (std::size_t i = 0; i < N; ++i) trouves[i] = &v[i];
+    return trouves;
+  }
+  if (!v.is_object()) return std::nullopt;
+  auto& objet = v.get_ref<Json::object_t&>();
+  const auto repetees = lecteur.repetees.find(&objet);
+  for (std::size_t i = 0; i < N; ++i) {
+    auto place = objet.find(noms[i]);
+    if (place == objet.end()) return std::nullopt;
+    if (repetees != lecteur.repetees.end() && repetees->second.count(noms[i])) return std::nullopt;
+    trouves[i] = &place->second;
+  }
+  return trouves;
+}
+
+bool lire_texte(Json& v, std::string& sortie) {
+  if (!v.is_string()) return false;
+  sortie = std::move(v.get_ref<std::string&>());
+  return true;
+}
+
+bool lire_entier(const Json& v, std::uint64_t& sortie) {
+  if (!v.is_number_unsigned()) return false;
+  sortie = v.get<std::uint64_t>();
+  return true;
+}
+
+std::optional<Passage> lire_passage(Json& v, const LecteurStrict& lecteur) {
+  auto f = champs<3>(v, {"manuel", "page", "texte"}, lecteur);
+  Passage p;
+  if (!f || !lire_texte(*(*f)[0], p.manuel) || !lire_entier(*(*f)[1], p.page) || !lire_texte(*(*f)[2], p.texte))
+    return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+Status ecrire_index(const std::filesystem::path& dossier, const std::string& cle, const MetaIndex& meta,
+                    const std::vector<Vecteur>& vecteurs) {
+  std::string octets;
+  for (const auto& v : vecteurs) {
+    for (float x : v) {
+      auto mot = std::bit_cast<std::uint32_t>(x);
+      for (int k = 0; k < 4; ++k, mot >>= 8) octets += static_cast<char>(mot & 0xFF);
+    }
+  }
+  if (auto ecrit = remplacer_fichier(dossier / (cle + ".f32"), octets); !ecrit) return ecrit;
+  return remplacer_fichier(dossier / (cle + ".json"), json::to_json(meta, 256 + meta.passages.size() * 1500));
+}
+
+std::optional<MetaIndex> lire_meta_index_texte(std::string_view texte) {
+  LecteurStrict lecteur;
+  if (!Json::sax_parse(texte, &lecteur)) return std::nullopt;
+  auto f = champs<6>(lecteur.racine, {"nom", "taille", "modifie", "modele", "dim", "passages"}, lecteur);
+  MetaIndex m;
+  if (!f || !lire_texte(*(*f)[0], m.nom) || !lire_entier(*(*f)[1], m.taille) || !lire_entier(*(*f)[2], m.modifie) ||
+      !lire_texte(*(*f)[3], m.modele) || !lire_entier(*(*f)[4], m.dim) || !(*f)[5]->is_array())
+    return std::nullopt;
+  m.passages.reserve((*f)[5]->size());
+  for (Json& element : *(*f)[5]) {
+    auto p = lire_passage(element, lecteur);
+    if (!p) return std::nullopt;
+    m.passages.push_back(std::move(*p));
+  }
+  return m;
+}
+
+std::optional<MetaIndex> lire_meta_index(const std::filesystem::path& dossier, const std::string& cle) {
+  auto texte = lire_fichier(dossier / (cle + ".json"));
+  if (!texte) return std::nullopt;
+  return lire_meta_index_texte(*texte);
+}
+
+std::vector<float> decoder_vecteur(std::string_view octets) {
+  std::vector<float> v(octets.size() / 4);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    std::uint32_t mot = 0;
+    for (int k = 3; k >= 0; --k) mot = (mot << 8) | static_cast<unsigned char>(octets[4 * i + k]);
+    v[i] = std::bit_cast<float>(mot);
+  }
+  return v;
+}
+
+Result<std::string> lire_fichier(const std::filesystem::path& chemin) {
+  // Non-blocking open: a FIFO must not hold the caller.
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return error(message_systeme(errno));
+  struct stat etat {};
+  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) {
+    const int code = S_ISDIR(etat.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return error(message_systeme(code));
+  }
+  std::string octets;
+  octets.reserve(static_cast<std::size_t>(etat.st_size));
+  char tampon[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, tampon, sizeof tampon);
+    if (n > 0) {
+      octets.append(tampon, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int code = errno;
+      ::close(fd);
+      return error(message_systeme(code));
+    }
+  }
+  ::close(fd);
+  return octets;
+}
+
+}  // namespace tornivex::manuels

@@ -1,0 +1,14 @@
+#pragma once
+
+// The Fanuc tokenizer of one line, for the parser and the renumbering.
+
+#include <vector>
+
+#include "parser/lignes.h"
+
+namespace tornivex::parser {
+
+// Appends the tokens of one line to `out`.
+void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out);
+
+}  // namespace tornivex::parser

@@ -1,0 +1,130 @@
+#include "parser/lignes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tornivex::parser {
+
+std::size_t count_lines(std::string_view source) {
+  if (source.empty()) return 0;
+  std::size_t feeds = static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
+  return source.back() == '\n' ? feeds : feeds + 1;
+}
+
+Decoded decode_utf8(const char* p, const char* end) {
+  const auto b0 = static_cast<unsigned char>(p[0]);
+  if (b0 < 0x80) return {b0, 1};
+  constexpr Decoded invalid{0xFFFD, 1};
+  std::uint32_t length;
+  char32_t c;
+  char32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; c = b0 & 0x1F; min = 0x80; }
+  else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; c = b0 & 0x0F; min = 0x800; }
+  else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; c = b0 & 0x07; min = 0x10000; }
+  else return invalid;
+  if (end - p < static_cast<std::ptrdiff_t>(length)) return invalid;
+  for (std::uint32_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(p[k]);
+    if ((b & 0xC0) != 0x80) return invalid;
+    c = (c << 6) | (b & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF start no character.
+  if (c < min || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return invalid;
+  return {c, length};
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+namespace {
+
+bool all_ascii(std::string_view s) {
+  // Eight bytes at a time: any high bit means a non-ASCII byte.
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string_view trim_start(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    Decoded d = decode_utf8(p, end);
+    if (!is_white_space(d.c)) break;
+    p += d.length;
+  }
+  return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
+std::string_view trim(std::string_view text) {
+  text = trim_start(text);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  // From the right: step back over continuation bytes to each character's start.
+  while (end > p) {
+    const char* q = end - 1;
+    while (q > p && (static_cast<unsigned char>(*q) & 0xC0) == 0x80 && end - q < 4) --q;
+    Decoded d = decode_utf8(q, end);
+    if (q + d.length != end) {
+      // A stray byte: a character of its own, never white space.
+      break;
+    }
+    if (!is_white_space(d.c)) break;
+    end = q;
+  }
+  return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
+bool is_blank(std::string_view line) { return trim_start(line).empty(); }
+
+void LineChars::assign(std::string_view line) {
+  line_ = line;
+  ascii_ = all_ascii(line);
+  if (ascii_) {
+    size_ = line.size();
+    return;
+  }
+  chars_.clear();
+  offsets_.clear();
+  const char* begin = line.data();
+  const char* p = begin;
+  const char* end = p + line.size();
+  while (p < end) {
+    Decoded d = decode_utf8(p, end);
+    chars_.push_back(d.c);
+    offsets_.push_back(static_cast<std::size_t>(p - begin));
+    p += d.length;
+  }
+  offsets_.push_back(line.size());
+  size_ = chars_.size();
+}
+
+std::optional<std::uint32_t> block_number_value(std::string_view text) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace tornivex::parser

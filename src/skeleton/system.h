@@ -1,0 +1,19 @@
+#pragma once
+
+// Small system services shared by the fleet and family modules.
+
+#include <cstddef>
+#include <string>
+
+namespace tornivex::skeleton {
+
+// The system's text for an errno value ("No such file or directory").
+std::string system_message(int code);
+
+// True when `path` is a folder, links followed.
+bool is_directory(const std::string& path);
+
+// `count` random bytes from the kernel's source, as lower-case hexadecimal.
+std::string random_hex(std::size_t count);
+
+}  // namespace tornivex::skeleton

@@ -1,0 +1,145 @@
+#include "skeleton/walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "skeleton/system.h"
+#include "skeleton/text.h"
+
+namespace tornivex::skeleton {
+
+namespace {
+
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t i = 0;
+  if (!path.empty() && path[0] == '/') parts.push_back("/");
+  while (i < path.size()) {
+    std::size_t slash = path.find('/', i);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view part = path.substr(i, slash - i);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    i = slash + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool is_ignored_folder(std::string_view name) {
+  if (name.empty()) return false;
+  if (name[0] == '.' || name[0] == '_') return true;
+  return equal_ignoring_ascii_case(name, "archive") || equal_ignoring_ascii_case(name, "backup") ||
+         equal_ignoring_ascii_case(name, "old");
+}
+
+bool has_program_extension(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return false;
+  const std::string_view extension = name.substr(dot + 1);
+  // No character outside ASCII lower-cases to a letter of these names, so
+  // an ASCII comparison gives the same answer as Unicode lower-casing.
+  for (std::string_view known : {"nc", "gcode", "mpf", "spf", "ngc", "cnc", "tap"})
+    if (equal_ignoring_ascii_case(extension, known)) return true;
+  return false;
+}
+
+std::string join(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::optional<std::string> relative_to(std::string_view path, std::string_view base) {
+  const auto p = components(path);
+  const auto b = components(base);
+  if (b.size() > p.size() || !std::equal(b.begin(), b.end(), p.begin())) return std::nullopt;
+  std::string out;
+  for (std::size_t i = b.size(); i < p.size(); ++i) {
+    if (!out.empty()) out += '/';
+    out += p[i];
+  }
+  return out;
+}
+
+std::optional<std::vector<Entry>> list_folder(const std::string& folder) {
+  std::vector<Entry> entries;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return std::nullopt;
+  const int fd = dirfd(dir.get());
+  while (const dirent* e = readdir(dir.get())) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    Entry entry{std::string(name), join(folder, name)};
+    if (e->d_type == DT_DIR) {
+      entry.is_dir = true;
+    } else if (e->d_type == DT_REG) {
+      entry.is_file = true;
+    } else {
+      struct stat st;
+      if (fstatat(fd, e->d_name, &st, 0) == 0) {
+        entry.is_dir = S_ISDIR(st.st_mode);
+        entry.is_file = !entry.is_dir;
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return entries;
+}
+
+bool WalkGuard::enter(const std::string& folder) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return false;
+  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  if (std::find(stack_.begin(), stack_.end(), id) != stack_.end()) return false;
+  stack_.push_back(id);
+  return true;
+}
+
+Result<std::string> read_regular_file(const std::string& path) {
+  // Opened without blocking so that a FIFO does not wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return error(system_message(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int code = errno;
+    close(fd);
+    return error(system_message(code));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return error(S_ISDIR(st.st_mode) ? system_message(EISDIR) : "n'est pas un fichier ordinaire");
+  }
+  // The file as long as its attributes say when it was opened; one that
+  // reports no size (some special file systems) is read to its end.
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  std::string bytes(size > 0 ? size : 4096, '\0');
+  std::size_t filled = 0;
+  while (size == 0 || filled < size) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      close(fd);
+      return error(system_message(code));
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  bytes.resize(filled);
+  return bytes;
+}
+
+}  // namespace tornivex::skeleton

@@ -1,0 +1,63 @@
+// The language commands as the page calls them.
+
+#include <gtest/gtest.h>
+
+#include "ipc/dispatcher.h"
+#include "ipc/worker_pool.h"
+
+namespace tornivex::ipc {
+namespace {
+
+class LangageCommands : public testing::Test {
+ protected:
+  std::string call(std::string_view name, std::string_view payload) {
+    Answer a = dispatcher_.call(name, Payload{Json::parse(payload)});
+    return (a.kind == Answer::Kind::Failure ? "error " : "") + a.body;
+  }
+  lancement::FichiersLancement lancement_;
+  WorkerPool pool_{1};
+  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}, pool_};
+};
+
+TEST_F(LangageCommands, Answers) {
+  struct Case {
+    const char* command;
+    const char* payload;
+    const char* expected;
+  } cases[] = {
+      {"parse_gcode", R"j({"source":""})j", R"j({"name":"","blocks":[],"total_lines":0})j"},
+      // Fanuc keeps the block start after a comment; Siemens 840D reads "(" as punctuation.
+      {"parse_gcode", R"j({"source":"(A) N3","dialect":"fanuc"})j",
+       R"j({"name":"","blocks":[{"line_number":1,"block_number":3,"tokens":[)j"
+       R"j({"kind":"Comment","text":"(A)","span":{"line":1,"col_start":0,"col_end":3}},)j"
+       R"j({"kind":"BlockNumber","text":"N3","span":{"line":1,"col_start":4,"col_end":6}}],)j"
+       R"j("is_skip":false,"raw_text":"(A) N3"}],"total_lines":1})j"},
+      {"parse_gcode", R"j({"source":"(A) N3","dialect":null,"chemin":"a.mpf"})j",
+       R"j({"name":"","blocks":[{"line_number":1,"block_number":null,"tokens":[)j"
+       R"j({"kind":"Punctuation","text":"(","span":{"line":1,"col_start":0,"col_end":1}},)j"
+       R"j({"kind":"Unknown","text":"A","span":{"line":1,"col_start":1,"col_end":2}},)j"
+       R"j({"kind":"Punctuation","text":")","span":{"line":1,"col_start":2,"col_end":3}},)j"
+       R"j({"kind":"Unknown","text":"N3","span":{"line":1,"col_start":4,"col_end":6}}],)j"
+       R"j("is_skip":false,"raw_text":"(A) N3"}],"total_lines":1})j"},
+      {"parse_gcode", R"j({"source":"é\t\"x","dialect":"siemens"})j",
+       R"j({"name":"","blocks":[{"line_number":1,"block_number":null,"tokens":[)j"
+       R"j({"kind":"Unknown","text":"é","span":{"line":1,"col_start":0,"col_end":1}},)j"
+       R"j({"kind":"StringLiteral","text":"\"x","span":{"line":1,"col_start":2,"col_end":4}}],)j"
+       R"j("is_skip":false,"raw_text":"é\t\"x"}],"total_lines":1})j"},
+      {"detect_dialect", R"j({"source":"O1000"})j", R"j("fanuc")j"},
+      {"detect_dialect", R"j({"source":"O1000","chemin":"P.SPF"})j", R"j("siemens840d")j"},
+      {"get_doc", R"j({"code":"M5","dialect":"fanuc"})j",
+       R"j({"code":"M05","title":"Arrêt broche","syntax":"M05","description":"Arrête la broche.","parameters":[]})j"},
+      {"get_doc", R"j({"code":"G01"})j", "null"},
+      {"renumber_lines", R"j({"source":"N5 G0\nG71 P5 Q5","start":0,"step":0})j", R"j("N10 G0\nN20 G71 P10 Q10")j"},
+      {"renumber_lines", R"j({"source":"G0\nG1","start":4294967295,"step":1})j",
+       "error numéro de bloc trop grand : la ligne 2 recevrait N4294967296, au-delà de 4294967295"},
+      {"remove_line_numbers", R"j({"source":"N10 G0\r\nN20 GOTOB N10\r\n"})j", R"j("N10 G0\nGOTOB N10")j"},
+      {"parse_gcode", R"j({"source":1})j",
+       "error invalid args `source` for command `parse_gcode`: invalid type: integer `1`, expected a string"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(c.command, c.payload), c.expected) << c.command << " " << c.payload;
+}
+
+}  // namespace
+}  // namespace tornivex::ipc

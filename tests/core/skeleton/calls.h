@@ -1,0 +1,29 @@
+#pragma once
+
+// Runs commands through the dispatcher and shows each answer as one line:
+// "json {text}" or "error {text}".
+
+#include <string>
+#include <string_view>
+
+#include "ipc/dispatcher.h"
+#include "ipc/worker_pool.h"
+
+namespace tornivex::testing_support {
+
+class Commands {
+ public:
+  std::string call(std::string_view name, const ipc::Json& payload) {
+    const ipc::Answer a = dispatcher_.call(name, ipc::Payload{payload});
+    return (a.kind == ipc::Answer::Kind::Failure ? "error " : "json ") + a.body;
+  }
+  std::string call(std::string_view name, const char* payload) { return call(name, ipc::Json::parse(payload)); }
+  std::string call(std::string_view name, const std::string& payload) { return call(name, ipc::Json::parse(payload)); }
+
+ private:
+  lancement::FichiersLancement lancement_;
+  ipc::WorkerPool pool_{1};
+  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}, pool_};
+};
+
+}  // namespace tornivex::testing_support

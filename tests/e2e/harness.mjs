@@ -46,9 +46,6 @@ export function makeSandbox() {
       GTK_USE_PORTAL: '0',
       // Root in CI cannot enter WebKit's sandbox; tests only load the app's own page.
       WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1',
-      // The web view's processes may outlive the window for a moment; without a
-      // shader cache they write nothing into the folders being removed.
-      MESA_SHADER_CACHE_DISABLE: 'true',
     },
     // The instance's socket, present while the window runs.
     socket: join(dirs.runtime, 'fr.tornivex.app.sock'),

@@ -59,7 +59,7 @@ test('tr as a template tag fills holes with untranslated values', () => {
   assert.equal(en.tr`Ligne ${7} : ${undefined}`, 'Line 7: ');
 });
 
-test('templates: holes, their renumbering and the shortest fixed text', () => {
+test('templates: holes, their renumbering, the longest fixed text first', () => {
   const i18n = createI18n({
     language: 'en',
     warn: silent,

@@ -5,7 +5,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-core test-e2e bench clean
+.PHONY: setup build run test test-core test-ui test-e2e bench clean
 
 setup:
 	./scripts/setup.sh
@@ -20,11 +20,14 @@ run: build
 test-core: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+test-ui: setup
+	cd ui && npm test
+
 # The real window driven through WebKitWebDriver under Xvfb.
 test-e2e: build
 	TORNIVEX_BINARY=$(abspath $(BUILD))/tornivex ./tests/e2e/run.sh
 
-test: test-core
+test: test-core test-ui
 	$(MAKE) --no-print-directory test-e2e
 
 bench: build

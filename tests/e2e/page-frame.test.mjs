@@ -1,0 +1,226 @@
+// The page frame in the real window: themes, folding remembered across starts,
+// notices, dropped files, the activity log with the journal, and English mode.
+
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { makeSandbox, root, startApp } from './harness.mjs';
+
+const screenshots = join(root, 'build', 'e2e-screenshots');
+
+// Starts the window in the given language (stored, then the page reloaded).
+async function startIn(sandbox, language) {
+  const app = await startApp(sandbox);
+  await app.script('localStorage.setItem("tornivex_langue", arguments[0]); location.reload();', language);
+  await app.waitFor(() => app.script(
+    'return document.readyState === "complete" && document.documentElement.lang === arguments[0]', language),
+  `the page in ${language}`);
+  await waitForLogModule(app);
+  return app;
+}
+
+// The page's activity log is drawn once its module, loaded on first use, is there.
+function waitForLogModule(app) {
+  return app.waitFor(() => app.script('return document.querySelector("#activity-log-editor .log-entry") !== null'),
+    'the activity log');
+}
+
+// Calls `log` of the page's activity log for each [message, level]: the module
+// the page loaded, imported again by the address its entry script names.
+function log(app, entries) {
+  return app.driver.executeAsyncScript(`
+    const [entries, done] = arguments;
+    fetch(document.querySelector('script[type=module]').src)
+      .then((r) => r.text())
+      .then((entry) => import('/assets/' + /log-[A-Za-z0-9]+\\.js/.exec(entry)[0]))
+      .then((m) => { for (const [message, level] of entries) m.log(message, level); done(true); },
+        (e) => done(String(e)));`, entries);
+}
+
+const visibleToasts = (app) => app.script(
+  'return [...document.querySelectorAll(".tornivex-toast:not(.removing) .toast-message")].map((e) => e.textContent)');
+
+function journalLines(sandbox) {
+  const folder = join(sandbox.appData, 'journal');
+  return readdirSync(folder).flatMap((name) => readFileSync(join(folder, name), 'utf8').split('\n'));
+}
+
+// Saves a picture of the window once its fonts are in and two frames were drawn.
+async function screenshot(app, name) {
+  await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
+  await app.driver.sleep(300);
+  mkdirSync(screenshots, { recursive: true });
+  writeFileSync(join(screenshots, name), await app.driver.takeScreenshot(), 'base64');
+}
+
+const clickById = (app, id) => app.script('document.getElementById(arguments[0]).click()', id);
+const hasClass = (app, id, name) => app.script('return document.getElementById(arguments[0]).classList.contains(arguments[1])', id, name);
+
+describe('page frame', () => {
+  let sandbox;
+  let app;
+  before(async () => {
+    sandbox = makeSandbox();
+    app = await startIn(sandbox, 'fr');
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  test('first start: dark theme, areas folded, ribbon open on Programme ISO', async () => {
+    assert.deepEqual(await app.script(`
+      const $ = (id) => document.getElementById(id);
+      return {
+        body: document.body.className,
+        themeTip: $('btn-theme').title,
+        folded: ['panel-left', 'panel-right', 'toolpath-container', 'toolpath-resize-handle'].map((id) => $(id).classList.contains('collapsed')),
+        ribbon: $('workspace-editor').classList.contains('ruban-replie'),
+        pane: document.querySelector('.rpane.on').dataset.pane,
+        tab: document.querySelector('.rtab.on').dataset.pane,
+        widths: [getComputedStyle(document.documentElement).getPropertyValue('--panel-left-width'),
+          getComputedStyle(document.documentElement).getPropertyValue('--panel-right-width')],
+        family: $('workspace-family').classList.contains('hidden'),
+      };`), {
+      body: 'theme-dark',
+      themeTip: 'Passer au thème clair (Ctrl+Maj+T)',
+      folded: [true, true, true, true],
+      ribbon: false,
+      pane: 'programme',
+      tab: 'programme',
+      widths: ['250px', '300px'],
+      family: true,
+    });
+  });
+
+  test('the frame in the dark and the light theme', async () => {
+    await clickById(app, 'btn-toggle-left');
+    await clickById(app, 'btn-toggle-right');
+    await clickById(app, 'btn-toggle-toolpath');
+    await screenshot(app, 'frame-dark.png');
+    await app.script('document.querySelector(".rtab[data-pane=affichage]").click()');
+    await clickById(app, 'btn-theme');
+    assert.equal(await app.script('return document.body.className'), 'theme-light');
+    assert.equal(await app.script('return getComputedStyle(document.body).getPropertyValue("--bg-editor").trim()'), '#ffffff');
+    assert.equal(await app.script('return document.getElementById("btn-theme").title'), 'Passer au thème sombre (Ctrl+Maj+T)');
+    await screenshot(app, 'frame-light.png');
+    await clickById(app, 'btn-theme');
+    assert.equal(await app.script('return localStorage.getItem("tornivex_theme")'), 'dark');
+  });
+
+  test('seven notices in a row show five', async () => {
+    await log(app, Array.from({ length: 7 }, (_, i) => [`Notice ${i + 1}`, 'error']));
+    await app.driver.sleep(600);
+    assert.deepEqual(await visibleToasts(app), ['Notice 7', 'Notice 6', 'Notice 5', 'Notice 4', 'Notice 3']);
+    assert.equal(await app.script('return document.querySelectorAll(".tornivex-toast").length'), 5);
+  });
+
+  test('dropped files: accepted ones opened, the others reported', async () => {
+    await app.script('for (const t of document.querySelectorAll(".tornivex-toast")) t.remove()');
+    const emit = (payload) => app.script('window.__TORNIVEX_EMIT__("tornivex://drag-drop", arguments[0])', payload);
+    await emit({ type: 'enter', paths: ['/atelier/a.mpf'], position: { x: 10, y: 10 } });
+    assert.equal(await hasClass(app, 'drag-drop-overlay', 'visible'), true);
+    await emit({ type: 'leave', paths: [], position: { x: 0, y: 0 } });
+    assert.equal(await hasClass(app, 'drag-drop-overlay', 'visible'), false);
+    await emit({ type: 'drop', paths: ['/atelier/a.mpf', '/atelier/b.txt', '/atelier/c.NC'], position: { x: 10, y: 10 } });
+    await app.waitFor(async () => (await visibleToasts(app)).length === 2, 'two notices');
+    assert.deepEqual(await app.script(`
+      return [...document.querySelectorAll('.tornivex-toast')].map((t) => [t.classList[1], t.querySelector('.toast-message').textContent]);`), [
+      ['toast-success', '2 fichiers ouverts'],
+      ['toast-warning', '1 fichier ignoré — formats acceptés : gcode, nc, ngc, mpf, spf, cnc, tap, tnxmodel'],
+    ]);
+  });
+
+  test('an error entry goes to the journal as ERREUR and shows a notice; script errors go to the journal only', async () => {
+    await app.script('for (const t of document.querySelectorAll(".tornivex-toast")) t.remove()');
+    await log(app, [['Échec de lecture : /atelier/x.mpf', 'error'], ['Tout est enregistré', 'success']]);
+    assert.deepEqual(await visibleToasts(app), ['Échec de lecture : /atelier/x.mpf']);
+    const before = await app.script('return document.querySelectorAll("#activity-log-editor .log-entry").length');
+    await app.script('setTimeout(() => { throw new Error("panne du module"); })');
+    await app.waitFor(() => journalLines(sandbox).some((l) => / \[JS\] Error: panne du module \(.*:\d+\)$/.test(l)), 'the JS line');
+    const lines = journalLines(sandbox);
+    assert.ok(lines.some((l) => / \[ERREUR\] Échec de lecture : \/atelier\/x\.mpf$/.test(l)), lines.join('\n'));
+    assert.ok(lines.some((l) => / \[SUCCESS\] Tout est enregistré$/.test(l)), lines.join('\n'));
+    assert.equal(await app.script('return document.querySelectorAll("#activity-log-editor .log-entry").length'), before);
+  });
+
+  test('twelve errors show 9+ and opening the panel clears it; markup in a message is text', async () => {
+    await log(app, Array.from({ length: 12 }, (_, i) => [`Erreur ${i + 1}`, 'error']));
+    assert.deepEqual(await app.script(
+      'return [...document.querySelectorAll(".journal-badge")].map((b) => [b.textContent, b.hidden])'),
+    [['9+', false], ['9+', false]]);
+    await log(app, [['<script>window.__injecte = 1</script><b>gras</b>', 'info']]);
+    await clickById(app, 'btn-journal');
+    assert.deepEqual(await app.script(`
+      const last = [...document.querySelectorAll('#activity-log-editor .log-entry')].pop();
+      return {
+        open: document.body.classList.contains('journal-open'),
+        shown: getComputedStyle(document.getElementById('activity-log-editor')).display,
+        badges: [...document.querySelectorAll('.journal-badge')].map((b) => b.hidden),
+        text: last.querySelector('.log-message').textContent,
+        elements: last.querySelectorAll('script, b').length,
+        injected: window.__injecte === undefined,
+      };`), {
+      open: true,
+      shown: 'block',
+      badges: [true, true],
+      text: '<script>window.__injecte = 1</script><b>gras</b>',
+      elements: 0,
+      injected: true,
+    });
+    await app.script('document.getElementById("tab-bar").click()');
+    assert.equal(await app.script('return document.body.classList.contains("journal-open")'), false);
+  });
+
+  test('folding the ribbon and a panel is kept across a restart', async () => {
+    // Both side panels and the tool-path area were opened above.
+    await app.script('document.querySelector("#panel-right .panel-close").click()');
+    await clickById(app, 'fold-ribbon');
+    assert.equal(await hasClass(app, 'workspace-editor', 'ruban-replie'), true);
+    await app.quit();
+    app = await startApp(sandbox);
+    await waitForLogModule(app);
+    assert.deepEqual(await app.script(`
+      const $ = (id) => document.getElementById(id);
+      return [$('workspace-editor').classList.contains('ruban-replie'),
+        ...['panel-left', 'panel-right', 'toolpath-container'].map((id) => $(id).classList.contains('collapsed')),
+        getComputedStyle($('ribbon')).display];`), [true, false, true, false, 'none']);
+    await app.script('document.dispatchEvent(new KeyboardEvent("keydown", { key: "F1", ctrlKey: true, bubbles: true }))');
+    assert.equal(await hasClass(app, 'workspace-editor', 'ruban-replie'), false);
+    assert.equal(await app.script('return localStorage.getItem("tornivex_ruban_replie")'), '0');
+  });
+
+  test('switching to English translates the texts the dictionary covers', async () => {
+    await app.script('document.getElementById("btn-langue").click()');
+    await app.waitFor(() => app.script('return document.readyState === "complete" && document.documentElement.lang === "en"'), 'English');
+    await waitForLogModule(app);
+    assert.deepEqual(await app.script(`
+      const $ = (id) => document.getElementById(id);
+      return {
+        editor: document.querySelector('#tb-mode .tb-lbl-editor').textContent,
+        family: document.querySelector('#tb-mode .tb-lbl-family').textContent,
+        saveAll: $('btn-save-all').title,
+        saveAllKey: $('btn-save-all').querySelector('.rb-key').textContent,
+        doc: $('doc-content').textContent.trim(),
+        langue: $('btn-langue-lbl').textContent,
+        untranslated: $('btn-new').querySelector('.rb-lbl').textContent,
+        started: [...document.querySelectorAll('#activity-log-editor .log-message')].map((e) => e.textContent).pop(),
+      };`), {
+      editor: 'Editor',
+      family: 'Fleets & families',
+      saveAll: 'Save all (Ctrl+Shift+S)',
+      saveAllKey: 'Ctrl+Shift+S',
+      doc: 'Hover a G/M code to see its documentation',
+      langue: 'Français',
+      untranslated: 'Nouveau',
+      started: 'Tornivex v0.14.4 started',
+    });
+    await log(app, [['Tornivex prêt', 'error']]);
+    assert.ok((await visibleToasts(app)).includes('Tornivex ready'));
+    await screenshot(app, 'frame-english.png');
+  });
+});

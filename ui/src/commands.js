@@ -1,0 +1,58 @@
+// The page's door to the core: one function per command, sending exactly the
+// command's keys and giving back its answer, or its rejection unchanged.
+import { invoke } from './shell.js';
+import { activeFilePath, currentCodeSystem, currentDialect } from './dialect.js';
+import { ask } from './dialogs.js';
+
+// Program text and the G-code language.
+export const parseGcode = (source) =>
+  invoke('parse_gcode', { source, dialect: currentDialect(), chemin: activeFilePath() });
+export const getDoc = (code) => invoke('get_doc', { code, dialect: currentDialect() });
+export const validateCode = (source) =>
+  invoke('validate', { source, dialect: currentDialect(), chemin: activeFilePath() });
+export const computeToolpath = (source) => invoke('compute_toolpath', {
+  source, dialect: currentDialect(), chemin: activeFilePath(), systeme: currentCodeSystem(),
+});
+export const renumberLines = (source, start, step) => invoke('renumber_lines', { source, start, step });
+export const removeLineNumbers = (source) => invoke('remove_line_numbers', { source });
+
+// Program files and versions.
+export const checkFile = (path) => invoke('check_file', { path });
+export const readFile = (path) => invoke('read_file', { path });
+export const fileFormat = (path) => invoke('file_format', { path });
+export const fileVersions = (path) => invoke('file_versions', { path });
+export const listDirectory = (path) => invoke('list_directory', { path });
+export const writeFile = (path, content) => invoke('write_file', { path, content });
+export const restoreFileVersion = (path, id) => invoke('restore_file_version', { path, id });
+export const renameFile = (oldPath, newPath) => invoke('rename_file', { oldPath, newPath });
+export const writeBackup = (filename, content) => invoke('write_backup', { filename, content });
+export const readBackup = (filename) => invoke('read_backup', { filename });
+export const listBackups = () => invoke('list_backups', {});
+export const clearBackups = () => invoke('clear_backups', {});
+
+// Fleets and part families.
+export const loadFamilyFromFile = (path) => invoke('load_family_cmd', { path });
+export const saveFamilyToFile = (path, family) => invoke('save_family_cmd', { path, family });
+export const scanFamilyFolder = (folder, model) => invoke('scan_family_folder_cmd', { folder, model });
+export const scanSubfolderFamily = (folder, modelSubfolder, variablesByFile) =>
+  invoke('scan_subfolder_family_cmd', { folder, modelSubfolder, variablesByFile });
+export const searchTextInFamily = (folder, modelSubfolder, relativeFile, searchText, line, colStart, colEnd) =>
+  invoke('search_text_in_family_cmd', { folder, modelSubfolder, relativeFile, searchText, line, colStart, colEnd });
+export const createModel = (source, variables, name) => invoke('create_model_cmd', { source, variables, name });
+export const validateModel = (model) => invoke('validate_model_cmd', { model });
+export const generateVariant = (model, values, name) => invoke('generate_variant_cmd', { model, values, name });
+export const retrofitFamily = (family, varName, newDefault, applyTo) =>
+  invoke('retrofit_family_cmd', { family, varName, newDefault, applyTo });
+export const dossierMaitre = () => invoke('dossier_maitre', {});
+export const analyserDossier = (chemin) => invoke('analyser_dossier', { chemin });
+export const installerExemple = (langage) => invoke('installer_exemple', { langage: langage ?? 'siemens840d' });
+
+// A yes/no question in a native warning box, titled "Confirmation" unless told otherwise.
+export function confirmDialog(text, title) {
+  return ask(text, { title: title || 'Confirmation', kind: 'warning' });
+}
+
+// A tool's label: its name between double quotes when it has one, else T and its number.
+export function libelleOutil(number, name) {
+  return name ? `"${name}"` : `T${number}`;
+}

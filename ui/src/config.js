@@ -1,0 +1,7 @@
+// Settings of the program that the page shows or uses.
+
+// The maker's contact address: the help dialog shows it and the feedback link writes to it.
+export const CONTACT = 'contact@tornivex.fr';
+
+// The version the page carries in its fixed texts.
+export const VERSION = '0.14.4';

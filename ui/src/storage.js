@@ -1,0 +1,20 @@
+// Page settings in the web view's local storage. A storage that cannot be read
+// or written behaves as empty: settings are a comfort, never a reason to fail.
+
+// The stored text of a setting, or null when absent or unreadable.
+export function readSetting(key) {
+  try {
+    return globalThis.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+// Stores a setting; a failure is ignored.
+export function writeSetting(key, value) {
+  try {
+    globalThis.localStorage.setItem(key, value);
+  } catch {
+    // Ignored: the setting is simply not remembered.
+  }
+}

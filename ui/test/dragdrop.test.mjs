@@ -1,0 +1,44 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { baseName, dropNotices, extensionOf, isAcceptedFile, openDropped } from '../src/dragdrop.js';
+import { createI18n } from '../src/i18n.js';
+
+test('accepted names by extension, in any case, the whole name without a point', () => {
+  const cases = [
+    ['a.mpf', true], ['c.NC', true], ['x.GCode', true], ['model.tnxmodel', true], ['TAP', true],
+    ['b.txt', false], ['prog', false], ['archive.nc.bak', false], ['.spf', true], ['dossier', false],
+  ];
+  for (const [name, accepted] of cases) assert.equal(isAcceptedFile(name), accepted, name);
+  assert.equal(extensionOf('A.B.MPF'), 'mpf');
+  assert.equal(extensionOf('TAP'), 'tap');
+});
+
+test('the name of a dropped path is its last component on either separator', () => {
+  assert.equal(baseName('/home/u/prog/a.mpf'), 'a.mpf');
+  assert.equal(baseName('C:\\prog\\b.txt'), 'b.txt');
+  assert.equal(baseName('/home/u/dir.nc/x'), 'x');
+});
+
+test('a drop opens the accepted files in order and counts the others', async () => {
+  const opened = [];
+  const counts = await openDropped(['/p/a.mpf', '/p/b.txt', '/q/c.NC'], baseName, async (path) => {
+    await new Promise((resolve) => setTimeout(resolve, path === '/p/a.mpf' ? 5 : 0));
+    opened.push(path);
+  });
+  assert.deepEqual(opened, ['/p/a.mpf', '/q/c.NC'], 'each opening is awaited before the next');
+  assert.deepEqual(counts, { opened: 2, ignored: 1 });
+});
+
+test('the notices of a drop, ignored first', () => {
+  assert.deepEqual(dropNotices(2, 1), [
+    ['1 fichier ignoré — formats acceptés : gcode, nc, ngc, mpf, spf, cnc, tap, tnxmodel', 'warning'],
+    ['2 fichiers ouverts', 'success'],
+  ]);
+  assert.deepEqual(dropNotices(1, 3).map(([m]) => m.split(' —')[0]), ['3 fichiers ignorés', '1 fichier ouvert']);
+  assert.deepEqual(dropNotices(0, 0), []);
+});
+
+test('English count words of the drop notices', () => {
+  const en = createI18n({ language: 'en', warn: () => {} });
+  assert.equal(`${en.countWithNoun(3, 'fichier')} ${en.nounForCount(3, 'ignoré')}`, '3 files ignored');
+});

@@ -1,0 +1,104 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createI18n, detectLanguage } from '../src/i18n.js';
+
+const silent = () => {};
+const en = createI18n({ language: 'en', warn: silent });
+const fr = createI18n({ language: 'fr', warn: silent });
+
+test('French mode gives every text back unchanged', () => {
+  assert.equal(fr.tr('Tout enregistrer'), 'Tout enregistrer');
+  assert.equal(fr.tr`Sauvegardé : ${'a.mpf'}`, 'Sauvegardé : a.mpf');
+  assert.equal(fr.translateMessage('Ligne 3 : texte inconnu'), 'Ligne 3 : texte inconnu');
+  assert.equal(fr.countWithNoun(0, 'fichier'), '0 fichier');
+  assert.equal(fr.countWithNoun(2, 'fichier'), '2 fichiers');
+  assert.equal(fr.nounForCount(2, 'ouvert'), 'ouverts');
+});
+
+test('lookup order: exact key, title pattern, template, word by word', () => {
+  const cases = [
+    ['exact key', 'Parcs & familles', 'Fleets & families'],
+    ['white space runs collapsed', 'Tout  enregistrer\t(Ctrl+Maj+S)', 'Save all (Ctrl+Shift+S)'],
+    ['title pattern', 'Tornivex v0.14.4 démarré', 'Tornivex v0.14.4 started'],
+    ['title pattern of the window', 'Tornivex v1.2.3 — Programmation ISO CNC', 'Tornivex v1.2.3 — ISO CNC programming'],
+    ['template keeps a path as captured', 'Sauvegardé : C:\\prog\\A.MPF', 'Saved: C:\\prog\\A.MPF'],
+    ['template with two holes', 'Ligne 12 : G1 X5', 'Line 12: G1 X5'],
+    ['captured piece translated itself', 'Ligne 4 : Tornivex prêt', 'Line 4: Tornivex ready'],
+    ['hole left out for an agreement', 'présents sur chaque machine : 3 lignes', 'on every machine: 3 lignes'],
+    ['holes reordered by the key order', '2 onglets vers des fichiers introuvables fermés', '2 tabs pointing to missing files closed'],
+    ['English equal to French', 'Auto (fanuc)', 'Auto (fanuc)'],
+    ['word by word in a sentence', 'cet onglet reste ouvert', 'cet tab reste ouvert'],
+  ];
+  for (const [name, text, expected] of cases) assert.equal(en.lookupTranslation(text), expected, name);
+});
+
+test('word by word never touches single words, paths or file names', () => {
+  const cases = [
+    ['a single word without an entry', 'Bonjour'],
+    ['a slash', 'onglet / dossier'],
+    ['a backslash', 'onglet C:\\x'],
+    ['a file extension', 'onglet prog.mpf'],
+    ['no word of the table', 'rien à voir ici'],
+  ];
+  for (const [name, text] of cases) assert.equal(en.lookupTranslation(text), undefined, name);
+});
+
+test('keys without an English text stay French and are reported once', () => {
+  const warnings = [];
+  const i18n = createI18n({ language: 'en', warn: (...a) => warnings.push(a) });
+  assert.equal(i18n.tr('Renuméroter'), 'Renuméroter');
+  assert.equal(i18n.tr('Renuméroter'), 'Renuméroter');
+  assert.deepEqual(warnings, [['[i18n] traduction manquante :', 'Renuméroter']]);
+  assert.equal(i18n.translateMessage('Renuméroter'), 'Renuméroter');
+  assert.equal(warnings.length, 1, 'translateMessage reports nothing');
+});
+
+test('tr as a template tag fills holes with untranslated values', () => {
+  assert.equal(en.tr`Sauvegardé : ${'onglet'}`, 'Saved: onglet');
+  assert.equal(en.tr`Ligne ${7} : ${'X'}`, 'Line 7: X');
+  assert.equal(en.tr`Ligne ${7} : ${undefined}`, 'Line 7: ');
+});
+
+test('templates: holes, their renumbering, the longest fixed text first', () => {
+  const i18n = createI18n({
+    language: 'en',
+    warn: silent,
+    dictionary: [
+      ['{0} a été copié vers {1}', '{1} received a copy of {0}'],
+      ['de {0}', 'from {0}'], // fewer than four letters: not a template
+      ['Bloc {0}', 'Block {0}'],
+      ['Bloc {0} sur {1}', 'Block {0} of {1}'],
+    ],
+  });
+  assert.equal(i18n.lookupTranslation('a.nc a été copié vers b.nc'), 'b.nc received a copy of a.nc');
+  assert.equal(i18n.lookupTranslation('de 3'), undefined);
+  assert.equal(i18n.lookupTranslation('Bloc 3 sur 9'), 'Block 3 of 9', 'the longest fixed text is tried first');
+  assert.equal(i18n.lookupTranslation('Bloc 3\nsur 9'), 'Block 3 of 9', 'line breaks are white space');
+});
+
+test('plural nouns in English', () => {
+  assert.equal(en.countWithNoun(0, 'fichier'), '0 files');
+  assert.equal(en.countWithNoun(1, 'fichier'), '1 file');
+  assert.equal(en.countWithNoun(2, 'fichier'), '2 files');
+  assert.equal(en.countWithNoun(1, 'incohérence'), '1 inconsistency');
+  assert.equal(en.nounForCount(2, 'ignoré'), 'ignored');
+  assert.equal(en.nounForCount(1, 'onglet'), 'tab');
+  assert.equal(en.pluralWord(3, 'famille', 'familles'), 'families');
+});
+
+test('translateMessage translates line by line and keeps indentation', () => {
+  assert.equal(
+    en.translateMessage('Ligne 3 : texte inconnu\n  Tornivex prêt\n\n  12.5\n\tParcs & familles  '),
+    'Line 3: texte inconnu\n  Tornivex ready\n\n  12.5\n\tFleets & families  ',
+  );
+  assert.equal(en.translateMessage(''), '');
+  assert.equal(en.translateMessage('Sauvegardé : $& $1'), 'Saved: $& $1', 'replacement patterns stay literal');
+});
+
+test('the language: stored choice first, then the browser language', () => {
+  const cases = [
+    ['en', 'fr-FR', 'en'], ['fr', 'en-US', 'fr'], [null, 'fr-CA', 'fr'], [null, 'FR', 'fr'],
+    ['de', 'en-US', 'en'], [null, 'fry', 'en'], [null, undefined, 'en'],
+  ];
+  for (const [stored, browser, expected] of cases) assert.equal(detectLanguage(stored, browser), expected, `${stored} ${browser}`);
+});

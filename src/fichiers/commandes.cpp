@@ -52,7 +52,6 @@ Result<FileCheck> check_file(const std::string& path) {
   if (auto refus = verifier_chemin(path); !refus) return error(refus.error());
   struct stat infos;
   if (::stat(path.c_str(), &infos) != 0) return FileCheck{false, 0};
-  if (::stat(path.c_str(), &infos) != 0) return error(std::error_code(errno, std::generic_category()).message());
   if (infos.st_mtim.tv_sec < 0) return error("Date de modification antérieure à 1970 : " + path);
   return FileCheck{true, static_cast<std::uint64_t>(infos.st_mtim.tv_sec)};
 }

@@ -11,8 +11,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "core/ascii.h"
 #include "core/path_text.h"
-#include "parser/lignes.h"
 
 namespace tornivex::fichiers {
 
@@ -34,7 +34,7 @@ void write_json(json::Writer& w, const DirEntryInfo& e) {
 
 std::string minuscules(std::string_view texte) {
   if (std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return parser::ascii_lower(texte);
+    return ascii::lower(texte);
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(texte.data(), static_cast<int32_t>(texte.size())))
       .toLower(icu::Locale::getRoot())

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ajout/dossier_maitre.h"
+#include "core/ascii.h"
 #include "core/path_text.h"
 #include "core/utf8.h"
 #include "manuels/termes.h"
@@ -37,10 +38,7 @@ namespace {
 bool est_nom_pdf(const std::string& nom) {
   const auto point = nom.rfind('.');
   if (point == std::string::npos || point == 0) return false;
-  std::string extension = nom.substr(point + 1);
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension == "pdf";
+  return ascii::equals_ignoring_case(std::string_view(nom).substr(point + 1), "pdf");
 }
 
 std::optional<FichierPdf> filtrer_pdf(const std::filesystem::directory_entry& entree) {

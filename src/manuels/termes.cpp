@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 namespace tornivex::manuels {
@@ -97,8 +98,7 @@ bool Decoupeur::suivant(std::string& terme) {
     const std::string_view brut = t.substr(debut, i_ - debut);
     if (ascii) {
       terme.assign(brut);
-      for (char& c : terme)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      ascii::make_lower(terme);
     } else {
       terme = minuscules(brut);
     }

@@ -77,12 +77,6 @@ Decoded decode_utf8(const char* p, const char* end);
 
 inline bool is_ascii_letter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-inline char to_upper_ascii(char32_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
-
-// `text` with its ASCII small letters made capitals, or the reverse; no
-// other character changes.
-std::string ascii_upper(std::string_view text);
-std::string ascii_lower(std::string_view text);
 
 // The characters of one line, indexed by column: an ASCII line is read in
 // place, any other is decoded once into code points and byte offsets.

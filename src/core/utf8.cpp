@@ -2,49 +2,6 @@
 
 namespace tornivex::utf8 {
 
-char32_t lire_point(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int n = 0;
-  char32_t c = 0;
-  // The second byte's range depends on the first: no overlong form, no
-  // surrogate, nothing above U+10FFFF.
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 1;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 2;
-    c = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 3;
-    c = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    ++i;
-    return kRemplacement;
-  }
-  std::size_t k = i + 1;
-  for (int m = 0; m < n; ++m, ++k) {
-    if (k >= s.size() || byte(k) < lo || byte(k) > hi) {
-      i = k;  // the valid prefix read so far is replaced as one
-      return kRemplacement;
-    }
-    c = (c << 6) | (byte(k) & 0x3F);
-    lo = 0x80;
-    hi = 0xBF;
-  }
-  i = k;
-  return c;
-}
-
 void ajouter_point(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -72,12 +29,12 @@ std::string remplacer_invalides(std::string_view octets) {
       out += octets[i++];
       continue;
     }
-    const std::size_t debut = i;
-    const char32_t c = lire_point(octets, i);
-    if (c == kRemplacement && octets.substr(debut, i - debut) != "\xEF\xBF\xBD")
-      ajouter_point(out, kRemplacement);
+    const Caractere c = decoder(octets.data() + i, octets.data() + octets.size());
+    if (c.valide)
+      out.append(octets.substr(i, c.longueur));
     else
-      out.append(octets.substr(debut, i - debut));
+      ajouter_point(out, kRemplacement);
+    i += c.longueur;
   }
   return out;
 }

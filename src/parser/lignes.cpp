@@ -11,28 +11,6 @@ std::size_t count_lines(std::string_view source) {
   return source.back() == '\n' ? feeds : feeds + 1;
 }
 
-Decoded decode_utf8(const char* p, const char* end) {
-  const auto b0 = static_cast<unsigned char>(p[0]);
-  if (b0 < 0x80) return {b0, 1};
-  constexpr Decoded invalid{0xFFFD, 1};
-  std::uint32_t length;
-  char32_t c;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; c = b0 & 0x1F; min = 0x80; }
-  else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; c = b0 & 0x0F; min = 0x800; }
-  else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; c = b0 & 0x07; min = 0x10000; }
-  else return invalid;
-  if (end - p < static_cast<std::ptrdiff_t>(length)) return invalid;
-  for (std::uint32_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(p[k]);
-    if ((b & 0xC0) != 0x80) return invalid;
-    c = (c << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF start no character.
-  if (c < min || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return invalid;
-  return {c, length};
-}
-
 namespace {
 
 bool all_ascii(std::string_view s) {

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/utf8.h"
 #include "parser/token.h"
 
 namespace tornivex::parser {
@@ -73,7 +74,12 @@ struct Decoded {
   char32_t c;
   std::uint32_t length;
 };
-Decoded decode_utf8(const char* p, const char* end);
+inline Decoded decode_utf8(const char* p, const char* end) {
+  const auto b0 = static_cast<unsigned char>(*p);
+  if (b0 < 0x80) return {b0, 1};  // most characters of a program, kept apart from the rest
+  const utf8::Caractere c = utf8::decoder(p, end);
+  return c.valide ? Decoded{c.point, c.longueur} : Decoded{utf8::kRemplacement, 1};
+}
 
 inline bool is_ascii_letter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }

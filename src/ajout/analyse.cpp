@@ -47,7 +47,7 @@ using skeleton::Entry;
 void sort_lower(std::vector<std::string>& names) {
   std::vector<std::pair<std::string, std::string>> keyed;
   keyed.reserve(names.size());
-  for (auto& n : names) keyed.emplace_back(fichiers::minuscules(n), std::move(n));
+  for (auto& n : names) keyed.emplace_back(utf8::minuscules(n), std::move(n));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   names.clear();
   for (auto& [key, name] : keyed) names.push_back(std::move(name));

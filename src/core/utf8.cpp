@@ -1,6 +1,33 @@
 #include "core/utf8.h"
 
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/ascii.h"
+
 namespace tornivex::utf8 {
+
+namespace {
+
+// Latin-1 text (French included) lower-cased without ICU: there the full
+// mapping is the simple one, A-Z and À-Þ but × one step of 0x20. Nothing when
+// `texte` holds a character beyond U+00FF.
+std::optional<std::string> minuscules_latin1(std::string_view texte) {
+  std::string sortie;
+  sortie.reserve(texte.size());
+  for (std::size_t i = 0; i < texte.size();) {
+    char32_t c = lire_point(texte, i);
+    if (c > 0xFF) return std::nullopt;
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
+    ajouter_point(sortie, c);
+  }
+  return sortie;
+}
+
+}  // namespace
+
 
 void ajouter_point(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -62,6 +89,33 @@ std::string_view rogner(std::string_view s) {
     fin = d;
   }
   return s.substr(debut, fin - debut);
+}
+
+std::string minuscules(std::string_view texte) {
+  if (std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return ascii::lower(texte);
+  if (auto latin1 = minuscules_latin1(texte)) return std::move(*latin1);
+  // UTF-8 -> UTF-16, lower-cased with the root locale's full mapping
+  // (final sigma included), back to UTF-8.
+  const std::string valide = utf8::remplacer_invalides(texte);
+  std::u16string source(valide.size(), u'\0');
+  int32_t longueur = 0;
+  UErrorCode etat = U_ZERO_ERROR;
+  u_strFromUTF8(reinterpret_cast<UChar*>(source.data()), static_cast<int32_t>(source.size()), &longueur,
+                valide.data(), static_cast<int32_t>(valide.size()), &etat);
+  source.resize(static_cast<std::size_t>(longueur));
+  std::u16string cible(source.size() * 3 + 4, u'\0');
+  etat = U_ZERO_ERROR;
+  longueur = u_strToLower(reinterpret_cast<UChar*>(cible.data()), static_cast<int32_t>(cible.size()),
+                          reinterpret_cast<const UChar*>(source.data()), static_cast<int32_t>(source.size()), "",
+                          &etat);
+  cible.resize(static_cast<std::size_t>(longueur));
+  std::string sortie(cible.size() * 3, '\0');
+  etat = U_ZERO_ERROR;
+  u_strToUTF8(sortie.data(), static_cast<int32_t>(sortie.size()), &longueur,
+              reinterpret_cast<const UChar*>(cible.data()), static_cast<int32_t>(cible.size()), &etat);
+  sortie.resize(static_cast<std::size_t>(longueur));
+  return sortie;
 }
 
 }  // namespace tornivex::utf8

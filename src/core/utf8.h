@@ -81,4 +81,8 @@ bool est_espace(char32_t c);
 // `s` without leading and trailing Unicode white space.
 std::string_view rogner(std::string_view s);
 
+// `texte` lower-cased by the full Unicode rules (root locale: final sigma
+// included, a character may lengthen); invalid bytes read as U+FFFD.
+std::string minuscules(std::string_view texte);
+
 }  // namespace tornivex::utf8

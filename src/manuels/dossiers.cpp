@@ -77,7 +77,7 @@ std::vector<FichierPdf> lister_pdf(const std::filesystem::path& dossier) {
   std::error_code ec;
   std::filesystem::directory_iterator it(dossier, ec), fin;
   for (; !ec && it != fin; it.increment(ec))
-    if (auto pdf = filtrer_pdf(*it)) trouves.emplace_back(minuscules(pdf->nom), std::move(*pdf));
+    if (auto pdf = filtrer_pdf(*it)) trouves.emplace_back(utf8::minuscules(pdf->nom), std::move(*pdf));
   std::stable_sort(trouves.begin(), trouves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<FichierPdf> pdfs;
   pdfs.reserve(trouves.size());

@@ -1,4 +1,5 @@
-// The one UTF-8 decoder: code points, and what an ill-formed sequence gives.
+// The one UTF-8 decoder (code points, and what an ill-formed sequence
+// gives) and the Unicode lower-casing.
 
 #include "core/utf8.h"
 
@@ -38,6 +39,18 @@ TEST(Utf8, Decoder) {
   }
   // One U+FFFD per maximal ill-formed part; a U+FFFD already there is kept.
   EXPECT_EQ(remplacer_invalides("a\xE2\x82" "b\xEF\xBF\xBD\xFF"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(Minuscules, FullUnicodeMapping) {
+  EXPECT_EQ(minuscules("O1000.MPF"), "o1000.mpf");
+  EXPECT_EQ(minuscules("ÉTÉ"), "été");
+  EXPECT_EQ(minuscules("\u0130"), "i\u0307");  // the mapping may lengthen the text
+  EXPECT_EQ(minuscules("ΟΔΟΣ"), "οδος");      // final sigma
+}
+
+TEST(Minuscules, LatinOne) {
+  EXPECT_EQ(minuscules("Tour.PDF"), "tour.pdf");
+  EXPECT_EQ(minuscules("Éclair ŒUVRE.pdf"), "éclair œuvre.pdf");
 }
 
 }  // namespace

@@ -3,10 +3,27 @@
 // ASCII letter case: only the 26 letters change, every other byte (UTF-8
 // included) is left as it is.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace tornivex::ascii {
+
+// Whether every byte of `text` is ASCII. Inline: the parser asks it of every
+// line.
+inline bool only_ascii(std::string_view text) {
+  // Eight bytes at a time: any high bit means a non-ASCII byte.
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
 
 // `c` in capitals when it is an ASCII small letter, else `c` as a byte.
 inline char upper(char32_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }

@@ -2,7 +2,6 @@
 
 #include <unicode/ustring.h>
 
-#include <algorithm>
 #include <optional>
 
 #include "core/ascii.h"
@@ -92,8 +91,7 @@ std::string_view rogner(std::string_view s) {
 }
 
 std::string minuscules(std::string_view texte) {
-  if (std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return ascii::lower(texte);
+  if (ascii::only_ascii(texte)) return ascii::lower(texte);
   if (auto latin1 = minuscules_latin1(texte)) return std::move(*latin1);
   // UTF-8 -> UTF-16, lower-cased with the root locale's full mapping
   // (final sigma included), back to UTF-8.

@@ -93,9 +93,7 @@ std::optional<std::chrono::year_month_day> lire_date(std::string_view texte) {
 
 // Full Unicode upper-casing, so "erreur" gives ERREUR and "ß" gives SS.
 std::string majuscules(std::string_view texte) {
-  bool tout_ascii = true;
-  for (char c : texte) tout_ascii = tout_ascii && static_cast<unsigned char>(c) < 0x80;
-  if (tout_ascii) return ascii::upper(texte);
+  if (ascii::only_ascii(texte)) return ascii::upper(texte);
   std::string resultat;
   icu::UnicodeString::fromUTF8(icu::StringPiece(texte.data(), static_cast<int32_t>(texte.size())))
       .toUpper(icu::Locale::getRoot())

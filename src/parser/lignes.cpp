@@ -1,7 +1,8 @@
 #include "parser/lignes.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "core/ascii.h"
 
 namespace tornivex::parser {
 
@@ -10,23 +11,6 @@ std::size_t count_lines(std::string_view source) {
   std::size_t feeds = static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
   return source.back() == '\n' ? feeds : feeds + 1;
 }
-
-namespace {
-
-bool all_ascii(std::string_view s) {
-  // Eight bytes at a time: any high bit means a non-ASCII byte.
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, s.data() + i, 8);
-    if (word & 0x8080808080808080ull) return false;
-  }
-  for (; i < s.size(); ++i)
-    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-  return true;
-}
-
-}  // namespace
 
 std::string_view trim_start(std::string_view text) {
   const char* p = text.data();
@@ -62,7 +46,7 @@ bool is_blank(std::string_view line) { return trim_start(line).empty(); }
 
 void LineChars::assign(std::string_view line) {
   line_ = line;
-  ascii_ = all_ascii(line);
+  ascii_ = ascii::only_ascii(line);
   if (ascii_) {
     size_ = line.size();
     return;

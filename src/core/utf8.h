@@ -1,7 +1,8 @@
 #pragma once
 
-// Small UTF-8 helpers shared by the modules that read texts from the outside
-// (HTTP answers, file names) and cut or scan them by characters.
+// UTF-8 for every module: the one decoder of characters (program lines,
+// files, HTTP answers, file names), repair of invalid bytes, white space and
+// Unicode lower-casing.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "ajout/dossier_maitre.h"
+#include "core/ascii.h"
 #include "core/utf8.h"
 #include "fichiers/commandes.h"
 #include "skeleton/system.h"
-#include "skeleton/text.h"
 #include "skeleton/walk.h"
 
 namespace tornivex::ajout {
@@ -47,7 +47,7 @@ using skeleton::Entry;
 void sort_lower(std::vector<std::string>& names) {
   std::vector<std::pair<std::string, std::string>> keyed;
   keyed.reserve(names.size());
-  for (auto& n : names) keyed.emplace_back(fichiers::minuscules(n), std::move(n));
+  for (auto& n : names) keyed.emplace_back(utf8::minuscules(n), std::move(n));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   names.clear();
   for (auto& [key, name] : keyed) names.push_back(std::move(name));
@@ -101,7 +101,7 @@ std::vector<std::string> programmes_communs(const std::vector<Machine>& machines
   for (const auto& p : machines.front().programmes) {
     const bool everywhere = std::all_of(machines.begin(), machines.end(), [&](const Machine& m) {
       return std::any_of(m.programmes.begin(), m.programmes.end(),
-                         [&](const std::string& q) { return skeleton::equal_ignoring_ascii_case(p, q); });
+                         [&](const std::string& q) { return ascii::equals_ignoring_case(p, q); });
     });
     if (everywhere) out.push_back(p);
   }

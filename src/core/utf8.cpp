@@ -1,49 +1,32 @@
 #include "core/utf8.h"
 
+#include <unicode/ustring.h>
+
+#include <optional>
+
+#include "core/ascii.h"
+
 namespace tornivex::utf8 {
 
-char32_t lire_point(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
+namespace {
+
+// Latin-1 text (French included) lower-cased without ICU: there the full
+// mapping is the simple one, A-Z and À-Þ but × one step of 0x20. Nothing when
+// `texte` holds a character beyond U+00FF.
+std::optional<std::string> minuscules_latin1(std::string_view texte) {
+  std::string sortie;
+  sortie.reserve(texte.size());
+  for (std::size_t i = 0; i < texte.size();) {
+    char32_t c = lire_point(texte, i);
+    if (c > 0xFF) return std::nullopt;
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
+    ajouter_point(sortie, c);
   }
-  int n = 0;
-  char32_t c = 0;
-  // The second byte's range depends on the first: no overlong form, no
-  // surrogate, nothing above U+10FFFF.
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 1;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 2;
-    c = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 3;
-    c = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    ++i;
-    return kRemplacement;
-  }
-  std::size_t k = i + 1;
-  for (int m = 0; m < n; ++m, ++k) {
-    if (k >= s.size() || byte(k) < lo || byte(k) > hi) {
-      i = k;  // the valid prefix read so far is replaced as one
-      return kRemplacement;
-    }
-    c = (c << 6) | (byte(k) & 0x3F);
-    lo = 0x80;
-    hi = 0xBF;
-  }
-  i = k;
-  return c;
+  return sortie;
 }
+
+}  // namespace
+
 
 void ajouter_point(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -72,12 +55,12 @@ std::string remplacer_invalides(std::string_view octets) {
       out += octets[i++];
       continue;
     }
-    const std::size_t debut = i;
-    const char32_t c = lire_point(octets, i);
-    if (c == kRemplacement && octets.substr(debut, i - debut) != "\xEF\xBF\xBD")
-      ajouter_point(out, kRemplacement);
+    const Caractere c = decoder(octets.data() + i, octets.data() + octets.size());
+    if (c.valide)
+      out.append(octets.substr(i, c.longueur));
     else
-      out.append(octets.substr(debut, i - debut));
+      ajouter_point(out, kRemplacement);
+    i += c.longueur;
   }
   return out;
 }
@@ -105,6 +88,32 @@ std::string_view rogner(std::string_view s) {
     fin = d;
   }
   return s.substr(debut, fin - debut);
+}
+
+std::string minuscules(std::string_view texte) {
+  if (ascii::only_ascii(texte)) return ascii::lower(texte);
+  if (auto latin1 = minuscules_latin1(texte)) return std::move(*latin1);
+  // UTF-8 -> UTF-16, lower-cased with the root locale's full mapping
+  // (final sigma included), back to UTF-8.
+  const std::string valide = utf8::remplacer_invalides(texte);
+  std::u16string source(valide.size(), u'\0');
+  int32_t longueur = 0;
+  UErrorCode etat = U_ZERO_ERROR;
+  u_strFromUTF8(reinterpret_cast<UChar*>(source.data()), static_cast<int32_t>(source.size()), &longueur,
+                valide.data(), static_cast<int32_t>(valide.size()), &etat);
+  source.resize(static_cast<std::size_t>(longueur));
+  std::u16string cible(source.size() * 3 + 4, u'\0');
+  etat = U_ZERO_ERROR;
+  longueur = u_strToLower(reinterpret_cast<UChar*>(cible.data()), static_cast<int32_t>(cible.size()),
+                          reinterpret_cast<const UChar*>(source.data()), static_cast<int32_t>(source.size()), "",
+                          &etat);
+  cible.resize(static_cast<std::size_t>(longueur));
+  std::string sortie(cible.size() * 3, '\0');
+  etat = U_ZERO_ERROR;
+  u_strToUTF8(sortie.data(), static_cast<int32_t>(sortie.size()), &longueur,
+              reinterpret_cast<const UChar*>(cible.data()), static_cast<int32_t>(cible.size()), &etat);
+  sortie.resize(static_cast<std::size_t>(longueur));
+  return sortie;
 }
 
 }  // namespace tornivex::utf8

@@ -8,11 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "core/path_text.h"
-#include "parser/lignes.h"
+#include "core/utf8.h"
 
 namespace tornivex::fichiers {
 
@@ -32,27 +29,16 @@ void write_json(json::Writer& w, const DirEntryInfo& e) {
   w.end_object();
 }
 
-std::string minuscules(std::string_view texte) {
-  if (std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return parser::ascii_lower(texte);
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(texte.data(), static_cast<int32_t>(texte.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
 std::optional<std::string> extension_de(std::string_view nom) {
   const auto point = nom.rfind('.');
   if (point == std::string_view::npos || point == 0 || nom == "..") return std::nullopt;
-  return minuscules(nom.substr(point + 1));
+  return utf8::minuscules(nom.substr(point + 1));
 }
 
 Result<FileCheck> check_file(const std::string& path) {
   if (auto refus = verifier_chemin(path); !refus) return error(refus.error());
   struct stat infos;
   if (::stat(path.c_str(), &infos) != 0) return FileCheck{false, 0};
-  if (::stat(path.c_str(), &infos) != 0) return error(std::error_code(errno, std::generic_category()).message());
   if (infos.st_mtim.tv_sec < 0) return error("Date de modification antérieure à 1970 : " + path);
   return FileCheck{true, static_cast<std::uint64_t>(infos.st_mtim.tv_sec)};
 }
@@ -103,7 +89,7 @@ Result<std::vector<DirEntryInfo>> list_directory(const std::string& path) {
     }
     std::string nom = path_text(brut);
     DirEntryInfo info{nom, prefixe + nom, dossier, dossier ? std::nullopt : extension_de(nom)};
-    rangees.push_back({std::move(info), minuscules(nom)});
+    rangees.push_back({std::move(info), utf8::minuscules(nom)});
   }
   if (errno != 0) {
     auto e = erreur_systeme();

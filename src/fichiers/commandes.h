@@ -42,7 +42,4 @@ Result<std::vector<DirEntryInfo>> list_directory(const std::string& path);
 // none without a dot or with a leading one only.
 std::optional<std::string> extension_de(std::string_view nom);
 
-// `texte` with the Unicode default full lower-case mapping.
-std::string minuscules(std::string_view texte);
-
 }  // namespace tornivex::fichiers

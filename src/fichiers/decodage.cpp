@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "core/utf8.h"
+
 namespace tornivex::fichiers {
 
 namespace {
@@ -23,47 +25,6 @@ inline std::uint64_t mot(const void* p) {
   std::uint64_t v;
   __builtin_memcpy(&v, p, 8);
   return v;
-}
-
-struct Sequence {
-  int longueur;  // of the valid sequence, else of its longest valid-looking prefix (at least 1)
-  bool valide;
-};
-
-// The strict UTF-8 sequence starting at p (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-Sequence lire_sequence(const unsigned char* p, const unsigned char* end) {
-  const unsigned char c = *p;
-  if (c < 0x80) return {1, true};
-  int extra;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    extra = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    extra = 2;
-    if (c == 0xE0) lo = 0xA0;         // overlong
-    else if (c == 0xED) hi = 0x9F;    // surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    extra = 3;
-    if (c == 0xF0) lo = 0x90;         // overlong
-    else if (c == 0xF4) hi = 0x8F;    // above U+10FFFF
-  } else {
-    return {1, false};
-  }
-  for (int i = 1; i <= extra; ++i) {
-    if (end - p <= i) return {i, false};
-    const bool suite = i == 1 ? (p[1] >= lo && p[1] <= hi) : (p[i] & 0xC0) == 0x80;
-    if (!suite) return {i, false};
-  }
-  return {extra + 1, true};
-}
-
-// The code point of a valid sequence of `longueur` bytes.
-char32_t point_de_code(const unsigned char* p, int longueur) {
-  static constexpr unsigned char kMasque[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t c = p[0] & kMasque[longueur];
-  for (int i = 1; i < longueur; ++i) c = (c << 6) | (p[i] & 0x3F);
-  return c;
 }
 
 // The Windows-1252 byte of a character, or -1 when the code page has none.
@@ -92,9 +53,9 @@ bool est_utf8_valide(std::string_view octets) {
     // ASCII fast path, eight bytes at a time.
     while (end - p >= 8 && !(mot(p) & kHauts)) p += 8;
     if (p == end) break;
-    const Sequence s = lire_sequence(p, end);
-    if (!s.valide) return false;
-    p += s.longueur;
+    const utf8::Caractere c = utf8::decoder(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end));
+    if (!c.valide) return false;
+    p += c.longueur;
   }
   return true;
 }
@@ -118,14 +79,14 @@ std::optional<std::size_t> vers_windows1252(std::string_view texte, std::string&
       *o++ = static_cast<char>(*p++);
       continue;
     }
-    const Sequence s = lire_sequence(p, end);
-    const int octet = octet_windows1252(s.valide ? point_de_code(p, s.longueur) : 0xFFFD);
+    const utf8::Caractere c = utf8::decoder(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end));
+    const int octet = octet_windows1252(c.point);
     if (octet < 0) {
       octets.resize(static_cast<std::size_t>(o - octets.data()));
       return static_cast<std::size_t>(p - debut);
     }
     *o++ = static_cast<char>(octet);
-    p += s.longueur;
+    p += c.longueur;
   }
   octets.resize(static_cast<std::size_t>(o - octets.data()));
   return std::nullopt;

@@ -16,6 +16,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "core/ascii.h"
 #include "core/path_text.h"
 
 namespace tornivex::journal {
@@ -92,14 +93,8 @@ std::optional<std::chrono::year_month_day> lire_date(std::string_view texte) {
 
 // Full Unicode upper-casing, so "erreur" gives ERREUR and "ß" gives SS.
 std::string majuscules(std::string_view texte) {
+  if (ascii::only_ascii(texte)) return ascii::upper(texte);
   std::string resultat;
-  bool ascii = true;
-  for (char c : texte) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    resultat.reserve(texte.size());
-    for (char c : texte) resultat += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    return resultat;
-  }
   icu::UnicodeString::fromUTF8(icu::StringPiece(texte.data(), static_cast<int32_t>(texte.size())))
       .toUpper(icu::Locale::getRoot())
       .toUTF8String(resultat);

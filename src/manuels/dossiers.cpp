@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ajout/dossier_maitre.h"
+#include "core/ascii.h"
 #include "core/path_text.h"
 #include "core/utf8.h"
 #include "manuels/termes.h"
@@ -37,10 +38,7 @@ namespace {
 bool est_nom_pdf(const std::string& nom) {
   const auto point = nom.rfind('.');
   if (point == std::string::npos || point == 0) return false;
-  std::string extension = nom.substr(point + 1);
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension == "pdf";
+  return ascii::equals_ignoring_case(std::string_view(nom).substr(point + 1), "pdf");
 }
 
 std::optional<FichierPdf> filtrer_pdf(const std::filesystem::directory_entry& entree) {
@@ -79,7 +77,7 @@ std::vector<FichierPdf> lister_pdf(const std::filesystem::path& dossier) {
   std::error_code ec;
   std::filesystem::directory_iterator it(dossier, ec), fin;
   for (; !ec && it != fin; it.increment(ec))
-    if (auto pdf = filtrer_pdf(*it)) trouves.emplace_back(minuscules(pdf->nom), std::move(*pdf));
+    if (auto pdf = filtrer_pdf(*it)) trouves.emplace_back(utf8::minuscules(pdf->nom), std::move(*pdf));
   std::stable_sort(trouves.begin(), trouves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<FichierPdf> pdfs;
   pdfs.reserve(trouves.size());

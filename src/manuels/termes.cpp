@@ -1,10 +1,10 @@
 #include "manuels/termes.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
 #include <optional>
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 namespace tornivex::manuels {
@@ -12,7 +12,6 @@ namespace tornivex::manuels {
 namespace {
 
 bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
-
 
 // Whether the character at `i` is a letter (Alphabetic, "$" or "_"), `i`
 // moved past it; ASCII without decoding.
@@ -25,47 +24,7 @@ bool lettre_en(std::string_view t, std::size_t& i) {
   return u_hasBinaryProperty(static_cast<UChar32>(utf8::lire_point(t, i)), UCHAR_ALPHABETIC);
 }
 
-// Latin-1 text (French included) lower-cased without ICU: there the full
-// mapping is the simple one, A-Z and À-Þ but × one step of 0x20. Nothing when
-// `texte` holds a character beyond U+00FF.
-std::optional<std::string> minuscules_latin1(std::string_view texte) {
-  std::string sortie;
-  sortie.reserve(texte.size());
-  for (std::size_t i = 0; i < texte.size();) {
-    char32_t c = utf8::lire_point(texte, i);
-    if (c > 0xFF) return std::nullopt;
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
-    utf8::ajouter_point(sortie, c);
-  }
-  return sortie;
-}
-
 }  // namespace
-
-std::string minuscules(std::string_view texte) {
-  if (auto latin1 = minuscules_latin1(texte)) return std::move(*latin1);
-  // UTF-8 -> UTF-16, lower-cased with the root locale's full mapping
-  // (final sigma included), back to UTF-8.
-  const std::string valide = utf8::remplacer_invalides(texte);
-  std::u16string source(valide.size(), u'\0');
-  int32_t longueur = 0;
-  UErrorCode etat = U_ZERO_ERROR;
-  u_strFromUTF8(reinterpret_cast<UChar*>(source.data()), static_cast<int32_t>(source.size()), &longueur,
-                valide.data(), static_cast<int32_t>(valide.size()), &etat);
-  source.resize(static_cast<std::size_t>(longueur));
-  std::u16string cible(source.size() * 3 + 4, u'\0');
-  etat = U_ZERO_ERROR;
-  longueur = u_strToLower(reinterpret_cast<UChar*>(cible.data()), static_cast<int32_t>(cible.size()),
-                          reinterpret_cast<const UChar*>(source.data()), static_cast<int32_t>(source.size()), "",
-                          &etat);
-  cible.resize(static_cast<std::size_t>(longueur));
-  std::string sortie(cible.size() * 3, '\0');
-  etat = U_ZERO_ERROR;
-  u_strToUTF8(sortie.data(), static_cast<int32_t>(sortie.size()), &longueur,
-              reinterpret_cast<const UChar*>(cible.data()), static_cast<int32_t>(cible.size()), &etat);
-  sortie.resize(static_cast<std::size_t>(longueur));
-  return sortie;
-}
 
 bool Decoupeur::suivant(std::string& terme) {
   const std::string_view t = texte_;
@@ -97,10 +56,9 @@ bool Decoupeur::suivant(std::string& terme) {
     const std::string_view brut = t.substr(debut, i_ - debut);
     if (ascii) {
       terme.assign(brut);
-      for (char& c : terme)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      ascii::make_lower(terme);
     } else {
-      terme = minuscules(brut);
+      terme = utf8::minuscules(brut);
     }
     return true;
   }

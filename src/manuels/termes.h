@@ -1,6 +1,6 @@
 #pragma once
 
-// Words of manual texts: the search terms and the lower-casing they use.
+// Words of manual texts: the search terms.
 
 #include <cstddef>
 #include <string>
@@ -8,9 +8,6 @@
 #include <vector>
 
 namespace tornivex::manuels {
-
-// `texte` lower-cased by the full Unicode rules.
-std::string minuscules(std::string_view texte);
 
 // Walks the terms of a text one by one: a run of letters (Alphabetic, "$",
 // "_") with the ASCII digits right after it, lower-cased; or a run of

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/app_handle.h"
+#include "core/ascii.h"
 #include "core/identity.h"
 #include "core/path_text.h"
 
@@ -24,17 +25,9 @@ constexpr std::array<std::string_view, 11> kDossiersCacheWebview = {
     "DawnWebGPUCache", "Crashpad",   "CacheStorage", "ScriptCache",
 };
 
-bool egal_sans_casse_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto minuscule = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (minuscule(a[i]) != minuscule(b[i])) return false;
-  return true;
-}
-
 bool est_dossier_cache(std::string_view nom) {
   for (std::string_view cache : kDossiersCacheWebview)
-    if (egal_sans_casse_ascii(nom, cache)) return true;
+    if (ascii::equals_ignoring_case(nom, cache)) return true;
   return false;
 }
 

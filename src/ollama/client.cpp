@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 namespace tornivex::ollama {
@@ -242,8 +243,7 @@ bool est_reponse_chunked(std::string_view tete) {
     std::string ligne(tete.substr(0, fin));
     tete = fin == std::string_view::npos ? std::string_view() : tete.substr(fin + 1);
     if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-    for (char& c : ligne)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    ascii::make_lower(ligne);
     if (ligne.starts_with("transfer-encoding:") && ligne.find("chunked") != std::string::npos) return true;
   }
   return false;

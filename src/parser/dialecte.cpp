@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "core/ascii.h"
 #include "parser/lignes.h"
 
 namespace tornivex::parser {
@@ -99,7 +100,7 @@ bool program_extension(const std::optional<std::string>& chemin) {
   if (!chemin) return false;
   const std::size_t dot = chemin->rfind('.');
   if (dot == std::string::npos) return false;
-  const std::string extension = ascii_upper(std::string_view(*chemin).substr(dot + 1));
+  const std::string extension = ascii::upper(std::string_view(*chemin).substr(dot + 1));
   return extension == "MPF" || extension == "SPF";
 }
 
@@ -130,7 +131,7 @@ Dialect score_dialect(std::string_view source, const std::optional<std::string>&
     if (++counted > 400) return false;
     const std::string_view t = trim(line);
     if (t.empty()) return true;
-    const std::string upper = ascii_upper(t);
+    const std::string upper = ascii::upper(t);
     f += fanuc_score(t, upper);
     s += siemens_score(upper);
     return true;
@@ -145,7 +146,7 @@ Dialect detect_dialect(std::string_view source, const std::optional<std::string>
 Dialect resolve_dialect(const std::optional<std::string>& dialect, std::string_view source,
                         const std::optional<std::string>& chemin) {
   if (dialect) {
-    const std::string name = ascii_lower(trim(*dialect));
+    const std::string name = ascii::lower(trim(*dialect));
     if (name == "fanuc") return Dialect::Fanuc;
     if (name == "siemens" || name == "siemens840d") return Dialect::Siemens840d;
   }
@@ -154,7 +155,7 @@ Dialect resolve_dialect(const std::optional<std::string>& dialect, std::string_v
 
 CodeSystem parse_code_system(const std::optional<std::string>& systeme) {
   if (!systeme) return CodeSystem::A;
-  const std::string name = ascii_upper(trim(*systeme));
+  const std::string name = ascii::upper(trim(*systeme));
   if (name == "C") return CodeSystem::C;
   if (name == "B") return CodeSystem::B;
   return CodeSystem::A;

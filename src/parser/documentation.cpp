@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/ascii.h"
 #include "parser/dialecte.h"
 #include "parser/fanuc.h"
 #include "parser/lignes.h"
@@ -613,7 +614,7 @@ void write_json(json::Writer& w, const DocEntry& e) {
 }
 
 std::optional<DocEntry> siemens_documentation(std::string_view code) {
-  return lookup(kSiemensTable, ascii_upper(code));
+  return lookup(kSiemensTable, ascii::upper(code));
 }
 
 std::optional<DocEntry> fanuc_documentation(std::string_view code) {

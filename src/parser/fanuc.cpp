@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/ascii.h"
 #include "parser/fanuc_tokens.h"
 
 namespace tornivex::parser {
@@ -124,7 +125,7 @@ class FanucLine {
     char upper[6];
     std::size_t run = 0;
     while (run < 6 && is_ascii_letter(c_[i + run])) {
-      upper[run] = to_upper_ascii(c_[i + run]);
+      upper[run] = ascii::upper(c_[i + run]);
       ++run;
     }
     if (run >= 2 && run <= 5) {
@@ -180,7 +181,7 @@ ParseResult parse_fanuc(std::string_view source) {
 
 std::string normalize_code(std::string_view code) {
   if (code.empty()) return {};
-  const std::string upper = ascii_upper(code);
+  const std::string upper = ascii::upper(code);
   const std::size_t first = decode_utf8(upper.data(), upper.data() + upper.size()).length;
   std::string_view rest = std::string_view(upper).substr(first);
   std::string_view integer = rest;

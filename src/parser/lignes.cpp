@@ -1,7 +1,8 @@
 #include "parser/lignes.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "core/ascii.h"
 
 namespace tornivex::parser {
 
@@ -10,59 +11,6 @@ std::size_t count_lines(std::string_view source) {
   std::size_t feeds = static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
   return source.back() == '\n' ? feeds : feeds + 1;
 }
-
-Decoded decode_utf8(const char* p, const char* end) {
-  const auto b0 = static_cast<unsigned char>(p[0]);
-  if (b0 < 0x80) return {b0, 1};
-  constexpr Decoded invalid{0xFFFD, 1};
-  std::uint32_t length;
-  char32_t c;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; c = b0 & 0x1F; min = 0x80; }
-  else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; c = b0 & 0x0F; min = 0x800; }
-  else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; c = b0 & 0x07; min = 0x10000; }
-  else return invalid;
-  if (end - p < static_cast<std::ptrdiff_t>(length)) return invalid;
-  for (std::uint32_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(p[k]);
-    if ((b & 0xC0) != 0x80) return invalid;
-    c = (c << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF start no character.
-  if (c < min || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return invalid;
-  return {c, length};
-}
-
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-namespace {
-
-bool all_ascii(std::string_view s) {
-  // Eight bytes at a time: any high bit means a non-ASCII byte.
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, s.data() + i, 8);
-    if (word & 0x8080808080808080ull) return false;
-  }
-  for (; i < s.size(); ++i)
-    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-  return true;
-}
-
-}  // namespace
 
 std::string_view trim_start(std::string_view text) {
   const char* p = text.data();
@@ -98,7 +46,7 @@ bool is_blank(std::string_view line) { return trim_start(line).empty(); }
 
 void LineChars::assign(std::string_view line) {
   line_ = line;
-  ascii_ = all_ascii(line);
+  ascii_ = ascii::only_ascii(line);
   if (ascii_) {
     size_ = line.size();
     return;

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/utf8.h"
 #include "parser/token.h"
 
 namespace tornivex::parser {
@@ -73,16 +74,15 @@ struct Decoded {
   char32_t c;
   std::uint32_t length;
 };
-Decoded decode_utf8(const char* p, const char* end);
+inline Decoded decode_utf8(const char* p, const char* end) {
+  const auto b0 = static_cast<unsigned char>(*p);
+  if (b0 < 0x80) return {b0, 1};  // most characters of a program, kept apart from the rest
+  const utf8::Caractere c = utf8::decoder(p, end);
+  return c.valide ? Decoded{c.point, c.longueur} : Decoded{utf8::kRemplacement, 1};
+}
 
 inline bool is_ascii_letter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-inline char to_upper_ascii(char32_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
-
-// `text` with its ASCII small letters made capitals, or the reverse; no
-// other character changes.
-std::string ascii_upper(std::string_view text);
-std::string ascii_lower(std::string_view text);
 
 // The characters of one line, indexed by column: an ASCII line is read in
 // place, any other is decoded once into code points and byte offsets.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii.h"
 #include "parser/fanuc.h"
 #include "parser/fanuc_tokens.h"
 #include "parser/lignes.h"
@@ -115,7 +116,7 @@ struct Reference {
 bool is_word(const LineChars& c, const RawToken& t, std::string_view upper) {
   if (t.to - t.from != upper.size()) return false;
   for (std::size_t k = 0; k < upper.size(); ++k)
-    if (to_upper_ascii(c[t.from + k]) != upper[k]) return false;
+    if (ascii::upper(c[t.from + k]) != upper[k]) return false;
   return true;
 }
 

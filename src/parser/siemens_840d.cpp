@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "core/ascii.h"
 #include "parser/lignes.h"
 
 namespace tornivex::parser {
@@ -214,13 +215,13 @@ class SiemensLine {
     }
     const std::size_t end = run_end_;
     const std::size_t length = end - i;
-    const char first = to_upper_ascii(c_[i]);
+    const char first = ascii::upper(c_[i]);
     if (c_[end] == ':') return emit(TokenKind::Label, i, end + 1);
     const bool number_after_letter = digits_only(i + 1, end);
     if (block_start_ && first == 'N' && number_after_letter) return emit(TokenKind::BlockNumber, i, end);
     if (length <= kLongestName) {
       std::uint64_t key = 0;
-      for (std::size_t k = 0; k < length; ++k) key = (key << 8) | static_cast<unsigned char>(to_upper_ascii(c_[i + k]));
+      for (std::size_t k = 0; k < length; ++k) key = (key << 8) | static_cast<unsigned char>(ascii::upper(c_[i + k]));
       if (const auto kind = find_name(key)) return emit(*kind, i, end);
     }
     if (number_after_letter) {

@@ -15,9 +15,6 @@ namespace tornivex::skeleton {
 // dropped with it; a final line feed opens no empty line; "" has no lines.
 std::vector<std::string_view> split_lines(std::string_view text);
 
-// True when `a` and `b` are equal with ASCII letters compared without case.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 // Length of `line` in UTF-16 code units, as the page's editor counts.
 std::uint64_t utf16_length(std::string_view line);
 

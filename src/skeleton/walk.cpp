@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/ascii.h"
 #include "fichiers/disque.h"
-#include "skeleton/text.h"
 
 namespace tornivex::skeleton {
 
@@ -32,8 +32,8 @@ std::vector<std::string_view> components(std::string_view path) {
 bool is_ignored_folder(std::string_view name) {
   if (name.empty()) return false;
   if (name[0] == '.' || name[0] == '_') return true;
-  return equal_ignoring_ascii_case(name, "archive") || equal_ignoring_ascii_case(name, "backup") ||
-         equal_ignoring_ascii_case(name, "old");
+  return ascii::equals_ignoring_case(name, "archive") || ascii::equals_ignoring_case(name, "backup") ||
+         ascii::equals_ignoring_case(name, "old");
 }
 
 bool has_program_extension(std::string_view path) {
@@ -45,7 +45,7 @@ bool has_program_extension(std::string_view path) {
   // No character outside ASCII lower-cases to a letter of these names, so
   // an ASCII comparison gives the same answer as Unicode lower-casing.
   for (std::string_view known : {"nc", "gcode", "mpf", "spf", "ngc", "cnc", "tap"})
-    if (equal_ignoring_ascii_case(extension, known)) return true;
+    if (ascii::equals_ignoring_case(extension, known)) return true;
   return false;
 }
 

@@ -5,14 +5,14 @@
 #include <bitset>
 #include <string_view>
 
-#include "parser/lignes.h"
+#include "core/ascii.h"
 
 namespace tornivex::toolpath {
 
 // The position 0 … 25 of an ASCII letter in the alphabet, whatever its case;
 // -1 for anything else.
 inline int letter_index(char c) {
-  const char u = parser::to_upper_ascii(static_cast<unsigned char>(c));
+  const char u = ascii::upper(static_cast<unsigned char>(c));
   return u >= 'A' && u <= 'Z' ? u - 'A' : -1;
 }
 

@@ -4,20 +4,20 @@
 #include <cmath>
 #include <optional>
 
+#include "core/ascii.h"
+#include "core/texte.h"
 #include "parser/fanuc.h"
-#include "parser/lignes.h"
 #include "toolpath/codes.h"
-#include "validator/diagnostics.h"
 
 namespace tornivex::toolpath {
 
 using parser::CodeSystem;
 using parser::Token;
 using parser::TokenKind;
-using validator::clamp_to_u32;
-using validator::equals_upper;
-using validator::fill;
-using validator::read_decimal;
+using ascii::equals_upper;
+using texte::clamp_to_u32;
+using texte::fill;
+using texte::read_decimal;
 
 namespace {
 
@@ -272,7 +272,7 @@ void FanucWalker::tool(const Block& b) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const auto& t = tokens[i];
     if (t.kind != TokenKind::Address || t.text.size() != 1 ||
-        parser::to_upper_ascii(static_cast<unsigned char>(t.text[0])) != 'T')
+        ascii::upper(static_cast<unsigned char>(t.text[0])) != 'T')
       continue;
     if (i + 1 >= tokens.size() || tokens[i + 1].kind != TokenKind::NumericValue) return;
     std::string_view digits = tokens[i + 1].text;
@@ -433,7 +433,7 @@ void FanucWalker::move(const Block& b) {
     if (r.form == WordValue::Form::Number) {
       const double radius = r.number;
       if (d < 1e-9 || std::abs(radius) < d / 2 - 0.0001) {
-        note(b, fill("Arc R{} impossible entre ces deux points : tracé en corde", {validator::decimal_text(radius)}));
+        note(b, fill("Arc R{} impossible entre ces deux points : tracé en corde", {texte::decimal_text(radius)}));
         motion = MotionMode::G1;
       } else {
         // The centre lies on the chord's perpendicular bisector, on the side
@@ -484,7 +484,7 @@ WordValue Words::value(char letter) const {
     return {WordValue::Form::Unevaluated, 0, next.text};
   }
   // Written with variables or brackets: the word as written, up to the next word.
-  std::string text(1, parser::to_upper_ascii(static_cast<unsigned char>(letter)));
+  std::string text(1, ascii::upper(static_cast<unsigned char>(letter)));
   for (std::size_t j = i + 1; j < tokens_.size() && !stops_unevaluated_word(tokens_[j]); ++j) text += tokens_[j].text;
   return {WordValue::Form::Unevaluated, 0, std::move(text)};
 }

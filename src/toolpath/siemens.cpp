@@ -7,18 +7,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "parser/lignes.h"
+#include "core/ascii.h"
+#include "core/texte.h"
 #include "toolpath/codes.h"
-#include "validator/diagnostics.h"
 
 namespace tornivex::toolpath {
 
 using parser::Token;
 using parser::TokenKind;
-using validator::clamp_to_u32;
-using validator::equals_upper;
-using validator::fill;
-using validator::read_decimal;
+using ascii::equals_upper;
+using texte::clamp_to_u32;
+using texte::fill;
+using texte::read_decimal;
 
 namespace {
 
@@ -145,7 +145,7 @@ Coordinate read_siemens_coordinate(const Tokens& tokens, char axis) {
   for (std::size_t i = 0; i + 1 < n; ++i) {
     const auto& t = tokens[i];
     if ((t.kind != TokenKind::Axis && t.kind != TokenKind::Unknown) || t.text.size() != 1 ||
-        parser::to_upper_ascii(static_cast<unsigned char>(t.text[0])) != axis)
+        ascii::upper(static_cast<unsigned char>(t.text[0])) != axis)
       continue;
     const auto& next = tokens[i + 1];
     if (next.kind == TokenKind::NumericValue) {
@@ -346,20 +346,20 @@ void SiemensWalker::tool_and_offset(const Block& b) {
 void SiemensWalker::unfollowed_constructs(Block& b) {
   const auto& w = b.words;
   if (w.cycle) {
-    const auto cycle = parser::ascii_upper(w.cycle->text);
+    const auto cycle = ascii::upper(w.cycle->text);
     note(b, w.mcall ? fill("Appel modal MCALL {} : le cycle se répète à chaque position, il n'est pas dessiné", {cycle})
                     : fill("Cycle {} : son parcours n'est pas calculé, il n'est pas dessiné", {cycle}));
   }
   if (w.frame)
     note(b, fill("Décalage de repère {} non appliqué : la suite du tracé peut être décalée",
-                 {parser::ascii_upper(w.frame->text)}));
+                 {ascii::upper(w.frame->text)}));
   static constexpr Code compensations[] = {"G41", "G42"};
   for (const auto& code : compensations)
     if (w.g.holds(code))
       note(b,
            fill("Correction de rayon {} : le tracé suit le contour programmé, pas le centre de l'outil", {code.text}));
   if (w.chamfer)
-    note(b, fill("{}= : chanfrein ou arrondi non dessiné (angle vif tracé)", {parser::ascii_upper(w.chamfer->text)}));
+    note(b, fill("{}= : chanfrein ou arrondi non dessiné (angle vif tracé)", {ascii::upper(w.chamfer->text)}));
   static constexpr Code threads[] = {"G33", "G34", "G35", "G331", "G332"};
   for (const auto& code : threads) {
     if (w.g.holds(code)) {

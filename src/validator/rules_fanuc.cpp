@@ -6,9 +6,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/ascii.h"
+#include "core/texte.h"
 #include "parser/fanuc.h"
 
 namespace tornivex::validator {
+
+using ascii::equals_upper;
+using texte::clamp_to_u32;
+using texte::fill;
 
 namespace {
 

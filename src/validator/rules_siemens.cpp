@@ -8,7 +8,14 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/ascii.h"
+#include "core/texte.h"
+
 namespace tornivex::validator {
+
+using ascii::equals_upper;
+using texte::decimal_text;
+using texte::fill;
 
 namespace {
 
@@ -70,7 +77,7 @@ using CodeSet = std::bitset<kCodeCount>;
 // or anything else.
 int code_number(const Token& t, TokenKind kind, char letter) {
   const std::string_view text = t.text;
-  if (t.kind != kind || text.size() < 2 || text.size() > 3 || (text[0] & ~0x20) != letter) return -1;
+  if (t.kind != kind || text.size() < 2 || text.size() > 3 || ascii::upper(text[0]) != letter) return -1;
   if (text.size() == 3 && text[1] == '0') return -1;
   int n = 0;
   for (char c : text.substr(1)) {
@@ -112,8 +119,7 @@ std::string code_text(char letter, int n) { return letter + std::to_string(n); }
 // The letter in capitals of a token whose text is one ASCII letter, else 0.
 char single_letter(const Token& t) {
   if (t.text.size() != 1) return 0;
-  const char c = t.text[0];
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  const char c = ascii::upper(t.text[0]);
   return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
@@ -170,7 +176,7 @@ std::unordered_set<std::string> collect_block_numbers(const ParseResult& result)
   std::unordered_set<std::string> numbers;
   for (const ParsedBlock& block : result.blocks)
     for (const Token& t : block.tokens)
-      if (t.kind == TokenKind::BlockNumber) numbers.insert(to_upper(t.text));
+      if (t.kind == TokenKind::BlockNumber) numbers.insert(ascii::upper(t.text));
   return numbers;
 }
 
@@ -182,7 +188,7 @@ std::unordered_set<std::string> collect_labels(const ParseResult& result) {
       if (t.kind != TokenKind::Label) continue;
       std::string_view name = t.text;
       while (!name.empty() && name.back() == ':') name.remove_suffix(1);
-      labels.insert(to_upper(name));
+      labels.insert(ascii::upper(name));
     }
   return labels;
 }
@@ -332,7 +338,7 @@ class SiemensRules : RuleRun {
       return;
     }
     if (constant_speed_ && f.first_thread)
-      add(*f.first_thread, Severity::Warning, fill(kW012, {to_upper(f.first_thread->text)}), "W012");
+      add(*f.first_thread, Severity::Warning, fill(kW012, {ascii::upper(f.first_thread->text)}), "W012");
   }
 
   // H: W007 for each code of a modal group already taken in the block.
@@ -514,7 +520,7 @@ class SiemensRules : RuleRun {
       }
       // MCALL with a cycle sets the modal cycle; MCALL alone cancels it.
       if (mcall) {
-        mcall_cycle = cycle ? std::optional(to_upper(cycle->text)) : std::nullopt;
+        mcall_cycle = cycle ? std::optional(ascii::upper(cycle->text)) : std::nullopt;
         mcall_line = block.line_number;
       }
       for (std::size_t l = 0; l < kRepeatedLetters.size(); ++l)
@@ -534,10 +540,10 @@ class SiemensRules : RuleRun {
     if (i + 1 >= tokens.size()) return;
     const Token& target = tokens[i + 1];
     if (target.kind == TokenKind::Variable || target.kind == TokenKind::Comment) return;
-    const std::string upper = to_upper(target.text);
+    const std::string upper = ascii::upper(target.text);
     const auto& names = is_block_number_target(upper) ? block_numbers : labels;
     if (names.count(upper) || equals_upper(tokens[i].text, "GOTOC")) return;
-    add(target, Severity::Error, fill(kE010, {to_upper(tokens[i].text), target.text}), "E010");
+    add(target, Severity::Error, fill(kE010, {ascii::upper(tokens[i].text), target.text}), "E010");
   }
 
   // E006 and E007 on the last line of the program.

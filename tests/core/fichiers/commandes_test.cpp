@@ -106,12 +106,5 @@ TEST(ListDirectory, Refusals) {
   EXPECT_EQ(list_directory(std::string("/\0", 2)).error(), "Chemin refusé : il contient un caractère nul");
 }
 
-TEST(Minuscules, FullUnicodeMapping) {
-  EXPECT_EQ(minuscules("O1000.MPF"), "o1000.mpf");
-  EXPECT_EQ(minuscules("ÉTÉ"), "été");
-  EXPECT_EQ(minuscules("\u0130"), "i\u0307");  // the mapping may lengthen the text
-  EXPECT_EQ(minuscules("ΟΔΟΣ"), "οδος");      // final sigma
-}
-
 }  // namespace
 }  // namespace tornivex::fichiers

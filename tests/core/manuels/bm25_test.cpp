@@ -47,11 +47,6 @@ TEST(Termes, Cutting) {
   for (const auto& c : cas) EXPECT_EQ(joindre(decouper_termes(c.texte)), c.termes) << c.texte;
 }
 
-TEST(Termes, LowerCase) {
-  EXPECT_EQ(minuscules("Tour.PDF"), "tour.pdf");
-  EXPECT_EQ(minuscules("Éclair ŒUVRE.pdf"), "éclair œuvre.pdf");
-}
-
 // The share of one term, written out as the formula reads.
 float part(float idf, float tf, float longueur, float moyenne) {
   const float k1 = 1.4f, b = 0.75f;

@@ -13,11 +13,6 @@ std::string argument_error(std::string_view key, std::string_view command, std::
 
 std::string not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
-Answer not_available(std::string_view command) {
-  return Answer::failure("La commande " + std::string(command) +
-                         " n'est pas encore disponible dans cette version.");
-}
-
 const Command* CommandTable::find(std::string_view name) const {
   for (const auto& command : commands_)
     if (command.name == name) return &command;

@@ -149,14 +149,6 @@ class CommandTable {
   std::vector<Command> commands_;
 };
 
-// The answer of a command whose body is not built yet.
-Answer not_available(std::string_view command);
-
-// A body that reads its arguments and then answers `not_available`.
-inline auto unavailable(std::string_view command) {
-  return [command](const auto&...) { return not_available(command); };
-}
-
 // The fixed table of every command, area by area.
 CommandTable command_table();
 void add_app_commands(CommandTable& table);

@@ -51,20 +51,59 @@ void Writer::value(const Point& p) {
   end_array();
 }
 
+namespace {
+
+// The values a program mostly holds: at most six decimals and below 1e9. At
+// this size only one integer m can read back as a·10^6 (15 significant digits
+// at most), so when m·10^-6 reads back exactly as a, m without its trailing
+// zeros holds the shortest digits, written plain as the general case writes
+// every value from 1e-5 to 1e16. Nothing when `a` is not of that kind.
+char* write_short_decimal(char* p, double d) {
+  const double a = std::fabs(d);
+  const double m = std::nearbyint(a * 1e6);
+  if (a < 1e-5 || a >= 1e9 || m / 1e6 != a) return nullptr;
+  char digits[24];
+  auto n = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(m)).ptr - digits);
+  std::size_t decimals = 6;
+  while (decimals > 0 && digits[n - 1] == '0') {
+    --n;
+    --decimals;
+  }
+  if (d < 0) *p++ = '-';
+  if (decimals == 0) {
+    p = std::copy(digits, digits + n, p);
+    *p++ = '.';
+    *p++ = '0';
+  } else if (n > decimals) {
+    p = std::copy(digits, digits + n - decimals, p);
+    *p++ = '.';
+    p = std::copy(digits + n - decimals, digits + n, p);
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    p = std::fill_n(p, decimals - n, '0');
+    p = std::copy(digits, digits + n, p);
+  }
+  return p;
+}
+
+}  // namespace
+
 // The layout follows the Ryu printer's rules: plain decimals while the
 // decimal point lies within 16 digits of the first digit (and down to
 // 0.00001), scientific notation ("1e20", "1.5e-7") beyond.
-void append_double(std::string& out, double d) {
-  if (!std::isfinite(d)) {
-    out += "null";
-    return;
-  }
+char* write_double(char* out, double d) {
+  if (!std::isfinite(d)) return std::copy_n("null", 4, out);
+  if (d == 0) return std::signbit(d) ? std::copy_n("-0.0", 4, out) : std::copy_n("0.0", 3, out);
+  if (char* end = write_short_decimal(out, d)) return end;
+
   // Shortest round-trip digits, as d.ddddde±x.
   char sci[32];
   char* end = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
   const char* p = sci;
   if (*p == '-') {
-    out += '-';
+    *out++ = '-';
     ++p;
   }
   char digits[20];
@@ -77,27 +116,32 @@ void append_double(std::string& out, double d) {
 
   const int kk = exponent + 1;  // position of the decimal point after the first digit
   if (n <= kk && kk <= 16) {
-    out.append(digits, n);
-    out.append(kk - n, '0');
-    out += ".0";
+    out = std::copy_n(digits, n, out);
+    out = std::fill_n(out, kk - n, '0');
+    out = std::copy_n(".0", 2, out);
   } else if (0 < kk && kk <= 16) {
-    out.append(digits, kk);
-    out += '.';
-    out.append(digits + kk, n - kk);
+    out = std::copy_n(digits, kk, out);
+    *out++ = '.';
+    out = std::copy_n(digits + kk, n - kk, out);
   } else if (-5 < kk && kk <= 0) {
-    out += "0.";
-    out.append(-kk, '0');
-    out.append(digits, n);
+    out = std::copy_n("0.", 2, out);
+    out = std::fill_n(out, -kk, '0');
+    out = std::copy_n(digits, n, out);
   } else {
-    out += digits[0];
+    *out++ = digits[0];
     if (n > 1) {
-      out += '.';
-      out.append(digits + 1, n - 1);
+      *out++ = '.';
+      out = std::copy_n(digits + 1, n - 1, out);
     }
-    out += 'e';
-    char buf[8];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, kk - 1).ptr);
+    *out++ = 'e';
+    out = std::to_chars(out, out + 8, kk - 1).ptr;
   }
+  return out;
+}
+
+void append_double(std::string& out, double d) {
+  char buf[kMaxDoubleText];
+  out.append(buf, write_double(buf, d));
 }
 
 void append_string(std::string& out, std::string_view text) {

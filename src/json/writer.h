@@ -110,8 +110,14 @@ class Writer {
   std::string& out_;
 };
 
-// Appends the shortest text that reads back as `d`, keeping ".0" on whole
-// numbers; "null" when `d` is not finite.
+// Room that write_double may need.
+inline constexpr std::size_t kMaxDoubleText = 32;
+
+// Writes at `p` the shortest text that reads back as `d`, keeping ".0" on
+// whole numbers, or "null" when `d` is not finite; returns the end.
+char* write_double(char* p, double d);
+
+// Appends the text of write_double.
 void append_double(std::string& out, double d);
 
 // Appends `text` as a JSON string literal.

@@ -1,8 +1,6 @@
 #include "toolpath/model.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 
 namespace tornivex::toolpath {
@@ -29,8 +27,8 @@ std::string_view written_name(Spindle s) {
 namespace {
 
 // Appends records to the output through a small staging buffer, so that the
-// fixed keys and short numbers of a record reach the output in one append.
-// Texts and the rare long floats go straight to the output.
+// fixed keys and numbers of a record reach the output in one append. Texts
+// go straight to the output.
 class RecordWriter {
  public:
   explicit RecordWriter(std::string& out) : out_(out) {}
@@ -87,53 +85,9 @@ class RecordWriter {
     }
   }
 
-  // The written form of json::append_double, with a fast path for the values
-  // a program mostly gives: at most six decimals and below 1e9. At this size
-  // only one integer m can read back as a·10^6, so when m·10^-6 reads back
-  // exactly as a, m without its trailing zeros holds the shortest digits,
-  // written plain as the shortest printer writes every value from 1e-5 on.
   void number(double d) {
-    if (d == 0) {
-      if (std::signbit(d)) {
-        put("-0.0");
-      } else {
-        put("0.0");
-      }
-      return;
-    }
-    const double a = std::fabs(d);
-    const double m = std::nearbyint(a * 1e6);
-    if (a < 1e-5 || a >= 1e9 || m / 1e6 != a) {
-      flush();
-      json::append_double(out_, d);
-      return;
-    }
-    char buf[24];
-    auto n = static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(m)).ptr -
-                                      buf);  // below 1e15: exact
-    std::size_t decimals = 6;
-    while (decimals > 0 && buf[n - 1] == '0') {
-      --n;
-      --decimals;
-    }
-    if (used_ + n + 10 > sizeof buf_) flush();
-    char* p = buf_ + used_;
-    if (d < 0) *p++ = '-';
-    if (decimals == 0) {
-      p = std::copy(buf, buf + n, p);
-      *p++ = '.';
-      *p++ = '0';
-    } else if (n > decimals) {
-      p = std::copy(buf, buf + n - decimals, p);
-      *p++ = '.';
-      p = std::copy(buf + n - decimals, buf + n, p);
-    } else {
-      *p++ = '0';
-      *p++ = '.';
-      p = std::fill_n(p, decimals - n, '0');
-      p = std::copy(buf, buf + n, p);
-    }
-    used_ = static_cast<std::size_t>(p - buf_);
+    if (used_ + json::kMaxDoubleText > sizeof buf_) flush();
+    used_ = static_cast<std::size_t>(json::write_double(buf_ + used_, d) - buf_);
   }
 
   void point(const Point& p) {

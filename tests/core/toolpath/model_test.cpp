@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 
@@ -38,9 +40,20 @@ TEST(ToolpathJson, RecordsInFieldOrder) {
             R"("raison":"Cote calculée X#1 non évaluée : la position est supposée inchangée"}]})");
 }
 
-// Every float goes through the tool-path writer's fast path or its fallback;
-// both must give exactly the written form of the shared JSON writer.
-TEST(ToolpathJson, FloatsWrittenAsTheSharedWriterDoes) {
+// The significant digits of a written number, without sign, point, leading
+// zeros or exponent.
+std::string significant_digits(std::string_view text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find('e')))
+    if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return digits;
+}
+
+// Every float, whether the short-decimal path or the general one writes it,
+// reads back as itself with the fewest digits that can, plain between 1e-5 and
+// 1e16 and with a fraction on whole numbers.
+TEST(ToolpathJson, FloatsWrittenShortestAndReadBackExactly) {
   std::vector<double> values = {0.0,
                                 -0.0,
                                 1.0,
@@ -89,9 +102,22 @@ TEST(ToolpathJson, FloatsWrittenAsTheSharedWriterDoes) {
   for (double v : values) {
     at = text.find(R"({"x":)", at) + 5;
     const std::string ours = text.substr(at, text.find(',', at) - at);
-    std::string expected;
-    json::append_double(expected, v);
-    ASSERT_EQ(ours, expected) << "value " << v;
+    if (!std::isfinite(v)) {
+      ASSERT_EQ(ours, "null");
+      continue;
+    }
+    ASSERT_EQ(std::strtod(ours.c_str(), nullptr), v) << ours;
+    char shortest[32];
+    const auto end = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific).ptr;
+    ASSERT_EQ(significant_digits(ours), significant_digits({shortest, end})) << ours;
+    const double a = std::fabs(v);
+    ASSERT_EQ(ours.find('e') == std::string::npos, a == 0 || (a >= 1e-5 && a < 1e16)) << ours;
+    if (ours.find('e') == std::string::npos) {
+      // digits, a point, digits: "0.5", never ".5" or "5."
+      const std::size_t point = ours.find('.');
+      const std::size_t first = ours[0] == '-' ? 1 : 0;
+      ASSERT_TRUE(point != std::string::npos && point > first && point + 1 < ours.size()) << ours;
+    }
   }
 }
 

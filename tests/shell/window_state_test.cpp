@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
+
+#include "dossier_temporaire.h"
 
 namespace tornivex::shell {
 namespace {
@@ -12,17 +13,9 @@ namespace fs = std::filesystem;
 
 class WindowStateTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("TORNIVEX_TEST_TMP");
-    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
-           ("window-state-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path file() const { return dir_ / std::string(kWindowStateFile); }
+  fs::path file() const { return dir_ / kWindowStateFile; }
   void write(const std::string& text) { std::ofstream(file()) << text; }
-  fs::path dir_;
+  test::DossierTemporaire dir_;
 };
 
 TEST_F(WindowStateTest, SixFlagsRoundTrip) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "aides.h"
+#include "environnement.h"
 #include "fichiers/ecriture.h"
 
 namespace tornivex::fichiers {
@@ -50,16 +51,17 @@ TEST(DossierHistorique, NamedByTheHashOfThePathAsGiven) {
 }
 
 TEST(IdVersion, LocalTimeToTheMillisecond) {
-  const char* ancien = std::getenv("TZ");
-  const std::string garde = ancien ? ancien : "";
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
-  EXPECT_EQ(id_version(1741943702047), "20250314-091502-047");
-  EXPECT_EQ(id_version(0), "19700101-000000-000");
-  ::setenv("TZ", "CET-1", 1);
-  ::tzset();
-  EXPECT_EQ(id_version(1741943702047), "20250314-101502-047");
-  if (ancien) ::setenv("TZ", garde.c_str(), 1); else ::unsetenv("TZ");
+  {
+    tornivex::test::Environnement utc("TZ", "UTC");
+    ::tzset();
+    EXPECT_EQ(id_version(1741943702047), "20250314-091502-047");
+    EXPECT_EQ(id_version(0), "19700101-000000-000");
+  }
+  {
+    tornivex::test::Environnement paris("TZ", "CET-1");
+    ::tzset();
+    EXPECT_EQ(id_version(1741943702047), "20250314-101502-047");
+  }
   ::tzset();
 }
 

@@ -3,7 +3,6 @@
 // A master folder, a data folder and a fake language-model server of their
 // own for each test, with the command dispatcher over them.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "dossier_temporaire.h"
+#include "environnement.h"
 #include "ipc/dispatcher.h"
 #include "ipc/worker_pool.h"
 #include "manuels/recherche.h"
@@ -20,14 +20,8 @@ namespace tornivex::manuels {
 
 class EnvironnementManuels : public testing::Test {
  protected:
-  EnvironnementManuels() {
-    ::setenv("TORNIVEX_DOSSIER_MAITRE", (racine_.chemin() / "maitre").c_str(), 1);
-    vider_cache();
-  }
-  ~EnvironnementManuels() override {
-    ::unsetenv("TORNIVEX_DOSSIER_MAITRE");
-    vider_cache();
-  }
+  EnvironnementManuels() { vider_cache(); }
+  ~EnvironnementManuels() override { vider_cache(); }
 
   // "json {...}", "octets ..." or "erreur ...".
   std::string appeler(std::string_view commande, const ipc::Json& arguments) {
@@ -56,6 +50,7 @@ class EnvironnementManuels : public testing::Test {
   }
 
   test::DossierTemporaire racine_;
+  test::Environnement maitre_{"TORNIVEX_DOSSIER_MAITRE", (racine_.chemin() / "maitre").c_str()};
   test::FauxServeur serveur_;
   test::AdresseOllama adresse_{serveur_.adresse()};
   ipc::WorkerPool pool_{2};

@@ -12,6 +12,7 @@
 
 #include "core/identity.h"
 #include "dossier_temporaire.h"
+#include "environnement.h"
 
 namespace tornivex::migration {
 namespace {
@@ -133,28 +134,6 @@ TEST_F(MigrationTest, AStartThatWaitedForAnotherCopiesNothing) {
   EXPECT_EQ(arbre(donnees_ / kActuel), std::set<std::string>{"fait.txt"});
 }
 
-// Sets an environment variable for the test's length, then puts back its value.
-class Environnement {
- public:
-  Environnement(const char* nom, const char* valeur) : nom_(nom) {
-    if (const char* avant = std::getenv(nom)) avant_ = avant;
-    definir(valeur);
-  }
-  ~Environnement() { definir(avant_ ? avant_->c_str() : nullptr); }
-  Environnement(const Environnement&) = delete;
-  Environnement& operator=(const Environnement&) = delete;
-
- private:
-  void definir(const char* valeur) {
-    if (valeur)
-      ::setenv(nom_, valeur, 1);
-    else
-      ::unsetenv(nom_);
-  }
-  const char* nom_;
-  std::optional<std::string> avant_;
-};
-
 TEST(MigrationBases, DataThenConfigurationFolders) {
   struct Case {
     const char* donnees;
@@ -169,7 +148,7 @@ TEST(MigrationBases, DataThenConfigurationFolders) {
       {nullptr, nullptr, nullptr, {}},
   };
   for (const auto& c : cases) {
-    Environnement donnees("XDG_DATA_HOME", c.donnees), configuration("XDG_CONFIG_HOME", c.configuration),
+    test::Environnement donnees("XDG_DATA_HOME", c.donnees), configuration("XDG_CONFIG_HOME", c.configuration),
         home("HOME", c.home);
     std::vector<std::string> bases;
     for (const auto& b : bases_migration()) bases.push_back(b.string());

@@ -132,7 +132,5 @@ ReponseFaux FauxServeur::par_defaut(const RequeteRecue& r) {
   return {reponse_http("404 Not Found", "absent")};
 }
 
-AdresseOllama::AdresseOllama(const std::string& adresse) { ::setenv("TORNIVEX_OLLAMA_ADDR", adresse.c_str(), 1); }
-AdresseOllama::~AdresseOllama() { ::unsetenv("TORNIVEX_OLLAMA_ADDR"); }
 
 }  // namespace tornivex::test

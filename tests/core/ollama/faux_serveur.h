@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "environnement.h"
+
 namespace tornivex::test {
 
 struct RequeteRecue {
@@ -67,10 +69,9 @@ class FauxServeur {
 };
 
 // Points TORNIVEX_OLLAMA_ADDR at `adresse` for its lifetime.
-class AdresseOllama {
+class AdresseOllama : public Environnement {
  public:
-  explicit AdresseOllama(const std::string& adresse);
-  ~AdresseOllama();
+  explicit AdresseOllama(const std::string& adresse) : Environnement("TORNIVEX_OLLAMA_ADDR", adresse.c_str()) {}
 };
 
 }  // namespace tornivex::test

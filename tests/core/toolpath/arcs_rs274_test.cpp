@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dossier_temporaire.h"
 #include "toolpath/toolpath.h"
 
 extern char** environ;
@@ -145,12 +146,7 @@ TEST(ArcCentres, AgreeWithRs274) {
   const auto rs274 = find_rs274();
   if (!rs274) GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
 
-  const char* base = std::getenv("TORNIVEX_TEST_TMP");
-  const fs::path root = base ? fs::path(base) : fs::temp_directory_path();
-  fs::create_directories(root);
-  std::string pattern = (root / "rs274-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const test::DossierTemporaire dir;
 
   // rs274 prints four decimals: the program is scaled up by 1e6 so that
   // they resolve 1e-10 of the original lengths.
@@ -158,8 +154,7 @@ TEST(ArcCentres, AgreeWithRs274) {
   std::string program = "G18 G7 G21 F100\n";
   for (const auto& a : kArcs) program += arc_lines(a, scale);
   program += "M2\n";
-  const auto theirs = arc_feed_centres(run_rs274(*rs274, dir, program), scale);
-  fs::remove_all(dir);
+  const auto theirs = arc_feed_centres(run_rs274(*rs274, dir.chemin(), program), scale);
 
   const auto ours = our_centres();
   ASSERT_EQ(theirs.size(), std::size(kArcs));

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <string>
 
-#include "core/memoire.h"
 #include "fichiers/decodage.h"
 #include "fichiers/ecriture.h"
 #include "fichiers/lecture.h"
@@ -125,7 +124,6 @@ void BM_Cp(benchmark::State& state, const Forme& f, int mo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tornivex::garder_memoire_liberee();  // as the application does at start
   std::string modele = (std::filesystem::temp_directory_path() / "fichiers-bench-XXXXXX").string();
   g_dossier = mkdtemp(modele.data());
   for (const auto& f : kFormes) {

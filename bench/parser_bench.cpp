@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/memoire.h"
 #include "json/writer.h"
 #include "parser/fanuc.h"
 #include "parser/renumerotation.h"
@@ -165,10 +164,4 @@ BENCHMARK(RemoveNumbers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  tornivex::garder_memoire_liberee();  // as the application does at start
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+BENCHMARK_MAIN();

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "core/memoire.h"
 #include "parser/fanuc.h"
 #include "parser/siemens_840d.h"
 #include "toolpath/fanuc.h"
@@ -260,7 +259,6 @@ void warm_up() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tornivex::garder_memoire_liberee();  // as the application does at start
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   warm_up();

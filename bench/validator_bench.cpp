@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/memoire.h"
 #include "json/writer.h"
 #include "parser/fanuc.h"
 #include "parser/siemens_840d.h"
@@ -230,10 +229,4 @@ BENCHMARK(BM_SiemensToolNames)->Apply([](auto* b) { sizes(b, 6250); });
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  tornivex::garder_memoire_liberee();  // as the application does at start
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+BENCHMARK_MAIN();

@@ -68,12 +68,6 @@ config::AppContext build_context_on_thread() {
   return std::move(*job.context);
 }
 
-std::string current_folder() {
-  std::error_code ec;
-  std::filesystem::path here = std::filesystem::current_path(ec);
-  return ec ? std::string() : here.string();
-}
-
 }  // namespace
 
 // A second launch: its files, relative to its own working folder, go to the
@@ -98,7 +92,7 @@ int run(int argc, char** argv) {
 
   shell::Shell* window = nullptr;
   auto instance = shell::SingleInstance::claim(
-      shell::SingleInstance::socket_path(app.data_dir), {arguments, current_folder()},
+      shell::SingleInstance::socket_path(app.data_dir), {arguments, lancement::dossier_courant().string()},
       [&window](shell::SecondLaunch launch) {
         if (window) on_second_instance(*window, launch);
       });

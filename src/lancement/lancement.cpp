@@ -27,6 +27,12 @@ std::vector<std::string> collecter_fichiers_lancement(const std::vector<std::str
   return fichiers;
 }
 
+fs::path dossier_courant() {
+  std::error_code ec;
+  fs::path dossier = fs::current_path(ec);
+  return ec ? fs::path() : dossier;
+}
+
 void on_setup(const AppHandle& app, const std::vector<std::string>& messages_migration,
               const std::vector<std::string>& arguments, FichiersLancement& etat) {
   // Without a data folder the journal stays closed and these entries are lost.
@@ -34,10 +40,7 @@ void on_setup(const AppHandle& app, const std::vector<std::string>& messages_mig
   for (const std::string& message : messages_migration)
     journal::journal_ecrire(message.find("impossible") != std::string::npos ? "ERROR" : "INFO", message);
 
-  std::error_code ec;
-  fs::path dossier_courant = fs::current_path(ec);
-  if (ec) dossier_courant.clear();
-  etat.remplacer(collecter_fichiers_lancement(arguments, dossier_courant));
+  etat.remplacer(collecter_fichiers_lancement(arguments, dossier_courant()));
 }
 
 }  // namespace tornivex::lancement

@@ -25,6 +25,10 @@ std::optional<std::filesystem::path> filtrer_fichiers_lancement(std::string_view
 std::vector<std::string> collecter_fichiers_lancement(const std::vector<std::string>& arguments,
                                                       const std::filesystem::path& base);
 
+// The process's current folder; empty when it cannot be determined, so that
+// relative arguments are then tested as written.
+std::filesystem::path dossier_courant();
+
 // Run once after the application is built: starts the journal in the data
 // folder when it resolved, journals the migration messages, then puts the
 // launch files of `arguments` (program path first) into `etat`.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/app_handle.h"
+#include "core/systeme.h"
 #include "core/utf8.h"
 #include "fichiers/decodage.h"
 #include "fichiers/disque.h"
@@ -26,7 +27,6 @@ namespace tornivex::ajout {
 
 namespace fs = std::filesystem;
 using skeleton::is_directory;
-using skeleton::system_message;
 
 namespace {
 
@@ -90,7 +90,7 @@ Result<std::string> master_folder() {
   const std::error_code ec = fichiers::disque_systeme().creer_dossiers(folder);
   if (ec || !is_directory(folder))
     return error("Impossible de créer le dossier " + utf8::remplacer_invalides(folder) + " : " +
-                 (ec ? ec.message() : system_message(ENOTDIR)));
+                 (ec ? ec.message() : message_systeme(ENOTDIR)));
   return folder;
 }
 
@@ -100,7 +100,7 @@ Result<std::uint64_t> copier_dossier(const std::string& source, const std::strin
   auto& disque = fichiers::disque_systeme();
   if (auto ec = disque.creer_dossiers(target)) return error(ec.message());
   const auto entries = skeleton::list_folder(source);
-  if (!entries) return error(system_message(errno));
+  if (!entries) return error(message_systeme(errno));
   if (!guard.enter(source)) return std::uint64_t{0};
   std::uint64_t copied = 0;
   for (const auto& e : *entries) {
@@ -129,9 +129,9 @@ Result<std::string> temporary_folder(const std::string& parent, const std::strin
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string folder = skeleton::join(parent, "." + name + ".tmp-" + skeleton::random_hex(4));
     if (mkdir(folder.c_str(), 0777) == 0) return folder;
-    if (errno != EEXIST) return error(system_message(errno));
+    if (errno != EEXIST) return error(message_systeme(errno));
   }
-  return error(system_message(EEXIST));
+  return error(message_systeme(EEXIST));
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ Status lancer_sans_shell(const std::vector<std::string>& argv) {
   pid_t pid;
   const int code = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (code != 0) return error(system_message(code));
+  if (code != 0) return error(message_systeme(code));
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return {};
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/path_text.h"
+#include "core/systeme.h"
 #include "fichiers/decodage.h"
 
 namespace tornivex::fichiers {
@@ -17,7 +18,6 @@ namespace {
 
 constexpr auto kAgeMaximal = std::chrono::hours(48);
 
-std::string message_systeme() { return std::error_code(errno, std::generic_category()).message(); }
 
 // A plain name directly inside the folder: no separator, no "." or "..".
 Result<std::string> chemin_backup(const AppHandle& app, const std::string& nom, Disque& disque) {
@@ -63,7 +63,7 @@ Result<std::vector<std::string>> list_backups(const AppHandle& app) {
   auto dossier = dossier_backups(app);
   if (!dossier) return error(dossier.error());
   DIR* d = ::opendir(dossier->c_str());
-  if (!d) return error(message_systeme());
+  if (!d) return error(message_systeme(errno));
   std::vector<std::string> noms;
   while (const dirent* entree = ::readdir(d)) {
     const std::string_view nom = entree->d_name;

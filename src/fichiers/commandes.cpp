@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/path_text.h"
+#include "core/systeme.h"
 #include "core/utf8.h"
 
 namespace tornivex::fichiers {
@@ -63,7 +64,7 @@ Result<std::vector<DirEntryInfo>> list_directory(const std::string& path) {
   struct stat infos;
   if (::stat(path.c_str(), &infos) != 0 || !S_ISDIR(infos.st_mode)) return error("Pas un dossier : " + path);
   DIR* d = ::opendir(path.c_str());
-  auto erreur_systeme = [] { return error(std::error_code(errno, std::generic_category()).message()); };
+  auto erreur_systeme = [] { return error(message_systeme(errno)); };
   if (!d) return erreur_systeme();
   const std::string prefixe = path.ends_with('/') ? path : path + "/";
   struct Rangee {

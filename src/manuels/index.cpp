@@ -1,20 +1,14 @@
 #include "manuels/index.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <bit>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <set>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "core/utf8.h"
+#include "fichiers/disque.h"
 
 namespace tornivex::manuels {
 
@@ -48,28 +42,11 @@ std::string cle_index(std::string_view nom, std::uint64_t taille) {
 
 namespace {
 
-std::string message_systeme(int code) { return std::system_category().message(code); }
-
-// Writes `octets` to a fresh temporary file beside `cible`, syncs it and
-// renames it over `cible`; on failure the temporary file is removed and
-// `cible` is untouched.
+// Replaces `cible` in one step through the program-files layer: on failure
+// the previous index file stays whole.
 Status remplacer_fichier(const std::filesystem::path& cible, std::string_view octets) {
-  std::string modele = cible.string() + ".XXXXXX";
-  const int fd = ::mkostemp(modele.data(), O_CLOEXEC);
-  if (fd < 0) return error(message_systeme(errno));
-  int code = 0;
-  for (std::string_view reste = octets; !reste.empty() && !code;) {
-    const ssize_t n = ::write(fd, reste.data(), reste.size());
-    if (n >= 0) reste.remove_prefix(static_cast<std::size_t>(n));
-    else if (errno != EINTR) code = errno;
-  }
-  if (!code && ::fsync(fd) != 0) code = errno;
-  if (::close(fd) != 0 && !code) code = errno;
-  if (!code && ::rename(modele.c_str(), cible.c_str()) != 0) code = errno;
-  if (code) {
-    ::unlink(modele.c_str());
-    return error(message_systeme(code));
-  }
+  if (auto ec = fichiers::remplacer_fichier(fichiers::disque_systeme(), cible.string(), octets, nullptr))
+    return error(ec.message());
   return {};
 }
 
@@ -225,31 +202,8 @@ std::vector<float> decoder_vecteur(std::string_view octets) {
 }
 
 Result<std::string> lire_fichier(const std::filesystem::path& chemin) {
-  // Non-blocking open: a FIFO must not hold the caller.
-  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return error(message_systeme(errno));
-  struct stat etat {};
-  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) {
-    const int code = S_ISDIR(etat.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    return error(message_systeme(code));
-  }
   std::string octets;
-  octets.reserve(static_cast<std::size_t>(etat.st_size));
-  char tampon[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, tampon, sizeof tampon);
-    if (n > 0) {
-      octets.append(tampon, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int code = errno;
-      ::close(fd);
-      return error(message_systeme(code));
-    }
-  }
-  ::close(fd);
+  if (auto ec = fichiers::disque_systeme().lire(chemin.string(), octets)) return error(ec.message());
   return octets;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/ascii.h"
+#include "core/systeme.h"
 #include "core/utf8.h"
 
 namespace tornivex::ollama {
@@ -32,7 +33,6 @@ namespace {
 
 constexpr std::string_view kAdresseServeur = "127.0.0.1:11434";
 
-std::string message_systeme(int code) { return std::system_category().message(code); }
 
 struct Adresse {
   sockaddr_storage stockage{};

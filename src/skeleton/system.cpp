@@ -3,12 +3,9 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <vector>
 
 namespace tornivex::skeleton {
-
-std::string system_message(int code) { return std::strerror(code); }
 
 bool is_directory(const std::string& path) {
   struct stat st;

@@ -7,9 +7,6 @@
 
 namespace tornivex::skeleton {
 
-// The system's text for an errno value ("No such file or directory").
-std::string system_message(int code);
-
 // True when `path` is a folder, links followed.
 bool is_directory(const std::string& path);
 

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <optional>
-#include <system_error>
 
+#include "core/systeme.h"
 #include "core/utf8.h"
 #include "manuels/dossiers.h"
 #include "manuels/embeddings.h"
@@ -59,7 +59,7 @@ Result<std::uint64_t> manuels_indexer(const AppHandle& app, const std::string& c
   const auto nom = nom_de_fichier(chemin);
   if (!nom) return error("chemin sans nom");
   struct stat etat {};
-  if (::stat(chemin.c_str(), &etat) != 0) return error(std::system_category().message(errno));
+  if (::stat(chemin.c_str(), &etat) != 0) return error(message_systeme(errno));
   if (etat.st_mtim.tv_sec < 0) return error("second time provided was later than self");
   auto dossier = dossier_index(app);
   if (!dossier) return error(dossier.error());

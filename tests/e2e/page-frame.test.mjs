@@ -226,6 +226,18 @@ describe('page frame', () => {
     });
     await log(app, [['Tornivex prêt', 'error']]);
     assert.ok((await visibleToasts(app)).includes('Tornivex ready'));
+    // Text marked as coming from a file stays as it is; the same text unmarked is translated.
+    assert.deepEqual(await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const [file, page] = [true, false].map((marked) => {
+        const element = document.createElement('div');
+        if (marked) element.setAttribute('data-i18n-non', '');
+        element.textContent = 'Tornivex prêt';
+        return element;
+      });
+      document.body.append(file, page);
+      setTimeout(() => { done([file.textContent, page.textContent]); file.remove(); page.remove(); }, 50);`),
+    ['Tornivex prêt', 'Tornivex ready']);
     await screenshot(app, 'frame-english.png');
   });
 });

@@ -144,7 +144,8 @@ std::vector<std::pair<double, double>> arc_feed_centres(const std::string& print
 
 TEST(ArcCentres, AgreeWithRs274) {
   const auto rs274 = find_rs274();
-  if (!rs274) GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
+  // scripts/setup.sh installs it: a missing reference fails rather than skips.
+  ASSERT_TRUE(rs274) << "rs274 (linuxcnc-uspace) is not installed: run scripts/setup.sh";
 
   const test::DossierTemporaire dir;
 

@@ -3,6 +3,7 @@
 #include "ipc/dispatcher.h"
 #include "parser/dialecte.h"
 #include "parser/documentation.h"
+#include "parser/limites.h"
 #include "parser/parse.h"
 #include "parser/renumerotation.h"
 
@@ -18,7 +19,10 @@ void add_langage_commands(CommandTable& table) {
       Text{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
   table.add(
       "detect_dialect", Mode::Sync,
-      [](const std::string& source, const Optional& chemin) { return parser::detect_dialect(source, chemin); },
+      [](const std::string& source, const Optional& chemin) -> Result<parser::Dialect> {
+        if (Status size = parser::check_source_size(source); !size) return error(size.error());
+        return parser::detect_dialect(source, chemin);
+      },
       Text{"source"}, OptionalText{"chemin"});
   table.add(
       "get_doc", Mode::Sync,

@@ -11,6 +11,7 @@
 #include "parser/fanuc.h"
 #include "parser/fanuc_tokens.h"
 #include "parser/lignes.h"
+#include "parser/limites.h"
 
 namespace tornivex::parser {
 
@@ -247,6 +248,7 @@ std::string replace_goto_target(std::string_view line, const Map& map) {
 }
 
 Result<std::string> renumber_lines(std::string_view source, std::uint32_t start, std::uint32_t step) {
+  if (Status size = check_source_size(source); !size) return error(size.error());
   const std::uint64_t increment = step == 0 ? 10 : step;
   std::uint64_t running = start == 0 ? 10 : start;
   const Expressions& re = expressions();
@@ -301,7 +303,8 @@ Result<std::string> renumber_lines(std::string_view source, std::uint32_t start,
   return join(lines);
 }
 
-std::string remove_line_numbers(std::string_view source) {
+Result<std::string> remove_line_numbers(std::string_view source) {
+  if (Status size = check_source_size(source); !size) return error(size.error());
   const Expressions& re = expressions();
   std::unordered_set<std::uint64_t> targets;
   collect_targets(re.jump, source, targets);

@@ -504,7 +504,7 @@ class SiemensRules : RuleRun {
   void close_structures() {
     for (std::size_t s = 0; s < kStructures.size(); ++s)
       for (std::uint64_t line : open_[s])
-        issues_.push_back(
+        add(
             issue_on_line(line, Severity::Error, std::string(kStructures[s].never_closed), kStructures[s].code));
   }
 
@@ -538,7 +538,7 @@ class SiemensRules : RuleRun {
               fill(kW014, {kRepeatedLetters[l], std::to_string(words[l].count)}), "W014");
     }
     if (mcall_cycle)
-      issues_.push_back(issue_on_line(mcall_line, Severity::Warning, fill(kW013, {*mcall_cycle}), "W013"));
+      add(issue_on_line(mcall_line, Severity::Warning, fill(kW013, {*mcall_cycle}), "W013"));
   }
 
   // E010 when the target after the jump at `i` is neither a block number nor
@@ -559,9 +559,9 @@ class SiemensRules : RuleRun {
   void check_end() {
     if (result_.blocks.empty()) return;
     const std::uint64_t last = result_.blocks.back().line_number;
-    if (!program_end_seen_) issues_.push_back(issue_on_line(last, Severity::Error, std::string(kE006), "E006"));
+    if (!program_end_seen_) add(issue_on_line(last, Severity::Error, std::string(kE006), "E006"));
     if (radius_compensation_)
-      issues_.push_back(issue_on_line(last, Severity::Error, std::string(kE007), "E007"));
+      add(issue_on_line(last, Severity::Error, std::string(kE007), "E007"));
   }
 
   bool feed_seen_ = false;

@@ -79,7 +79,7 @@ std::string arc_lines(const Arc& a, double scale) {
 std::vector<std::pair<double, double>> our_centres() {
   std::string program;
   for (const auto& a : kArcs) program += arc_lines(a, 1);
-  const auto t = compute_toolpath(program, "fanuc", std::nullopt, "B");
+  const auto t = compute_toolpath(program, "fanuc", std::nullopt, "B").value();
   std::vector<std::pair<double, double>> centres;
   for (const auto& s : t.segments)
     if (s.arc_center) centres.emplace_back((*s.arc_center)[0], (*s.arc_center)[2]);

@@ -1,5 +1,5 @@
 // The page-wide dialect and G-code system that every request to the core sends.
-import { appState } from './state.js';
+import { appState } from './store.js';
 import { readSetting } from './storage.js';
 
 let dialect = 'siemens840d';

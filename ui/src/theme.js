@@ -1,11 +1,11 @@
 // The dark and light themes and the remembered choice.
-import { appState } from './state.js';
+import { appState, update } from './store.js';
 import { readSetting, writeSetting } from './storage.js';
 import { tr } from './i18n.js';
 
 // Applies a theme: state, setting, body class and the theme button's tooltip.
 export function applyTheme(theme) {
-  appState.theme = theme;
+  update('theme', { theme });
   writeSetting('tornivex_theme', theme);
   const body = document.body;
   body.classList.forEach((name) => { if (name.startsWith('theme-')) body.classList.remove(name); });

@@ -11,7 +11,7 @@ void add_controle_commands(CommandTable& table) {
       "validate", Mode::Sync,
       [](const std::string& source, const std::optional<std::string>& dialect,
          const std::optional<std::string>& chemin) { return validator::validate(source, dialect, chemin); },
-      Text{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
+      ReadOnlyText{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
 
   table.add("compute_toolpath", Mode::Sync,
             [](const std::string& source, const std::optional<std::string>& dialect,
@@ -20,7 +20,7 @@ void add_controle_commands(CommandTable& table) {
               if (!drawn) return Answer::failure(drawn.error());
               return Answer::json(toolpath::to_json(*drawn));
             },
-            Text{"source"},
+            ReadOnlyText{"source"},
             OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
 }
 

@@ -1120,6 +1120,7 @@ export const DICTIONARY = [
   ["Programme trop long pour être analysé : plus d'un million de lignes (limite qui garde l'analyse dans la mémoire de la page)", "Program too long to analyse: more than one million lines (a limit that keeps the analysis within the page's memory)"],
   ["Programme trop dense pour être analysé : plus de 4 millions de mots (limite qui garde l'analyse dans la mémoire de la page)", "Program too dense to analyse: more than 4 million words (a limit that keeps the analysis within the page's memory)"],
   ["Trop de constats pour être affichés : plus d'un million, le programme n'est pas vérifié", "Too many findings to show: more than one million, the program is not checked"],
+  ["Le texte « {0} » contient à la ligne {1} une moitié isolée de paire UTF-16 (U+{2}), qu'aucun texte UTF-8 ne peut contenir : supprimez ou retapez ce caractère", "The text “{0}” holds on line {1} a lone half of a UTF-16 pair (U+{2}), which no UTF-8 text can hold: delete or retype this character"],
   ["Positionnement rapide", null],
   ["Déplacement en rapide (vitesse maximale machine) vers la position cible. Trajectoire non garantie linéaire.", null],
   ["Interpolation linéaire", null],

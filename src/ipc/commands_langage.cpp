@@ -3,6 +3,7 @@
 #include "ipc/dispatcher.h"
 #include "parser/dialecte.h"
 #include "parser/documentation.h"
+#include "parser/limites.h"
 #include "parser/parse.h"
 #include "parser/renumerotation.h"
 
@@ -15,14 +16,17 @@ void add_langage_commands(CommandTable& table) {
       [](const std::string& source, const Optional& dialect, const Optional& chemin) {
         return parser::parse_gcode(source, dialect, chemin);
       },
-      Text{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
+      ReadOnlyText{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
   table.add(
       "detect_dialect", Mode::Sync,
-      [](const std::string& source, const Optional& chemin) { return parser::detect_dialect(source, chemin); },
-      Text{"source"}, OptionalText{"chemin"});
+      [](const std::string& source, const Optional& chemin) -> Result<parser::Dialect> {
+        if (Status size = parser::check_source_size(source); !size) return error(size.error());
+        return parser::detect_dialect(source, chemin);
+      },
+      ReadOnlyText{"source"}, OptionalText{"chemin"});
   table.add(
       "get_doc", Mode::Sync,
-      [](const std::string& code, const Optional& dialect) { return parser::get_doc(code, dialect); }, Text{"code"},
+      [](const std::string& code, const Optional& dialect) { return parser::get_doc(code, dialect); }, ReadOnlyText{"code"},
       OptionalText{"dialect"});
   table.add(
       "renumber_lines", Mode::Sync,

@@ -14,16 +14,19 @@
 #include <vector>
 
 #include "ipc/args.h"
+#include "ipc/corps_json.h"
 #include "json/writer.h"
 
 namespace tornivex::ipc {
 
 class WorkerPool;
 
-// What the page sent as arguments: a JSON value, or a byte body.
+// What the page sent as arguments: a JSON value, or a byte body; with the
+// lone surrogates read_json_body replaced in the value.
 struct Payload {
   Json value = Json::object();
   bool bytes = false;
+  std::vector<LoneSurrogate> lone_surrogates;
 };
 
 // Raw bytes answered as they are (a PDF file), not as JSON.
@@ -86,6 +89,8 @@ Result<typename Kind::type> decode(const Call& call, const Kind& kind) {
   }
   auto value = Kind::read(*found);
   if (!value) return error(argument_error(kind.key, call.command, value.error()));
+  if constexpr (!std::is_same_v<Kind, ReadOnlyText>)
+    if (auto refused = lone_surrogate_refusal(call.payload.lone_surrogates, kind.key)) return error(*refused);
   return value;
 }
 

@@ -38,7 +38,7 @@ TEST(Validate, DialectChoice) {
       {"extension helps the content", "O1000\nEND2", {}, "/prog/PIECE.MPF",
        {"E006 Error 2 0-0 Fin de programme manquante (M30, M2, M17 ou RET requis)"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(forms(validate(c.source, c.dialect, c.chemin)), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(forms(validate(c.source, c.dialect, c.chemin).value()), c.expected) << c.name;
 }
 
 class ValidateCommand : public ::testing::Test {
@@ -135,7 +135,7 @@ TEST(Validate, AnyBytesGiveFindingsInPlace) {
     const std::string source = random_text(rng, rng() % 3000, true);
     for (const Optional& dialect : dialects) {
       SCOPED_TRACE(round);
-      check_findings(source, validate(source, dialect, std::nullopt));
+      check_findings(source, validate(source, dialect, std::nullopt).value());
     }
   }
 }

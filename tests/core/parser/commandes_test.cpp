@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 
 namespace tornivex::ipc {
 namespace {
@@ -15,8 +14,7 @@ class LangageCommands : public testing::Test {
     return (a.kind == Answer::Kind::Failure ? "error " : "") + a.body;
   }
   lancement::FichiersLancement lancement_;
-  WorkerPool pool_{1};
-  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}, pool_};
+  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}};
 };
 
 TEST_F(LangageCommands, Answers) {

@@ -12,7 +12,7 @@ namespace tornivex::ipc {
 void add_langage_commands(CommandTable& table) {
   using Optional = std::optional<std::string>;
   table.add(
-      "parse_gcode", Mode::Sync,
+      "parse_gcode", Mode::Compute,
       [](const std::string& source, const Optional& dialect, const Optional& chemin) {
         return parser::parse_gcode(source, dialect, chemin);
       },
@@ -29,13 +29,13 @@ void add_langage_commands(CommandTable& table) {
       [](const std::string& code, const Optional& dialect) { return parser::get_doc(code, dialect); }, ReadOnlyText{"code"},
       OptionalText{"dialect"});
   table.add(
-      "renumber_lines", Mode::Sync,
+      "renumber_lines", Mode::Compute,
       [](const std::string& source, std::uint32_t start, std::uint32_t step) {
         return parser::renumber_lines(source, start, step);
       },
       Text{"source"}, U32{"start"}, U32{"step"});
   table.add(
-      "remove_line_numbers", Mode::Sync,
+      "remove_line_numbers", Mode::Compute,
       [](const std::string& source) { return parser::remove_line_numbers(source); }, Text{"source"});
 }
 

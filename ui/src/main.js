@@ -5,6 +5,7 @@ import { currentLanguage, observeTranslations, setLanguage, translateTree } from
 import { initTheme, toggleTheme } from './theme.js';
 import { applyStoredSizes, initResizeHandles, initRibbon, restorePanelStates, togglePanel } from './frame.js';
 import { initDragDrop } from './dragdrop.js';
+import { install as installEditor } from './editor/index.js';
 
 // Modules loaded on first use.
 const loadLog = () => import('./log.js');
@@ -59,6 +60,7 @@ function start() {
   initRibbon();
   applyStoredSizes();
   initDragDrop();
+  installEditor();
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

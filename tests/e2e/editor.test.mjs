@@ -18,11 +18,20 @@ async function startInFrench(sandbox) {
 }
 
 // Opens `content` in a tab of its own, through the tab list when it is there.
+// Resolves to the tab's id.
 async function openTab(app, content, filePath = null, title = 'essai.mpf') {
   const answer = await app.driver.executeAsyncScript(`
     const [content, filePath, title, done] = arguments;
-    window.__TORNIVEX_TEST_EDITOR__.openTab(content, filePath, title).then(() => done(true), (e) => done(String(e)));`,
+    window.__TORNIVEX_TEST_EDITOR__.openTab(content, filePath, title).then((id) => done({ id }), (e) => done(String(e)));`,
   content, filePath, title);
+  assert.ok(answer.id, String(answer));
+  return answer.id;
+}
+
+async function showTab(app, id) {
+  const answer = await app.driver.executeAsyncScript(`
+    const [id, done] = arguments;
+    Promise.resolve(window.__TORNIVEX_TEST_EDITOR__.showTab(id)).then(() => done(true), (e) => done(String(e)));`, id);
   assert.equal(answer, true);
 }
 
@@ -308,5 +317,40 @@ describe('program editor', () => {
     }
     await action(app, 'edit.selectAll');
     assert.deepEqual(await app.script('const s = window.__TORNIVEX_TEST_EDITOR__.appState.editorView.state.selection.main; return [s.from, s.to]'), [0, 17]);
+  });
+
+  test('a tab shown again keeps its text, selection and undo history', async () => {
+    const first = await openTab(app, 'G0 X0\nG1 X1');
+    await setText(app, 'G0 X0\nG1 X1\nM30');
+    await select(app, 3);
+    const view = await app.script('return window.__firstView = window.__TORNIVEX_TEST_EDITOR__.appState.editorView, true');
+    assert.equal(view, true);
+    await openTab(app, 'N10 G0');
+    assert.equal(await editorText(app), 'N10 G0');
+    await showTab(app, first);
+    assert.equal(await app.script('return document.querySelectorAll("#editor-container .cm-editor").length'), 1);
+    assert.equal(await editorText(app), 'G0 X0\nG1 X1\nM30');
+    assert.equal(await app.script('return window.__TORNIVEX_TEST_EDITOR__.appState.editorView.state.selection.main.head'), 3);
+    await action(app, 'edit.undo');
+    assert.equal(await editorText(app), 'G0 X0\nG1 X1');
+  });
+
+  test('documentation on hover; a late answer after a tab switch changes nothing', async () => {
+    await watchCommands(app);
+    await openTab(app, 'G18 G90 G95\nCYCLE95\nM30');
+    await app.waitFor(async () => (await statusText(app, 'status-dialect')) === 'Siemens 840D · détecté', 'Siemens');
+    const cycle = await app.driver.findElement({ css: '#editor-container .tnx-cycle' });
+    await app.driver.actions().move({ origin: cycle }).perform();
+    await app.waitFor(async () => (await app.script('return document.querySelector("#doc-content h3")?.textContent')) === 'CYCLE95 — Gorge et chariotage (tournage)',
+      'the CYCLE95 entry on hover');
+    // A slow answer for a code of the tab left behind is dropped: the placeholder stays.
+    await setCommand(app, 'delay', 'get_doc', 800);
+    await select(app, 2);
+    await app.driver.sleep(400);          // the request is on the way
+    await openTab(app, 'X10');
+    await app.driver.sleep(900);
+    await setCommand(app, 'delay', 'get_doc', 0);
+    assert.equal(await app.script('return document.querySelector("#doc-content .placeholder")?.textContent'),
+      'Survolez un code G/M pour voir la documentation');
   });
 });

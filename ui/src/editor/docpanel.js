@@ -29,18 +29,19 @@ export function showCursorPosition(state) {
   element.classList.remove('vide');
 }
 
-// Looks up the code under the cursor 300 ms after the last cursor move.
-export function scheduleDocLookup(view) {
+// Documents the code at `pos` (the main cursor when not given: a pointer
+// resting over the text gives its own) 300 ms after the last move.
+export function scheduleDocLookup(view, pos = null) {
   clearTimeout(appState.docTimer);
-  update('editor/docTimer', { docTimer: setTimeout(() => documentCodeAt(view), DOC_DELAY) });
+  update('editor/docTimer', { docTimer: setTimeout(() => documentCodeAt(view, pos), DOC_DELAY) });
 }
 
-async function documentCodeAt(view) {
+async function documentCodeAt(view, pos) {
   if (appState.editorView !== view) return;
   const { state } = view;
-  const head = state.selection.main.head;
-  const line = state.doc.lineAt(head);
-  const code = codeAtCursor(line.text, head - line.from);
+  const at = Math.min(pos ?? state.selection.main.head, state.doc.length);
+  const line = state.doc.lineAt(at);
+  const code = codeAtCursor(line.text, at - line.from);
   if (!code) return;
   const doc = state.doc;
   const dialect = currentDialect();

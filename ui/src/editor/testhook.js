@@ -26,5 +26,11 @@ export function installTestHook({ createEditor }) {
       await createEditor(tab);
       return tab.id;
     },
+    // Shows the tab `id` again (through the tab list when there is one).
+    async showTab(id) {
+      if (hasService('activateTab')) return callService('activateTab', id);
+      update('test/showTab', { activeTabId: id });
+      return createEditor(appState.tabs.find((t) => t.id === id));
+    },
   };
 }

@@ -99,6 +99,14 @@ const listener = EditorView.updateListener.of((u) => {
   }
 });
 
+// A pointer resting over a code documents it, as the cursor does.
+const hoverDoc = EditorView.domEventHandlers({
+  mousemove(event, view) {
+    const pos = view.posAtCoords({ x: event.clientX, y: event.clientY });
+    if (pos !== null) scheduleDocLookup(view, pos);
+  },
+});
+
 function extensions(dialect, theme) {
   return [
     lineNumbers(),
@@ -130,6 +138,7 @@ function extensions(dialect, theme) {
     ]),
     listener,
     EditorView.lineWrapping,
+    hoverDoc,
   ];
 }
 

@@ -5,6 +5,12 @@ import { currentLanguage, observeTranslations, setLanguage, translateTree } from
 import { initTheme, toggleTheme } from './theme.js';
 import { applyStoredSizes, initResizeHandles, initRibbon, restorePanelStates, togglePanel } from './frame.js';
 import { initDragDrop } from './dragdrop.js';
+import { installActionClicks } from './actions.js';
+import { installShortcuts } from './shortcuts.js';
+import * as tabs from './tabs/index.js';
+import * as files from './files/index.js';
+import * as explorer from './explorer/index.js';
+import * as startup from './startup/index.js';
 
 // Modules loaded on first use.
 const loadLog = () => import('./log.js');
@@ -59,6 +65,10 @@ function start() {
   initRibbon();
   applyStoredSizes();
   initDragDrop();
+  for (const feature of [tabs, files, explorer, startup]) feature.install({});
+  installActionClicks();
+  installShortcuts();
+  startup.start().catch((error) => console.error('start:', error));
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

@@ -46,3 +46,13 @@ export function refocus(app) {
 
 export const visibleToasts = (app) => app.script(
   'return [...document.querySelectorAll(".tornivex-toast:not(.removing) .toast-message")].map((e) => e.textContent)');
+
+// Runs a session backup now (after the one running, if any) and waits for it.
+export function backupNow(app) {
+  return app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const { appState, collectSessionSnapshot } = window.__tornivexPage;
+    Promise.resolve(appState.backupManager.running)
+      .then(() => appState.backupManager.tick(collectSessionSnapshot))
+      .then(done, (e) => done(String(e)));`);
+}

@@ -151,6 +151,44 @@ describe('tabs and files', () => {
     assert.equal(essai.filePath, join(sandbox.work, 'essai.nc'));
   });
 
+  test('a copy takes the new name beside the old file and waits for a save', async () => {
+    const before = (await tabs(app)).find((t) => t.title === 'essai.nc');
+    await app.script(`
+      const title = [...document.querySelectorAll('#tab-bar .tab-title')].find((e) => e.textContent === 'essai.nc');
+      title.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));`);
+    await app.waitFor(() => app.script('return !!document.querySelector(".tab-rename-input")'), 'the field');
+    await app.script(`
+      const field = document.querySelector('.tab-rename-input');
+      field.value = 'copie';
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));`);
+    await click(app, '#modal-rename-copy');
+    const copy = (await tabs(app)).find((t) => t.title === 'copie.nc');
+    assert.equal(copy.filePath, join(sandbox.work, 'copie.nc'));
+    assert.equal(copy.modified, true);
+    assert.equal(copy.content, before.content);
+    assert.equal(existsSync(join(sandbox.work, 'essai.nc')), true);
+    assert.equal(existsSync(join(sandbox.work, 'copie.nc')), false);
+  });
+
+  test('a tab dragged onto the right half of the last tab moves to the end; a 4 px move is a click', async () => {
+    const titles = await shownTitles(app);
+    const rect = (title) => app.script(`
+      const r = [...document.querySelectorAll('#tab-bar .tab')].find((e) => e.textContent.includes(arguments[0])).getBoundingClientRect();
+      return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2), w: Math.round(r.width) };`, title);
+    const first = await rect(titles[0]);
+    const last = await rect(titles.at(-1));
+    await app.driver.actions({ async: true })
+      .move({ x: first.x, y: first.y, origin: 'viewport' }).press()
+      .move({ x: first.x + 4, y: first.y, origin: 'viewport' }).release().perform();
+    assert.deepEqual(await shownTitles(app), titles);
+    await app.driver.actions({ async: true })
+      .move({ x: first.x, y: first.y, origin: 'viewport' }).press()
+      .move({ x: first.x + 20, y: first.y, origin: 'viewport' })
+      .move({ x: last.x + Math.floor(last.w / 4), y: last.y, origin: 'viewport' })
+      .release().perform();
+    assert.deepEqual(await shownTitles(app), [...titles.slice(1), titles[0]]);
+  });
+
   test('F1 opens and closes the help, Escape closes it', async () => {
     const key = (k) => app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: arguments[0], bubbles: true }))', k);
     const helpShown = () => app.script('return !document.getElementById("modal-info-overlay").hidden');

@@ -1317,5 +1317,6 @@ export const DICTIONARY = [
   ["colonne", null],
   ["colonnes", null],
   ["remis", null],
+  ["Calcul du parcours impossible : {0}", "Tool path computation failed: {0}"],
   [CONTACT, CONTACT],
 ];

@@ -5,6 +5,7 @@ import { currentLanguage, observeTranslations, setLanguage, translateTree } from
 import { initTheme, toggleTheme } from './theme.js';
 import { applyStoredSizes, initResizeHandles, initRibbon, restorePanelStates, togglePanel } from './frame.js';
 import { initDragDrop } from './dragdrop.js';
+import { install as installToolpath } from './toolpath/index.js';
 
 // Modules loaded on first use.
 const loadLog = () => import('./log.js');
@@ -27,7 +28,6 @@ function wireJournal() {
 function wireFrame() {
   byId('btn-toggle-left').addEventListener('click', () => togglePanel('panel-left'));
   byId('btn-toggle-right').addEventListener('click', () => togglePanel('panel-right'));
-  byId('btn-toggle-toolpath').addEventListener('click', () => togglePanel('toolpath-container'));
   for (const close of document.querySelectorAll('[data-panel]')) {
     close.addEventListener('click', () => togglePanel(close.dataset.panel));
   }
@@ -59,6 +59,7 @@ function start() {
   initRibbon();
   applyStoredSizes();
   initDragDrop();
+  installToolpath();
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,56 +22,88 @@ class Reader {
   explicit Reader(const std::string& bytes) : bytes_(bytes) {}
 
   Toolpath read() {
-    EXPECT_EQ(bytes_.substr(0, 4), "TPC1");
-    std::uint32_t head[5];
+    EXPECT_EQ(bytes_.substr(0, 4), "TPC2");
+    std::uint32_t head[12];
     std::memcpy(head, bytes_.data() + 4, sizeof head);
-    at_ = 24;
-    const std::uint32_t nseg = head[0], nstate = head[1], nnon = head[2], ntext = head[3];
-    const auto seg_f64 = take<double>(nseg * 10);
-    const auto st_f64 = take<double>(nstate * 5);
-    const auto seg_u32 = take<std::uint32_t>(nseg * 4);
-    const auto st_u32 = take<std::uint32_t>(nstate * 5);
-    const auto nt_u32 = take<std::uint32_t>(nnon * 2);
+    at_ = 56;
+    const auto [nseg, nstate, nnon, ntext, ntext_bytes, nstart, ncentre, nfeed, nseg_ints, npos, nmodal, nstate_ints] =
+        std::to_array(head);
+    const auto ends = take<double>(nseg * 3);
+    const auto starts = take<double>(nstart * 3);
+    const auto centres = take<double>(ncentre * 3);
+    const auto feeds = take<double>(nfeed);
+    const auto positions = take<double>(npos * 3);
+    const auto modal = take<double>(nmodal * 2);
+    const auto blocks = take<std::uint32_t>(nseg);
+    const auto seg_ints = take<std::uint32_t>(nseg_ints * 3);
+    const auto state_ints = take<std::uint32_t>(nstate_ints * 5);
+    const auto nt = take<std::uint32_t>(nnon * 2);
     const auto offsets = take<std::uint32_t>(ntext + 1);
-    const auto seg_u8 = take<std::uint8_t>(nseg * 2);
-    const auto st_u8 = take<std::uint8_t>(nstate * 8);
-    const std::string text_bytes = bytes_.substr(at_, head[4]);
-    EXPECT_EQ(at_ + head[4], bytes_.size());
+    const auto seg_codes = take<std::uint8_t>(nseg * 2);
+    const auto state_codes = take<std::uint8_t>(nstate * 2);
+    const std::string text_bytes = bytes_.substr(at_, ntext_bytes);
+    EXPECT_EQ(at_ + ntext_bytes, bytes_.size());
     auto text = [&](std::uint32_t i) { return text_bytes.substr(offsets[i], offsets[i + 1] - offsets[i]); };
     auto optional = [&](std::uint32_t i) { return i ? std::optional<std::string>(text(i - 1)) : std::nullopt; };
+    auto point = [](const std::vector<double>& v, std::size_t k) { return Point{v[k * 3], v[k * 3 + 1], v[k * 3 + 2]}; };
 
     Toolpath t;
-    for (std::uint32_t i = 0; i < nseg; ++i) {
-      const double* f = &seg_f64[i * 10];
+    std::vector<std::uint32_t> names(nstate);
+    std::size_t pos = 0, mod = 0, ints = 0, seg = 0;
+    Point previous{0, 0, 0};
+    for (std::uint32_t i = 0; i < nstate; ++i) {
+      const std::uint8_t a = state_codes[i * 2], b = state_codes[i * 2 + 1];
+      ToolState s;
+      s.motion_mode = static_cast<MotionMode>(a & 3);
+      s.coord_mode = static_cast<CoordMode>(a >> 2 & 1);
+      s.feed_mode = static_cast<FeedMode>(a >> 3 & 1);
+      s.plane = static_cast<Plane>(a >> 4 & 3);
+      s.spindle = static_cast<Spindle>(a >> 6 & 3);
+      s.coolant = b & 1, s.css = b >> 1 & 1, s.diameter_mode = b >> 2 & 1;
+      Point p = previous;
+      while (seg < nseg && blocks[seg] < i) ++seg;
+      while (seg < nseg && blocks[seg] == i) p = point(ends, seg++);
+      if (b >> 3 & 1) p = point(positions, pos++);
+      s.x = p[0], s.y = p[1], s.z = p[2];
+      previous = p;
+      if (b >> 4 & 1) {
+        s.feed = modal[mod * 2], s.speed = modal[mod * 2 + 1];
+        ++mod;
+      } else if (i > 0) {
+        s.feed = t.states[i - 1].feed, s.speed = t.states[i - 1].speed;
+      }
+      if (b >> 5 & 1) {
+        const std::uint32_t* u = &state_ints[ints++ * 5];
+        s.tool = u[0], s.d_offset = u[1], s.active_wcs = text(u[2]), names[i] = u[3];
+        t.state_lines.push_back(u[4]);
+      } else {
+        const ToolState& q = t.states[i - 1];
+        s.tool = q.tool, s.d_offset = q.d_offset, s.active_wcs = q.active_wcs, names[i] = names[i - 1];
+        t.state_lines.push_back(t.state_lines.back() + 1);
+      }
+      s.tool_name = optional(names[i]);
+      t.states.push_back(s);
+    }
+    std::size_t start = 0, centre = 0, feed = 0, sints = 0;
+    for (std::uint32_t k = 0; k < nseg; ++k) {
+      const std::uint8_t flags = seg_codes[k * 2 + 1];
       Segment s;
-      s.block_index = seg_u32[i * 4];
-      s.line_number = seg_u32[i * 4 + 1];
-      s.start = {f[0], f[1], f[2]};
-      s.end = {f[3], f[4], f[5]};
-      if (seg_u8[i * 2 + 1]) s.arc_center = Point{f[6], f[7], f[8]};
-      s.feed = f[9];
-      s.tool = seg_u32[i * 4 + 2];
-      s.tool_name = optional(seg_u32[i * 4 + 3]);
-      s.motion = static_cast<MotionMode>(seg_u8[i * 2]);
+      s.block_index = blocks[k];
+      s.motion = static_cast<MotionMode>(seg_codes[k * 2]);
+      s.end = point(ends, k);
+      s.start = flags & 2 ? point(starts, start++) : t.segments.back().end;
+      if (flags & 1) s.arc_center = point(centres, centre++);
+      s.feed = flags & 4 ? feeds[feed++] : t.states[s.block_index].feed;
+      if (flags & 8) {
+        const std::uint32_t* u = &seg_ints[sints++ * 3];
+        s.line_number = u[0], s.tool = u[1], s.tool_name = optional(u[2]);
+      } else {
+        s.line_number = s.block_index + 1, s.tool = t.states[s.block_index].tool;
+        s.tool_name = optional(names[s.block_index]);
+      }
       t.segments.push_back(s);
     }
-    for (std::uint32_t i = 0; i < nstate; ++i) {
-      const double* f = &st_f64[i * 5];
-      const std::uint32_t* u = &st_u32[i * 5];
-      const std::uint8_t* b = &st_u8[i * 8];
-      ToolState s;
-      s.x = f[0], s.y = f[1], s.z = f[2], s.feed = f[3], s.speed = f[4];
-      s.tool = u[0], s.d_offset = u[1], s.active_wcs = text(u[2]), s.tool_name = optional(u[3]);
-      s.motion_mode = static_cast<MotionMode>(b[0]);
-      s.coord_mode = static_cast<CoordMode>(b[1]);
-      s.feed_mode = static_cast<FeedMode>(b[2]);
-      s.plane = static_cast<Plane>(b[3]);
-      s.spindle = static_cast<Spindle>(b[4]);
-      s.coolant = b[5], s.css = b[6], s.diameter_mode = b[7];
-      t.states.push_back(s);
-      t.state_lines.push_back(u[4]);
-    }
-    for (std::uint32_t i = 0; i < nnon; ++i) t.non_traces.push_back({nt_u32[i * 2], text(nt_u32[i * 2 + 1])});
+    for (std::uint32_t i = 0; i < nnon; ++i) t.non_traces.push_back({nt[i * 2], text(nt[i * 2 + 1])});
     return t;
   }
 
@@ -96,6 +129,10 @@ class CompactForm : public ::testing::Test {
     ASSERT_EQ(json.kind, ipc::Answer::Kind::Json);
     ASSERT_EQ(compact.kind, ipc::Answer::Kind::Bytes);
     EXPECT_EQ(to_json(Reader(compact.body).read()), json.body) << args.dump();
+    // What repeats is left out: a long program comes in far fewer bytes than its JSON.
+    if (json.body.size() > 100000) {
+      EXPECT_LT(compact.body.size() * 4, json.body.size());
+    }
   }
   lancement::FichiersLancement lancement_;
   ipc::WorkerPool pool_{1};

@@ -14,41 +14,146 @@ export const SEG = { sx: 0, sy: 1, sz: 2, ex: 3, ey: 4, ez: 5, cx: 6, cy: 7, cz:
 
 const finite = (v) => (Number.isFinite(v) ? v : null);
 
-// The tool path of `buffer` (an ArrayBuffer in the compact form).
+// The tool path of `buffer` (an ArrayBuffer in the compact form of
+// toolpath/compact.h), with what the form leaves out filled in again:
+// segNumbers (SEG per segment), stateNumbers (x, y, z, feed, speed),
+// segInts (block_index, line_number, tool, tool name), stateInts (tool,
+// d_offset, active_wcs, tool name, state line), segCodes (motion, has
+// centre), stateCodes (motion, coord, feed mode, plane, spindle, coolant,
+// css, diameter mode).
 export function decodeToolpath(buffer) {
-  const head = new Uint8Array(buffer, 0, 4);
-  if (String.fromCharCode(...head) !== 'TPC1') throw new Error('tool path: unknown compact form');
-  const [segmentCount, stateCount, nonTraceCount, textCount, textBytes] = new Uint32Array(buffer, 4, 5);
-  let at = 24;
+  if (String.fromCharCode(...new Uint8Array(buffer, 0, 4)) !== 'TPC2') throw new Error('tool path: unknown compact form');
+  const [nseg, nstate, nnon, ntext, textBytes, nStarts, nCentres, nFeeds, nSegInts, nPositions, nModal, nStateInts] =
+    new Uint32Array(buffer, 4, 12);
+  let at = 56;
   const take = (Type, count) => {
     const view = new Type(buffer, at, count);
     at = Math.ceil((at + count * Type.BYTES_PER_ELEMENT) / 8) * 8;
     return view;
   };
-  const segNumbers = take(Float64Array, segmentCount * SEG.size);
-  const stateNumbers = take(Float64Array, stateCount * 5);
-  const segInts = take(Uint32Array, segmentCount * 4);
-  const stateInts = take(Uint32Array, stateCount * 5);
-  const nonTraceInts = take(Uint32Array, nonTraceCount * 2);
-  const offsets = take(Uint32Array, textCount + 1);
-  const segCodes = take(Uint8Array, segmentCount * 2);
-  const stateCodes = take(Uint8Array, stateCount * 8);
+  const ends = take(Float64Array, nseg * 3);
+  const starts = take(Float64Array, nStarts * 3);
+  const centres = take(Float64Array, nCentres * 3);
+  const feeds = take(Float64Array, nFeeds);
+  const positions = take(Float64Array, nPositions * 3);
+  const modal = take(Float64Array, nModal * 2);
+  const blocks = take(Uint32Array, nseg);
+  const givenSeg = take(Uint32Array, nSegInts * 3);
+  const givenState = take(Uint32Array, nStateInts * 5);
+  const nonTraceInts = take(Uint32Array, nnon * 2);
+  const offsets = take(Uint32Array, ntext + 1);
+  const segFlags = take(Uint8Array, nseg * 2);
+  const stateFlags = take(Uint8Array, nstate * 2);
   const bytes = new Uint8Array(buffer, at, textBytes);
   const decoder = new TextDecoder();
   const texts = [];
-  for (let i = 0; i < textCount; i += 1) texts.push(decoder.decode(bytes.subarray(offsets[i], offsets[i + 1])));
+  for (let i = 0; i < ntext; i += 1) texts.push(decoder.decode(bytes.subarray(offsets[i], offsets[i + 1])));
+
+  const stateNumbers = new Float64Array(nstate * 5);
+  const stateInts = new Uint32Array(nstate * 5);
+  const stateCodes = new Uint8Array(nstate * 8);
+  let pos = 0;
+  let mod = 0;
+  let given = 0;
+  let seg = 0;
+  let px = 0;
+  let py = 0;
+  let pz = 0;
+  for (let i = 0; i < nstate; i += 1) {
+    const a = stateFlags[i * 2];
+    const b = stateFlags[i * 2 + 1];
+    const c = i * 8;
+    stateCodes[c] = a & 3;
+    stateCodes[c + 1] = (a >> 2) & 1;
+    stateCodes[c + 2] = (a >> 3) & 1;
+    stateCodes[c + 3] = (a >> 4) & 3;
+    stateCodes[c + 4] = (a >> 6) & 3;
+    stateCodes[c + 5] = b & 1;
+    stateCodes[c + 6] = (b >> 1) & 1;
+    stateCodes[c + 7] = (b >> 2) & 1;
+    while (seg < nseg && blocks[seg] < i) seg += 1;
+    while (seg < nseg && blocks[seg] === i) {
+      px = ends[seg * 3];
+      py = ends[seg * 3 + 1];
+      pz = ends[seg * 3 + 2];
+      seg += 1;
+    }
+    if (b & 8) {
+      px = positions[pos * 3];
+      py = positions[pos * 3 + 1];
+      pz = positions[pos * 3 + 2];
+      pos += 1;
+    }
+    const n = i * 5;
+    stateNumbers[n] = px;
+    stateNumbers[n + 1] = py;
+    stateNumbers[n + 2] = pz;
+    if (b & 16) {
+      stateNumbers[n + 3] = modal[mod * 2];
+      stateNumbers[n + 4] = modal[mod * 2 + 1];
+      mod += 1;
+    } else if (i > 0) {
+      stateNumbers[n + 3] = stateNumbers[n - 2];
+      stateNumbers[n + 4] = stateNumbers[n - 1];
+    }
+    if (b & 32) {
+      stateInts.set(givenState.subarray(given * 5, given * 5 + 5), n);
+      given += 1;
+    } else {
+      stateInts.copyWithin(n, n - 5, n - 1);
+      stateInts[n + 4] = stateInts[n - 1] + 1;
+    }
+  }
+
+  const segNumbers = new Float64Array(nseg * SEG.size);
+  const segInts = new Uint32Array(nseg * 4);
+  const segCodes = new Uint8Array(nseg * 2);
+  let start = 0;
+  let centre = 0;
+  let feed = 0;
+  given = 0;
+  for (let k = 0; k < nseg; k += 1) {
+    const flags = segFlags[k * 2 + 1];
+    const o = k * SEG.size;
+    const block = blocks[k];
+    segCodes[k * 2] = segFlags[k * 2];
+    segCodes[k * 2 + 1] = flags & 1;
+    if (flags & 2) {
+      segNumbers.set(starts.subarray(start * 3, start * 3 + 3), o);
+      start += 1;
+    } else {
+      segNumbers.copyWithin(o, o - SEG.size + 3, o - SEG.size + 6);
+    }
+    segNumbers.set(ends.subarray(k * 3, k * 3 + 3), o + 3);
+    if (flags & 1) {
+      segNumbers.set(centres.subarray(centre * 3, centre * 3 + 3), o + 6);
+      centre += 1;
+    }
+    segNumbers[o + 9] = flags & 4 ? feeds[feed++] : stateNumbers[block * 5 + 3];
+    segInts[k * 4] = block;
+    if (flags & 8) {
+      segInts.set(givenSeg.subarray(given * 3, given * 3 + 3), k * 4 + 1);
+      given += 1;
+    } else {
+      segInts[k * 4 + 1] = block + 1;
+      segInts[k * 4 + 2] = stateInts[block * 5];
+      segInts[k * 4 + 3] = stateInts[block * 5 + 3];
+    }
+  }
   const nonTraces = [];
-  for (let i = 0; i < nonTraceCount; i += 1) {
+  for (let i = 0; i < nnon; i += 1) {
     nonTraces.push({ line_number: nonTraceInts[i * 2], raison: texts[nonTraceInts[i * 2 + 1]] });
   }
   return {
-    segmentCount, stateCount, segNumbers, stateNumbers, segInts, stateInts, segCodes, stateCodes, texts, nonTraces,
+    segmentCount: nseg, stateCount: nstate, segNumbers, stateNumbers, segInts, stateInts, segCodes, stateCodes, texts, nonTraces,
   };
 }
 
 // A tool path with nothing in it: a blank text or a failed computation.
 export function emptyToolpath() {
-  return decodeToolpath(new Uint32Array([0x31435054, 0, 0, 0, 0, 0, 0, 0]).buffer);
+  const empty = new Uint32Array(16);
+  empty[0] = 0x32435054;
+  return decodeToolpath(empty.buffer);
 }
 
 const optionalText = (tp, n) => (n ? tp.texts[n - 1] : null);

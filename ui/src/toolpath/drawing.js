@@ -5,7 +5,7 @@
 // A step forward draws one segment into the played layer; a step back
 // starts again from the nearest saved copy of that layer.
 import { SEG } from './compact.js';
-import { Pen, newScratch, pixelOf, strokeSegment, VIEW_AXES } from './raster.js';
+import { Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
 
 const SLICE_MS = 10;
 const SNAPSHOT_EVERY = 8192;
@@ -18,41 +18,23 @@ const yieldToPage = () => new Promise((resolve) => {
 
 const now = () => performance.now();
 
+// Pixels drawn by a pen, shown through a canvas of their own.
 class Layer {
-  constructor() {
+  constructor(width = 1, height = 1) {
     this.canvas = document.createElement('canvas');
+    this.canvas.width = Math.max(1, width);
+    this.canvas.height = Math.max(1, height);
     this.context = this.canvas.getContext('2d');
-    this.image = null;
-    this.pixels = null;
-    this.pen = null;
-    this.width = 0;
-    this.height = 0;
-  }
-
-  reset(width, height) {
-    if (width !== this.width || height !== this.height || !this.image) {
-      this.width = width;
-      this.height = height;
-      this.canvas.width = Math.max(1, width);
-      this.canvas.height = Math.max(1, height);
-      this.image = this.context.createImageData(Math.max(1, width), Math.max(1, height));
-      this.pixels = new Uint32Array(this.image.data.buffer);
-      this.pen = new Pen(this.pixels, Math.max(1, width), Math.max(1, height));
-    } else {
-      this.pixels.fill(0);
-      this.pen.box = null;
-    }
+    this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
+    this.pixels = new Uint32Array(this.image.data.buffer);
+    this.pen = new Pen(this.pixels, this.canvas.width, this.canvas.height);
   }
 
   // Sends the pixels (all, or the box the pen touched) to the layer's canvas.
   publish(all) {
-    if (all) {
-      this.pen.box = null;
-      this.context.putImageData(this.image, 0, 0);
-      return;
-    }
     const box = this.pen.take();
-    if (box) this.context.putImageData(this.image, 0, 0, box.x, box.y, box.width, box.height);
+    if (all) this.context.putImageData(this.image, 0, 0);
+    else if (box) this.context.putImageData(this.image, 0, 0, box.x, box.y, box.width, box.height);
   }
 }
 
@@ -82,11 +64,11 @@ export class PathDrawing {
     this.snapshots = new Map();
     this.playedCount = 0;
     this.futureReady = false;
+    this.ready = false;
     this.futureDone = Promise.resolve();
     this.generation = 0;
     this.preview = null;
     this.renderDone = Promise.resolve();
-    this.scratch = newScratch();
   }
 
   get count() {
@@ -99,6 +81,13 @@ export class PathDrawing {
     this.from = from;
     this.to = to;
     this.current = Math.max(0, Math.min(current, to - from));
+    // Another program's pixels are never shown: nothing until this one is drawn.
+    this.under = new Layer();
+    this.future = new Layer();
+    this.played = new Layer();
+    this.ready = false;
+    this.futureReady = false;
+    this.preview = null;
   }
 
   // Sizes the canvas to its displayed size; answers whether it changed.
@@ -116,11 +105,11 @@ export class PathDrawing {
     return true;
   }
 
-  // The view in device pixels, for the layers.
+  // The screen mapping in device pixels, for the layers.
   deviceView() {
     const v = this.view;
     const r = this.ratio;
-    return { viewPlane: v.viewPlane, invertZ: v.invertZ, offsetX: v.offsetX * r, offsetY: v.offsetY * r, scale: v.scale * r };
+    return projector({ viewPlane: v.viewPlane, invertZ: v.invertZ, offsetX: v.offsetX * r, offsetY: v.offsetY * r, scale: v.scale * r });
   }
 
   // Plane coordinates [h, v] of a point, Z negated when the view says so.
@@ -204,8 +193,9 @@ export class PathDrawing {
     const snapshots = new Map();
     const clock = { deadline: now() + SLICE_MS };
     const current = this.current;
-    const played = new Layer();
-    const under = new Layer();
+    const size = [this.canvas.width, this.canvas.height];
+    const played = new Layer(...size);
+    const under = this.underStyle ? new Layer(...size) : this.under;
     if (!(await this.rasterize(played, this.from, this.from + current, (i) => this.style(i, true), view, generation, clock, snapshots))) return;
     if (current % SNAPSHOT_EVERY === 0) snapshots.set(current, played.pixels.slice());
     if (this.underStyle && !(await this.rasterize(under, 0, this.toolpath.segmentCount, (i) => this.underStyle(i), view, generation, clock))) return;
@@ -219,6 +209,7 @@ export class PathDrawing {
     this.snapshots = snapshots;
     this.playedCount = current;
     this.preview = null;
+    this.ready = true;
     if (this.current !== current) this.moveTo(this.current);
     else this.compose();
     // The segments not yet played are drawn afterwards: until the user goes
@@ -227,7 +218,7 @@ export class PathDrawing {
   }
 
   async renderFuture(generation, view) {
-    const future = new Layer();
+    const future = new Layer(this.canvas.width, this.canvas.height);
     const clock = { deadline: now() + SLICE_MS };
     if (!(await this.rasterize(future, this.from, this.to, (i) => this.style(i, false), view, generation, clock))) return;
     future.publish(true);
@@ -240,7 +231,6 @@ export class PathDrawing {
   // played layer every SNAPSHOT_EVERY segments into `snapshots`; answers
   // false when a newer drawing took over.
   async rasterize(layer, from, to, styleOf, view, generation, clock, snapshots = null) {
-    layer.reset(this.canvas.width, this.canvas.height);
     const pen = layer.pen;
     let last = null;
     for (let i = from; i < to; i += 1) {
@@ -250,7 +240,7 @@ export class PathDrawing {
         pen.style(s[0], s[1], s[2]);
         last = s;
       }
-      strokeSegment(pen, this.toolpath, i, view, this.scratch);
+      strokeSegment(pen, this.toolpath, i, view);
       if ((i & 255) === 0 && now() > clock.deadline) {
         await yieldToPage();
         if (generation !== this.generation) return false;
@@ -263,7 +253,7 @@ export class PathDrawing {
   // Plays `index` segments of the range, drawing only what changed.
   moveTo(index) {
     this.current = Math.max(0, Math.min(index, this.count));
-    if (this.generation === 0 || !this.played.image || this.preview) {
+    if (!this.ready || this.preview) {
       this.compose();
       return;
     }
@@ -302,7 +292,7 @@ export class PathDrawing {
         pen.style(s[0], s[1], s[2]);
         last = s;
       }
-      strokeSegment(pen, this.toolpath, i, view, this.scratch);
+      strokeSegment(pen, this.toolpath, i, view);
     }
   }
 
@@ -314,7 +304,7 @@ export class PathDrawing {
     c.fillRect(0, 0, this.canvas.width, this.canvas.height);
     c.setTransform(this.ratio, 0, 0, this.ratio, 0, 0);
     this.grid?.(c, this);
-    if (this.toolpath && this.count > 0 && this.played.image) {
+    if (this.toolpath && this.count > 0 && this.ready) {
       const p = this.preview;
       c.save();
       c.setTransform(1, 0, 0, 1, 0, 0);

@@ -4,7 +4,7 @@
 // they are walked, moves shorter than a pixel collapse into one pixel, and
 // arcs are cut into chords of under half a pixel of error.
 import { SEG } from './compact.js';
-import { arcGeometry } from './format.js';
+import { PLANE_AXES } from './format.js';
 
 const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
@@ -29,47 +29,25 @@ export function pixelOf(colour) {
 // "YZ"), Z negated when `invertZ`: [horizontal, vertical].
 export const VIEW_AXES = { XY: [0, 1], ZX: [2, 0], YZ: [1, 2] };
 
-// A view: plane, invertZ, offsetX, offsetY, scale (device pixels).
-export function project(view, x, y, z, out) {
-  const p = [x, y, view.invertZ ? -z : z];
+// The screen mapping of a view ({ viewPlane, invertZ, offsetX, offsetY,
+// scale }) as coefficients: screen x = ox + hx x + hy y + hz z, screen y =
+// oy + vx x + vy y + vz z (up on the screen is the positive vertical axis).
+export function projector(view) {
+  const zSign = view.invertZ ? -1 : 1;
   const [h, v] = VIEW_AXES[view.viewPlane];
-  out[0] = view.offsetX + p[h] * view.scale;
-  out[1] = view.offsetY - p[v] * view.scale;
-  return out;
-}
-
-// Clips the segment to [0, w) × [0, h) (Liang–Barsky); answers false when
-// nothing is left, else writes the clipped ends into `c`.
-function clip(x0, y0, x1, y1, w, h, c) {
-  let t0 = 0;
-  let t1 = 1;
-  const dx = x1 - x0;
-  const dy = y1 - y0;
-  const edges = [[-dx, x0], [dx, w - 1 - x0], [-dy, y0], [dy, h - 1 - y0]];
-  for (const [p, q] of edges) {
-    if (p === 0) {
-      if (q < 0) return false;
-    } else {
-      const t = q / p;
-      if (p < 0) {
-        if (t > t1) return false;
-        if (t > t0) t0 = t;
-      } else {
-        if (t < t0) return false;
-        if (t < t1) t1 = t;
-      }
-    }
-  }
-  c[0] = x0 + t0 * dx;
-  c[1] = y0 + t0 * dy;
-  c[2] = x0 + t1 * dx;
-  c[3] = y0 + t1 * dy;
-  return true;
+  const along = (axis, k) => (axis === k ? (k === 2 ? zSign : 1) : 0);
+  const s = view.scale;
+  return {
+    ox: view.offsetX, oy: view.offsetY,
+    hx: along(h, 0) * s, hy: along(h, 1) * s, hz: along(h, 2) * s,
+    vx: -along(v, 0) * s, vy: -along(v, 1) * s, vz: -along(v, 2) * s,
+    scale: s,
+  };
 }
 
 // A pen over one pixel buffer: `stroke` draws straight pieces with the
 // current colour, width (1 or more) and dash (0, or the length of the on and
-// off runs); `dirty` is the box touched since the last `take`.
+// off runs); `take` gives the box touched since its last call.
 export class Pen {
   constructor(pixels, width, height) {
     this.pixels = pixels;
@@ -81,8 +59,10 @@ export class Pen {
     this.phase = 0;
     this.lastX = -1;
     this.lastY = -1;
-    this.box = null;
-    this.clipped = new Float64Array(4);
+    this.boxLeft = Infinity;
+    this.boxTop = Infinity;
+    this.boxRight = -Infinity;
+    this.boxBottom = -Infinity;
   }
 
   style(colour, thick, dash) {
@@ -93,130 +73,193 @@ export class Pen {
     this.lastX = -1;
   }
 
-  mark(x0, y0, x1, y1) {
-    const b = this.box;
-    const t = this.thick;
-    if (!b) this.box = [Math.min(x0, x1) - t, Math.min(y0, y1) - t, Math.max(x0, x1) + t, Math.max(y0, y1) + t];
-    else {
-      b[0] = Math.min(b[0], x0 - t, x1 - t);
-      b[1] = Math.min(b[1], y0 - t, y1 - t);
-      b[2] = Math.max(b[2], x0 + t, x1 + t);
-      b[3] = Math.max(b[3], y0 + t, y1 + t);
-    }
-  }
-
   // The touched box since the last call, in whole pixels within the buffer, or null.
   take() {
-    const b = this.box;
-    this.box = null;
-    if (!b) return null;
-    const x = Math.max(0, Math.floor(b[0]));
-    const y = Math.max(0, Math.floor(b[1]));
-    const right = Math.min(this.width, Math.ceil(b[2]) + 1);
-    const bottom = Math.min(this.height, Math.ceil(b[3]) + 1);
+    const t = this.thick;
+    const x = Math.max(0, this.boxLeft - t);
+    const y = Math.max(0, this.boxTop - t);
+    const right = Math.min(this.width, this.boxRight + t + 1);
+    const bottom = Math.min(this.height, this.boxBottom + t + 1);
+    this.boxLeft = Infinity;
+    this.boxTop = Infinity;
+    this.boxRight = -Infinity;
+    this.boxBottom = -Infinity;
     return right > x && bottom > y ? { x, y, width: right - x, height: bottom - y } : null;
   }
 
   stroke(ax, ay, bx, by) {
-    if (!(Number.isFinite(ax) && Number.isFinite(ay) && Number.isFinite(bx) && Number.isFinite(by))) return;
-    const c = this.clipped;
-    if (!clip(ax, ay, bx, by, this.width, this.height, c)) return;
-    let x0 = Math.round(c[0]);
-    let y0 = Math.round(c[1]);
-    const x1 = Math.round(c[2]);
-    const y1 = Math.round(c[3]);
+    const maxX = this.width - 1;
+    const maxY = this.height - 1;
+    if (!(ax >= 0 && ax <= maxX && ay >= 0 && ay <= maxY && bx >= 0 && bx <= maxX && by >= 0 && by <= maxY)) {
+      // Liang–Barsky clipping to the buffer; nothing left, or a value missing: nothing drawn.
+      if (!(Number.isFinite(ax) && Number.isFinite(ay) && Number.isFinite(bx) && Number.isFinite(by))) return;
+      const dx = bx - ax;
+      const dy = by - ay;
+      let t0 = 0;
+      let t1 = 1;
+      const edge = (p, q) => {
+        if (p === 0) return q >= 0;
+        const t = q / p;
+        if (p < 0) {
+          if (t > t1) return false;
+          if (t > t0) t0 = t;
+        } else {
+          if (t < t0) return false;
+          if (t < t1) t1 = t;
+        }
+        return true;
+      };
+      if (!(edge(-dx, ax) && edge(dx, maxX - ax) && edge(-dy, ay) && edge(dy, maxY - ay))) return;
+      const nx = ax + t0 * dx;
+      const ny = ay + t0 * dy;
+      bx = ax + t1 * dx;
+      by = ay + t1 * dy;
+      ax = nx;
+      ay = ny;
+    }
+    let x0 = Math.round(ax);
+    let y0 = Math.round(ay);
+    const x1 = Math.round(bx);
+    const y1 = Math.round(by);
     // Under a pixel, and where the last piece ended: nothing new to draw.
     if (x0 === x1 && y0 === y1 && x0 === this.lastX && y0 === this.lastY) return;
     this.lastX = x1;
     this.lastY = y1;
-    this.mark(x0, y0, x1, y1);
-    const { pixels, width, height, colour, dash } = this;
+    if (x0 < this.boxLeft) this.boxLeft = x0;
+    if (x1 < this.boxLeft) this.boxLeft = x1;
+    if (y0 < this.boxTop) this.boxTop = y0;
+    if (y1 < this.boxTop) this.boxTop = y1;
+    if (x0 > this.boxRight) this.boxRight = x0;
+    if (x1 > this.boxRight) this.boxRight = x1;
+    if (y0 > this.boxBottom) this.boxBottom = y0;
+    if (y1 > this.boxBottom) this.boxBottom = y1;
+    const { pixels, width, colour, dash } = this;
     const dx = Math.abs(x1 - x0);
     const dy = -Math.abs(y1 - y0);
     const sx = x0 < x1 ? 1 : -1;
     const sy = y0 < y1 ? 1 : -1;
-    // Thickness goes across the line: vertical offsets for a flat line, horizontal for a steep one.
-    const steep = -dy > dx;
-    const extra = this.thick - 1;
+    // Thickness goes across the line: to the right of a steep line, below a flat one.
+    const across = -dy > dx ? (x0 < maxX && x1 < maxX ? 1 : 0) : (y0 < maxY && y1 < maxY ? width : 0);
+    const thick = this.thick > 1 && across !== 0;
     let err = dx + dy;
-    let phase = this.phase;
-    for (;;) {
-      if (dash === 0 || (phase % (2 * dash)) < dash) {
-        pixels[y0 * width + x0] = colour;
-        for (let k = 1; k <= extra; k += 1) {
-          if (steep) {
-            if (x0 + k < width) pixels[y0 * width + x0 + k] = colour;
-          } else if (y0 + k < height) {
-            pixels[(y0 + k) * width + x0] = colour;
-          }
+    let at = y0 * width + x0;
+    const step = sy * width;
+    if (dash === 0) {
+      for (;;) {
+        pixels[at] = colour;
+        if (thick) pixels[at + across] = colour;
+        if (x0 === x1 && y0 === y1) break;
+        const e2 = 2 * err;
+        if (e2 >= dy) {
+          err += dy;
+          x0 += sx;
+          at += sx;
+        }
+        if (e2 <= dx) {
+          err += dx;
+          y0 += sy;
+          at += step;
         }
       }
-      phase += 1;
+      return;
+    }
+    let phase = this.phase;
+    const period = 2 * dash;
+    for (;;) {
+      if (phase < dash) {
+        pixels[at] = colour;
+        if (thick) pixels[at + across] = colour;
+      }
+      phase = phase + 1 === period ? 0 : phase + 1;
       if (x0 === x1 && y0 === y1) break;
       const e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
         x0 += sx;
+        at += sx;
       }
       if (e2 <= dx) {
         err += dx;
         y0 += sy;
+        at += step;
       }
     }
     this.phase = phase;
   }
 }
 
-const ARC_PLANES = ['G17', 'G18', 'G19'];
+// Arc planes by state code: the indices of (x, y, z) it turns in (see PLANE_AXES).
+const ARC_AXES = [PLANE_AXES.G17, PLANE_AXES.G18, PLANE_AXES.G19];
 
-// Draws segment `i` of tool path `tp` with the pen's style: an arc with a
-// centre as chords around it in its own plane (`planeOf(i)`), turning as
-// G2 or G3 says, then seen through the view, so a mirrored view mirrors the
-// arc instead of drawing its complement; anything else straight.
-export function strokeSegment(pen, tp, i, view, scratch) {
+// Draws segment `i` of tool path `tp` with the pen's style through
+// projector `p`: an arc with a centre as chords of under half a pixel of
+// error, turning as G2 or G3 says in its own plane (the state's), so a
+// mirrored view mirrors the arc instead of drawing its complement; anything
+// else straight.
+export function strokeSegment(pen, tp, i, p) {
   const f = tp.segNumbers;
   const o = i * SEG.size;
+  const x0 = f[o];
+  const y0 = f[o + 1];
+  const z0 = f[o + 2];
+  const x1 = f[o + 3];
+  const y1 = f[o + 4];
+  const z1 = f[o + 5];
+  const ax = p.ox + p.hx * x0 + p.hy * y0 + p.hz * z0;
+  const ay = p.oy + p.vx * x0 + p.vy * y0 + p.vz * z0;
+  const bx = p.ox + p.hx * x1 + p.hy * y1 + p.hz * z1;
+  const by = p.oy + p.vx * x1 + p.vy * y1 + p.vz * z1;
   const motion = tp.segCodes[i * 2];
-  const a = project(view, f[o], f[o + 1], f[o + 2], scratch.a);
-  const b = project(view, f[o + 3], f[o + 4], f[o + 5], scratch.b);
-  if (motion >= 2 && tp.segCodes[i * 2 + 1]) {
-    const stateIndex = tp.segInts[i * 4];
-    const plane = ARC_PLANES[stateIndex < tp.stateCount ? tp.stateCodes[stateIndex * 8 + 3] : 0];
-    const start = [f[o], f[o + 1], f[o + 2]];
-    const end = [f[o + 3], f[o + 4], f[o + 5]];
-    const arc = arcGeometry(start, end, [f[o + 6], f[o + 7], f[o + 8]], motion === 3 ? 'G3' : 'G2', plane);
-    if (arc) {
-      const pixelsRadius = arc.radius * view.scale;
-      const step = pixelsRadius > 0.5 ? 2 * Math.acos(Math.max(-1, 1 - 0.5 / pixelsRadius)) : 2 * Math.PI;
-      const pieces = Math.min(1024, Math.max(1, Math.ceil(Math.abs(arc.sweep) / step)));
-      const [ka, kb] = arc.axes;
-      const other = 3 - ka - kb;
-      const point = [0, 0, 0];
-      const centreA = f[o + 6 + ka];
-      const centreB = f[o + 6 + kb];
-      let px = a[0];
-      let py = a[1];
-      for (let k = 1; k <= pieces; k += 1) {
-        const t = k / pieces;
-        if (k === pieces) {
-          point[0] = end[0];
-          point[1] = end[1];
-          point[2] = end[2];
-        } else {
-          const angle = arc.startAngle + arc.sweep * t;
-          point[ka] = centreA + arc.radius * Math.cos(angle);
-          point[kb] = centreB + arc.radius * Math.sin(angle);
-          point[other] = start[other] + (end[other] - start[other]) * t;
-        }
-        const q = project(view, point[0], point[1], point[2], scratch.c);
-        pen.stroke(px, py, q[0], q[1]);
-        px = q[0];
-        py = q[1];
-      }
-      return;
-    }
+  if (motion < 2 || tp.segCodes[i * 2 + 1] === 0) {
+    pen.stroke(ax, ay, bx, by);
+    return;
   }
-  pen.stroke(a[0], a[1], b[0], b[1]);
+  const stateIndex = tp.segInts[i * 4];
+  const [ka, kb] = ARC_AXES[stateIndex < tp.stateCount ? tp.stateCodes[stateIndex * 8 + 3] : 0];
+  const ca = f[o + 6 + ka];
+  const cb = f[o + 6 + kb];
+  const sa = f[o + ka] - ca;
+  const sb = f[o + kb] - cb;
+  const radius = Math.hypot(sa, sb);
+  if (!(radius >= 1e-9)) {
+    pen.stroke(ax, ay, bx, by);
+    return;
+  }
+  const startAngle = Math.atan2(sb, sa);
+  let sweep = Math.atan2(f[o + 3 + kb] - cb, f[o + 3 + ka] - ca) - startAngle;
+  if (motion === 3) {
+    while (sweep <= 1e-12) sweep += 2 * Math.PI;
+  } else {
+    while (sweep >= -1e-12) sweep -= 2 * Math.PI;
+  }
+  const pixelsRadius = radius * p.scale;
+  const step = pixelsRadius > 0.5 ? 2 * Math.acos(1 - 0.5 / pixelsRadius) : 2 * Math.PI;
+  const pieces = Math.min(1024, Math.ceil(Math.abs(sweep) / step));
+  if (pieces <= 1) {
+    pen.stroke(ax, ay, bx, by);
+    return;
+  }
+  // Screen steps of one unit along the plane's two axes and the third.
+  const other = 3 - ka - kb;
+  const coefH = [p.hx, p.hy, p.hz];
+  const coefV = [p.vx, p.vy, p.vz];
+  const cx = p.ox + coefH[ka] * ca + coefH[kb] * cb;
+  const cy = p.oy + coefV[ka] * ca + coefV[kb] * cb;
+  const start = f[o + other];
+  const rise = f[o + 3 + other] - start;
+  let px = ax;
+  let py = ay;
+  for (let k = 1; k < pieces; k += 1) {
+    const t = k / pieces;
+    const angle = startAngle + sweep * t;
+    const da = radius * Math.cos(angle);
+    const db = radius * Math.sin(angle);
+    const dz = start + rise * t;
+    const qx = cx + coefH[ka] * da + coefH[kb] * db + coefH[other] * dz;
+    const qy = cy + coefV[ka] * da + coefV[kb] * db + coefV[other] * dz;
+    pen.stroke(px, py, qx, qy);
+    px = qx;
+    py = qy;
+  }
+  pen.stroke(px, py, bx, by);
 }
-
-export const newScratch = () => ({ a: [0, 0], b: [0, 0], c: [0, 0] });

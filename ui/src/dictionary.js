@@ -1327,5 +1327,6 @@ export const DICTIONARY = [
   ["Contrôle simplifié de la page : le contrôle complet n'a pas pu tourner ({0}).", "Simplified check by the page: the full check could not run ({0})."],
   ["Contrôle du programme impossible, contrôle simplifié à la place : {0}", "Program check impossible, simplified check instead: {0}"],
   ["Programme modifié pendant le calcul : rien n'a été changé, relancez la commande.", "The program changed during the computation: nothing was changed, run the command again."],
+  ["Calcul du parcours impossible : {0}", "Tool path computation failed: {0}"],
   [CONTACT, CONTACT],
 ];

@@ -15,10 +15,11 @@ import * as tabs from './tabs/index.js';
 import * as files from './files/index.js';
 import * as explorer from './explorer/index.js';
 import * as startup from './startup/index.js';
+import * as toolpath from './toolpath/index.js';
 
 // The features, in the order they install: the frame first (theme and layout
 // before anything is drawn), notices and the log before the features that use them.
-const FEATURES = [frame, notices, log, dragdrop, editor, tabs, files, explorer, startup];
+const FEATURES = [frame, notices, log, dragdrop, editor, tabs, files, explorer, toolpath, startup];
 
 // What every install receives.
 const context = {

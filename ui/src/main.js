@@ -5,6 +5,9 @@ import { currentLanguage, observeTranslations, setLanguage, translateTree } from
 import { initTheme, toggleTheme } from './theme.js';
 import { applyStoredSizes, initResizeHandles, initRibbon, restorePanelStates, togglePanel } from './frame.js';
 import { initDragDrop } from './dragdrop.js';
+import { installActionClicks } from './actions.js';
+import { installShortcuts } from './shortcuts.js';
+import { install as installFleets } from './fleets/index.js';
 
 // Modules loaded on first use.
 const loadLog = () => import('./log.js');
@@ -59,6 +62,9 @@ function start() {
   initRibbon();
   applyStoredSizes();
   initDragDrop();
+  installActionClicks();
+  installShortcuts();
+  installFleets();
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

@@ -62,9 +62,9 @@ function headerButtons() {
 
 function toggleEditing() {
   if (!current) return true;
-  const { EditorState, EditorView } = codemirror;
+  const { EditorState } = codemirror;
   current.editing = !current.editing;
-  current.view.dispatch({ effects: current.readOnly.reconfigure([EditorState.readOnly.of(!current.editing), EditorView.editable.of(current.editing)]) });
+  current.view.dispatch({ effects: current.readOnly.reconfigure(EditorState.readOnly.of(!current.editing)) });
   headerButtons();
   showToast(current.editing ? tr('Mode édition activé') : tr('Mode lecture seule'), 'info');
   return true;
@@ -88,7 +88,7 @@ export async function createFamilyEditor(container, content, family, path) {
         lineNumbers(), highlightActiveLine(), history(), bracketMatching(),
         keymap.of([...defaultKeymap, ...historyKeymap]),
         language.of([]),
-        readOnly.of([EditorState.readOnly.of(true), EditorView.editable.of(false)]),
+        readOnly.of(EditorState.readOnly.of(true)),
         keymap.of([
           { key: 'Mod-s', run: () => { enregistrerFichierOuvert(); return true; } },
           { key: 'Mod-e', run: () => toggleEditing() },

@@ -2,13 +2,19 @@
 // a state and a reason, each with its programs; machines that read the same
 // share one row until it is opened.
 import { h, fileText, replaceChildren } from '../dom.js';
-import { tr, countWithNoun, nounForCount } from '../i18n.js';
+import { tr, countWithNoun } from '../i18n.js';
 import { ask } from '../dialogs.js';
 import { basculerGroupe, resumeParc } from './overview.js';
 
 // Machines whose program list is shown, for the life of the page.
 const openRows = new Set();
 const ORPHANS = '__orphans__';
+
+// "{n} écart(s) gardé(s)".
+function keptText(n) {
+  const ecarts = countWithNoun(n, 'écart');
+  return n > 1 ? tr`${ecarts} gardés` : tr`${ecarts} gardé`;
+}
 
 // The row of each machine of `scan` given the fleet summary (or null):
 // { nom, couleur, etat, raison }.
@@ -23,18 +29,19 @@ export function machineRows(scan, summary) {
     if (machine.missing.length > 0) {
       couleur = 'abs';
       const n = machine.missing.length;
-      etat = single ? tr('programme absent') : `${n} ${nounForCount(n, 'programme')} ${n > 1 ? tr('absents') : tr('absent')}`;
-      raison.push(`${machine.missing.slice(0, 2).join(', ')}${n > 2 ? '…' : ''} ${tr('introuvable')}`);
+      const programmes = countWithNoun(n, 'programme');
+      etat = single ? tr('programme absent') : n > 1 ? tr`${programmes} absents` : tr`${programmes} absent`;
+      raison.push(tr`${machine.missing.slice(0, 2).join(', ')}${n > 2 ? '…' : ''} introuvable`);
     } else if (s && s.ecarts > 0) {
       couleur = 'mod';
-      etat = `${countWithNoun(s.ecarts, 'écart')} ${tr('à traiter')}`;
+      etat = tr`${countWithNoun(s.ecarts, 'écart')} à traiter`;
     } else if (s && s.gardes > 0) {
-      etat = `${countWithNoun(s.gardes, 'écart')} ${s.gardes > 1 ? tr('gardés') : tr('gardé')}`;
+      etat = keptText(s.gardes);
       raison.push(tr('compensation propre à la machine'));
     } else if (!s) etat = tr('à comparer');
     else etat = tr('identique au modèle');
-    if (s && s.gardes > 0 && couleur !== 'ok') raison.push(`${countWithNoun(s.gardes, 'écart')} ${s.gardes > 1 ? tr('gardés') : tr('gardé')}`);
-    if (machine.extra.length > 0) raison.push(`${countWithNoun(machine.extra.length, 'programme')} ${tr('en plus')}`);
+    if (s && s.gardes > 0 && couleur !== 'ok') raison.push(keptText(s.gardes));
+    if (machine.extra.length > 0) raison.push(tr`${countWithNoun(machine.extra.length, 'programme')} en plus`);
     rows.push({ nom: machine.name, couleur, etat, raison: raison.join(' · ') });
   }
   return rows;
@@ -103,7 +110,7 @@ export function renderSubfolderFileList(listEl, headerEl, fleet, openPath, filte
       fleet.modelSubfolder ? tr('Relisez les dossiers pour charger les machines.') : tr('Choisissez la machine de référence.')));
     return;
   }
-  headerEl.textContent = `${tr('Machines du parc')} · ${scan.variants.length + 1}`;
+  headerEl.textContent = tr`Machines du parc · ${scan.variants.length + 1}`;
   const summary = resumeParc();
   const rows = machineRows(scan, summary);
   const groups = machineGroups(rows, summary);

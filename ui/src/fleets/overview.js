@@ -58,18 +58,11 @@ const showAll = () => readSetting(SHOW_ALL_KEY) === 'true';
 
 export const resumeParc = () => view.summary;
 
-export function attendreProchainRendu() {
-  return new Promise((resolve) => {
-    const done = () => { window.removeEventListener('tornivex:resume-parc', done); clearTimeout(timer); resolve(); };
-    const timer = setTimeout(done, 5000);
-    window.addEventListener('tornivex:resume-parc', done);
-  });
-}
-
 // Forgets the drawn fleet (another entry, or no fleet, is shown).
 export function resetOverview() {
   view.drawing += 1;
   view.current = null;
+  view.summary = null;
 }
 
 export function basculerGroupe(name) {
@@ -85,6 +78,9 @@ export function basculerGroupe(name) {
 export async function renderOverview(container, entry, hooks) {
   const number = ++view.drawing;
   view.hooks = hooks;
+  // Until this drawing ends, no action or redraw works on the previous rows.
+  view.current = null;
+  view.summary = null;
   const scan = entry.subfolderScan;
   const fleetPath = normalizePath(entry.path);
   const modelFolder = joinPath(fleetPath, entry.modelSubfolder);
@@ -162,14 +158,18 @@ function highlighted(line, reference, dialect, n) {
   return h('span', { class: 'mc-words' }, parts);
 }
 
+// "{n} gardé(s)".
+const kept = (n) => (n > 1 ? tr`${n} gardés` : tr`${n} gardé`);
+
 function columnChip(c, column) {
   const runs = c.analysis.runs.get(column.machine);
   const group = column.members.length > 1;
   let text;
   if (runs.ecarts > 0) {
-    text = countWithNoun(runs.ecarts, 'écart') + (group ? ` ${tr(runs.ecarts > 1 ? 'communs' : 'commun')}` : '');
-    if (runs.gardes > 0) text += ` · ${runs.gardes} ${tr(runs.gardes > 1 ? 'gardés' : 'gardé')}`;
-  } else text = runs.gardes > 0 ? `✓ ${runs.gardes} ${tr(runs.gardes > 1 ? 'gardés' : 'gardé')}` : tr('identique');
+    const ecarts = countWithNoun(runs.ecarts, 'écart');
+    text = !group ? ecarts : runs.ecarts > 1 ? tr`${ecarts} communs` : tr`${ecarts} commun`;
+    if (runs.gardes > 0) text += ` · ${kept(runs.gardes)}`;
+  } else text = runs.gardes > 0 ? `✓ ${kept(runs.gardes)}` : tr('identique');
   return h('span', { class: ['mc-chip', runs.ecarts > 0 && 'mc-chip-on'] }, text);
 }
 
@@ -255,18 +255,24 @@ function drawTable(c) {
       onchange: (event) => { writeSetting(SHOW_ALL_KEY, event.target.checked ? 'false' : 'true'); redraw(); },
     }), ` ${tr('Écarts seulement')}`);
   const { counts } = analysis;
-  const parts = [`${countWithNoun(analysis.numbered.length, 'écart')} ${tr('avec le modèle')}`];
-  const agree = (n, word, plural) => `${countWithNoun(n, 'ligne')} ${tr(n > 1 ? plural : word)}`;
-  if (counts.modified) parts.push(agree(counts.modified, 'modifiée', 'modifiées'));
-  if (counts.added) parts.push(`+${agree(counts.added, 'ajoutée', 'ajoutées')}`);
-  if (counts.absent) parts.push(`−${agree(counts.absent, 'absente', 'absentes')}`);
-  if (counts.comments) parts.push(`${countWithNoun(counts.comments, 'commentaire')} ${tr(counts.comments > 1 ? 'ignorés' : 'ignoré')}`);
-  if (counts.kept) parts.push(`✓ ${countWithNoun(counts.kept, 'écart')} ${tr(counts.kept > 1 ? 'gardés' : 'gardé')} ${tr('comme compensation')}`);
+  const parts = [tr`${countWithNoun(analysis.numbered.length, 'écart')} avec le modèle`];
+  const lines = (n) => countWithNoun(n, 'ligne');
+  if (counts.modified) parts.push(counts.modified > 1 ? tr`${lines(counts.modified)} modifiées` : tr`${lines(counts.modified)} modifiée`);
+  if (counts.added) parts.push(`+${counts.added > 1 ? tr`${lines(counts.added)} ajoutées` : tr`${lines(counts.added)} ajoutée`}`);
+  if (counts.absent) parts.push(`−${counts.absent > 1 ? tr`${lines(counts.absent)} absentes` : tr`${lines(counts.absent)} absente`}`);
+  if (counts.comments) {
+    const comments = countWithNoun(counts.comments, 'commentaire');
+    parts.push(counts.comments > 1 ? tr`${comments} ignorés` : tr`${comments} ignoré`);
+  }
+  if (counts.kept) {
+    const ecarts = countWithNoun(counts.kept, 'écart');
+    parts.push(`✓ ${counts.kept > 1 ? tr`${ecarts} gardés comme compensation` : tr`${ecarts} gardé comme compensation`}`);
+  }
   if (analysis.columns.length < analysis.taken.length) {
-    parts.push(`${countWithNoun(analysis.columns.length, 'colonne')} ${tr('pour')} ${countWithNoun(analysis.taken.length, 'machine')} ${tr('(identiques regroupées)')}`);
+    parts.push(tr`${countWithNoun(analysis.columns.length, 'colonne')} pour ${countWithNoun(analysis.taken.length, 'machine')} (identiques regroupées)`);
   }
   const unread = machines.length - analysis.taken.length;
-  if (unread > 0) parts.push(`${countWithNoun(unread, 'machine')} ${tr('sans ce programme')}`);
+  if (unread > 0) parts.push(tr`${countWithNoun(unread, 'machine')} sans ce programme`);
   const summaryLine = h('div', { class: 'mc-summary' }, parts.map((p) => h('span', { class: 'mc-summary-part' }, p)),
     h('span', { class: 'mc-legend' }, h('span', { class: 'mc-modified' }, tr('Modifié')), h('span', { class: 'mc-added' }, tr('Ajouté')),
       h('span', { class: 'mc-absent' }, tr('Absent'))));
@@ -309,17 +315,17 @@ function drawTable(c) {
 // ----- The right panel -----
 
 const whoOf = (c, d) => (d.membres.length > 1 ? countWithNoun(d.membres.length, 'machine') : c.machines[d.v].name);
-const whomOf = (c, d) => (d.membres.length > 1 ? `${tr('les')} ${countWithNoun(d.membres.length, 'machine')}` : c.machines[d.v].name);
+const whomOf = (c, d) => (d.membres.length > 1 ? tr`les ${countWithNoun(d.membres.length, 'machine')}` : c.machines[d.v].name);
 
 function placeOf(c, d) {
   const row = c.rows[d.r];
   if (row.inserted) {
     const before = c.rows.find((x) => !x.inserted && x.lineNum === row.lineNum - 1);
     if (!before) return tr('après le début');
-    return `${tr('après')} ${nWord(before.modelText) ?? tr('la ligne')} · ${tr('ligne')} ${before.lineNum}`;
+    return tr`après ${nWord(before.modelText) ?? tr('la ligne')} · ligne ${before.lineNum}`;
   }
   const word = nWord(row.modelText) ?? nWord(row.variants[d.v].text) ?? '';
-  return `${word} · ${tr('ligne')} ${row.lineNum}`;
+  return tr`${word} · ligne ${row.lineNum}`;
 }
 
 function machineComment(c, d) {
@@ -354,7 +360,7 @@ function changesOf(c, d) {
   for (const r of d.rows) {
     const row = c.rows[r];
     if (!row.inserted) {
-      out.push(h('div', { class: 'pc-line' }, `${tr('Modèle')} : `,
+      out.push(h('div', { class: 'pc-line' }, tr('Modèle : '),
         d.kind === 'modified' ? highlighted(row.modelText, row.variants[d.v].text, c.dialect, 60) : fileText('span', {}, cut(row.modelText, 60))));
     }
   }
@@ -373,22 +379,23 @@ function changesOf(c, d) {
 function differenceCard(c, d, title) {
   const n = d.rows.length;
   const whom = whomOf(c, d);
-  const chip = d.kind === 'added' ? `${countWithNoun(n, 'ligne')} ${tr('en plus')}`
-    : d.kind === 'absent' ? `${countWithNoun(n, 'ligne')} ${tr(n > 1 ? 'absentes' : 'absente')} ${tr('sur')} ${whom}`
+  const lines = countWithNoun(n, 'ligne');
+  const chip = d.kind === 'added' ? tr`${lines} en plus`
+    : d.kind === 'absent' ? (n > 1 ? tr`${lines} absentes sur ${whom}` : tr`${lines} absente sur ${whom}`)
       : tr('différent du modèle');
   const comment = machineComment(c, d);
-  const fixLabel = d.kind === 'added' ? `${tr('Retirer de')} ${whom}` : d.kind === 'absent' ? `${tr('Remettre sur')} ${whom}` : tr('Corriger comme le modèle');
+  const fixLabel = d.kind === 'added' ? tr`Retirer de ${whom}` : d.kind === 'absent' ? tr`Remettre sur ${whom}` : tr('Corriger comme le modèle');
   return h('div', { class: `pc-card pc-${d.kind}`, dataset: { num: String(d.num) } },
     h('div', { class: 'pc-head' }, h('span', { class: `mc-num mc-num-${d.kind}` }, String(d.num)),
       title ? h('b', {}, title) : [fileText('b', {}, whoOf(c, d)), h('span', { class: 'mc-chip' }, chip)]),
     h('div', { class: 'pc-place' }, placeOf(c, d)),
     changesOf(c, d),
-    comment ? h('div', { class: 'pc-comment' }, tr('Commentaire de la machine : « '), fileText('span', {}, comment), ' »') : null,
-    d.membres.length > 1 ? fileText('div', { class: 'pc-members' }, `${d.membres.map((v) => c.machines[v].name).join(' · ')} — ${tr('identiques entre elles')}`) : null,
+    comment ? fileText('div', { class: 'pc-comment' }, tr`Commentaire de la machine : « ${comment} »`) : null,
+    d.membres.length > 1 ? fileText('div', { class: 'pc-members' }, tr`${d.membres.map((v) => c.machines[v].name).join(' · ')} — identiques entre elles`) : null,
     h('div', { class: 'pc-actions' },
-      actionButton(`${tr('Garder sur')} ${whom}`, `${tr('L\'écart est une compensation propre à')} ${whom} : ${tr('il n\'est plus compté (aucun fichier modifié)')}`,
+      actionButton(tr`Garder sur ${whom}`, tr`L'écart est une compensation propre à ${whom} : il n'est plus compté (aucun fichier modifié)`,
         () => runEcartAction('keep', d.r, d.v)),
-      actionButton(fixLabel, `${tr('Aligner')} ${whom} ${tr('sur le modèle à cet endroit')}`, () => runEcartAction('fix', d.r, d.v), true),
+      actionButton(fixLabel, tr`Aligner ${whom} sur le modèle à cet endroit`, () => runEcartAction('fix', d.r, d.v), true),
       actionButton(tr('Étendre à tout le parc'), tr`La version de ${whom} passe dans le modèle et les autres machines (sauf celles qui ont leur propre écart ici)`,
         () => runEcartAction('spread', d.r, d.v))));
 }
@@ -402,7 +409,7 @@ function alertCard(c, alert, index) {
   const first = alert.machines[0];
   const n = alert.machines.length;
   const r = alert.rows.length;
-  const who = `${n} ${tr('machines sur')} ${alert.total}`;
+  const who = tr`${n} machines sur ${alert.total}`;
   const firstRow = c.rows[alert.rows[0]];
   const badge = c.analysis.numbered.find((d) => alert.machines.includes(d.v) && d.rows.every((x) => alert.rows.includes(x)));
   let text;
@@ -410,27 +417,29 @@ function alertCard(c, alert, index) {
   let buttons;
   if (firstRow.inserted) {
     const before = c.rows.find((x) => !x.inserted && x.lineNum === firstRow.lineNum - 1);
-    const place = before ? ` ${tr('après')} ${nWord(before.modelText) ?? `${tr('la ligne')} ${before.lineNum}`}` : '';
-    text = `${who} ${tr('ont')} ${countWithNoun(r, 'ligne')} ${tr('en plus')}${place}, ${tr('que le modèle')} ${ref} ${tr('n\'a pas')} :`;
+    const count = countWithNoun(r, 'ligne');
+    text = before
+      ? tr`${who} ont ${count} en plus après ${nWord(before.modelText) ?? tr`la ligne ${before.lineNum}`}, que le modèle ${ref} n'a pas :`
+      : tr`${who} ont ${count} en plus, que le modèle ${ref} n'a pas :`;
     lines = alert.rows.map((x) => `+ ${c.rows[x].variants[first].text}`);
-    buttons = [tr('Ajouter au modèle'), `${tr('Retirer des')} ${n}`];
+    buttons = [tr('Ajouter au modèle'), tr`Retirer des ${n}`];
   } else if (firstRow.variants[first].absent) {
-    text = `${who} ${tr('n\'ont pas')} ${r > 1 ? `${tr('ces')} ${r} ${tr('lignes')}` : tr('la ligne')} ${tr('du modèle')} ${ref} :`;
+    text = r > 1 ? tr`${who} n'ont pas ces ${r} lignes du modèle ${ref} :` : tr`${who} n'ont pas la ligne du modèle ${ref} :`;
     lines = alert.rows.map((x) => c.rows[x].modelText);
-    buttons = [tr('Retirer du modèle'), `${tr('Remettre sur les')} ${n}`];
+    buttons = [tr('Retirer du modèle'), tr`Remettre sur les ${n}`];
   } else {
     const machineWords = codeWords(c, firstRow.variants[first].text);
     const modelWords = codeWords(c, firstRow.modelText);
-    const plus = machineWords.filter((w) => !modelWords.includes(w));
-    const minus = modelWords.filter((w) => !machineWords.includes(w));
-    if (plus.length && minus.length && r === 1) {
-      const place = nWord(firstRow.modelText) ?? `${tr('ligne')} ${firstRow.lineNum}`;
-      text = `${who} ${tr('ont')} ${plus.join(' ')} ${tr('en')} ${place}, ${tr('le modèle')} ${ref} ${tr('a')} ${minus.join(' ')}.`;
-      buttons = [`${tr('Mettre le modèle à')} ${plus.join(' ')}`, `${tr('Remettre les')} ${n} ${tr('à')} ${minus.join(' ')}`];
+    const plus = machineWords.filter((w) => !modelWords.includes(w)).join(' ');
+    const minus = modelWords.filter((w) => !machineWords.includes(w)).join(' ');
+    if (plus && minus && r === 1) {
+      const place = nWord(firstRow.modelText) ?? tr`ligne ${firstRow.lineNum}`;
+      text = tr`${who} ont ${plus} en ${place}, le modèle ${ref} a ${minus}.`;
+      buttons = [tr`Mettre le modèle à ${plus}`, tr`Remettre les ${n} à ${minus}`];
     } else {
-      text = `${who} ${tr('ont une autre version que le modèle')} ${ref} :`;
+      text = tr`${who} ont une autre version que le modèle ${ref} :`;
       lines = alert.rows.map((x) => c.rows[x].variants[first].text);
-      buttons = [tr('Mettre la version des machines dans le modèle'), `${tr('Remettre les')} ${n} ${tr('comme le modèle')}`];
+      buttons = [tr('Mettre la version des machines dans le modèle'), tr`Remettre les ${n} comme le modèle`];
     }
   }
   return h('div', { class: 'pc-card pc-alert' },
@@ -446,9 +455,9 @@ function alertCard(c, alert, index) {
 function isolatedTitle(c, d) {
   const name = c.machines[d.v].name;
   const r = d.rows.length;
-  if (d.kind === 'added') return `${tr('Seule')} ${name} ${tr('a')} ${countWithNoun(r, 'ligne')} ${tr('en plus')}`;
-  if (d.kind === 'absent') return `${tr('Seule')} ${name} ${tr('n\'a pas')} ${r > 1 ? `${r} ${tr('lignes')}` : tr('une ligne')} ${tr('du modèle')}`;
-  return `${tr('Seule')} ${name} ${tr('diffère du modèle ici')}`;
+  if (d.kind === 'added') return tr`Seule ${name} a ${countWithNoun(r, 'ligne')} en plus`;
+  if (d.kind === 'absent') return r > 1 ? tr`Seule ${name} n'a pas ${r} lignes du modèle` : tr`Seule ${name} n'a pas une ligne du modèle`;
+  return tr`Seule ${name} diffère du modèle ici`;
 }
 
 function controlSection(c) {
@@ -460,17 +469,20 @@ function controlSection(c) {
     ...control.manquantes.map((v) => {
       const name = c.machines[v].name;
       return h('div', { class: 'pc-card pc-absent' },
-        h('div', { class: 'pc-head' }, h('span', { class: 'mc-num' }, '!'), fileText('b', {}, `${name} ${tr('n\'a pas le programme')}`)),
-        fileText('div', { class: 'pc-text' }, `${prog} ${tr('est absent du dossier')} ${name}.`),
+        h('div', { class: 'pc-head' }, h('span', { class: 'mc-num' }, '!'), fileText('b', {}, tr`${name} n'a pas le programme`)),
+        fileText('div', { class: 'pc-text' }, tr`${prog} est absent du dossier ${name}.`),
         h('div', { class: 'pc-actions' },
-          actionButton(`${tr('Copier le programme du modèle dans')} ${name}`, null, () => runControle('copier', v), true),
-          actionButton(`${tr('Ignorer')} ${name}`, null, () => runControle('ignorer', v))));
+          actionButton(tr`Copier le programme du modèle dans ${name}`, null, () => runControle('copier', v), true),
+          actionButton(tr`Ignorer ${name}`, null, () => runControle('ignorer', v))));
     }),
   ];
-  const ignored = control.ignorees.length > 0
+  const k = control.ignorees.length;
+  const ignored = k > 0
     ? h('div', { class: 'pc-ignored' },
-      `${countWithNoun(control.ignorees.length, 'machine')} ${tr('sans ce programme')}, ${tr(control.ignorees.length > 1 ? 'ignorées' : 'ignorée')} : `,
-      fileText('span', {}, control.ignorees.map((v) => c.machines[v].name).join(', ')), ' · ',
+      fileText('span', {}, k > 1
+        ? tr`${countWithNoun(k, 'machine')} sans ce programme, ignorées : ${control.ignorees.map((v) => c.machines[v].name).join(', ')}`
+        : tr`${countWithNoun(k, 'machine')} sans ce programme, ignorée : ${control.ignorees.map((v) => c.machines[v].name).join(', ')}`),
+      ' · ',
       h('a', { href: '#', onclick: (event) => { event.preventDefault(); runControle('designorer', -1); } }, tr('ne plus ignorer')))
     : null;
   if (cards.length === 0) return ignored;
@@ -481,7 +493,7 @@ function undoBar() {
   const last = derniereAction();
   if (!last) return null;
   return h('div', { class: 'pc-undo' },
-    '↶ ', tr('Dernière action'), ' : ', fileText('b', {}, last.libelle), ` (${countWithNoun(last.n, 'fichier')})`,
+    `↶ ${tr('Dernière action :')} `, fileText('b', {}, last.libelle), ` (${countWithNoun(last.n, 'fichier')})`,
     actionButton(tr('Annuler'), null, undoLast));
 }
 
@@ -497,8 +509,8 @@ function keptCards(c) {
       const word = nWord(cell.text) ?? nWord(row.modelText) ?? '';
       out.push(h('div', { class: 'pc-card pc-kept' },
         h('div', { class: 'pc-head' }, fileText('b', {}, name), h('span', { class: 'mc-chip' }, tr('gardé'))),
-        h('div', { class: 'pc-place' }, `${word} · ${tr('ligne')} ${row.lineNum}`),
-        h('div', { class: 'pc-line' }, `${tr('Modèle')} : `, fileText('span', {}, row.inserted ? tr('(absente)') : row.modelText)),
+        h('div', { class: 'pc-place' }, tr`${word} · ligne ${row.lineNum}`),
+        h('div', { class: 'pc-line' }, tr('Modèle : '), fileText('span', {}, row.inserted ? tr('(absente)') : row.modelText)),
         h('div', { class: 'pc-line' }, fileText('span', {}, `${name} : ${cell.text}`)),
         h('div', { class: 'pc-actions' }, actionButton(tr('Ne plus garder'), null, () => {
           const key = keptKey(c.program, name, row, cell);

@@ -13,8 +13,8 @@ function fleetVerdict(analysis, known) {
       if (known.has(normalizePath(p.chemin))) return { label: tr`${p.nom} — déjà dans la liste`, disabled: true };
       const names = p.machines.map((m) => m.nom);
       const count = countWithNoun(names.length, 'machine');
-      const range = names.length > 1 ? ` (${names[0]} ${tr('à')} ${names.at(-1)})` : '';
-      return { label: `${p.nom} — ${count}${range}`, parc: p.chemin };
+      const label = names.length > 1 ? tr`${p.nom} — ${count} (${names[0]} à ${names.at(-1)})` : `${p.nom} — ${count}`;
+      return { label, parc: p.chemin };
     });
     if (open.length > 1) buttons.push({ label: tr`Ajouter les ${open.length} parcs`, act: 'tous' });
     const firstNames = (parcs[0].machines ?? []).slice(0, 2).map((m) => m.nom).join(', ');
@@ -33,16 +33,19 @@ function fleetVerdict(analysis, known) {
     let alert = null;
     if (communs.length === 0) alert = tr('Aucun programme n\'est présent sur toutes les machines : vérifiez que ce sont bien les mêmes pièces.');
     else {
-      const present = communs.length > 1 ? tr('présents') : tr('présent');
-      lines.push(`${countWithNoun(communs.length, 'programme')} ${present} ${tr('sur chaque machine')} : ${firstOf(communs, 3, ', ')}`);
+      const programmes = countWithNoun(communs.length, 'programme');
+      const list = firstOf(communs, 3, ', ');
+      lines.push(communs.length > 1 ? tr`${programmes} présents sur chaque machine : ${list}` : tr`${programmes} présent sur chaque machine : ${list}`);
     }
     if (racine.length > 0) {
-      const tail = racine.length > 1 ? tr('ils ne seront pas comparés') : tr('il ne sera pas comparé');
-      lines.push(`${countWithNoun(racine.length, 'programme')} ${tr('hors des dossiers machines')} (${firstOf(racine, 2, ', ')}) : ${tail}.`);
+      const programmes = countWithNoun(racine.length, 'programme');
+      const list = firstOf(racine, 2, ', ');
+      lines.push(racine.length > 1 ? tr`${programmes} hors des dossiers machines (${list}) : ils ne seront pas comparés.`
+        : tr`${programmes} hors des dossiers machines (${list}) : il ne sera pas comparé.`);
     } else lines.push(tr('Aucun programme isolé hors des dossiers machines.'));
     return {
       acceptable: true,
-      title: `${countWithNoun(machines.length, 'machine')} ${machines.length > 1 ? tr('trouvées') : tr('trouvée')}`,
+      title: machines.length > 1 ? tr`${countWithNoun(machines.length, 'machine')} trouvées` : tr`${countWithNoun(machines.length, 'machine')} trouvée`,
       chips: machines.map((m) => m.nom),
       alert,
       lines,
@@ -73,7 +76,7 @@ function familyVerdict(analysis) {
     if (racine.length > 14) chips.push(`+${racine.length - 14}`);
     return {
       acceptable: true,
-      title: `${countWithNoun(racine.length, 'programme')} ${racine.length > 1 ? tr('trouvés') : tr('trouvé')}`,
+      title: racine.length > 1 ? tr`${countWithNoun(racine.length, 'programme')} trouvés` : tr`${countWithNoun(racine.length, 'programme')} trouvé`,
       chips,
       lines: [],
     };

@@ -26,14 +26,16 @@ export async function accueil(element, on) {
   } catch {
     master = 'Documents/Tornivex';
   }
+  // The lead is translated whole; the master path then takes the place of {0}.
+  const lead = tr('Tornivex travaille sur des dossiers de programmes rangés dans {0}. Il ne déplace rien et ne modifie rien sans vous le demander.');
+  const hole = lead.indexOf('{0}');
   const button = (key, label, cls = 'pc-btn') => h('button', { type: 'button', class: cls, dataset: { accueil: key }, onclick: () => on[key]() }, label);
   const tree = (root, items) => h('div', { class: 'accueil-tree mono', 'data-i18n-non': true },
     h('div', {}, root, h('span', { class: 'accueil-hint' }, ` ${tr('← choisissez ce dossier')}`)),
     items.map((item) => h('div', { class: 'accueil-indent' }, item)));
   replaceChildren(element,
     h('h2', {}, tr('Que voulez-vous comparer ?')),
-    h('p', {}, tr('Tornivex travaille sur des dossiers de programmes rangés dans'), ' ', fileText('span', { class: 'mono' }, master),
-      tr('. Il ne déplace rien et ne modifie rien sans vous le demander.')),
+    h('p', {}, lead.slice(0, hole), fileText('span', { class: 'mono' }, master), lead.slice(hole + 3)),
     h('div', { class: 'accueil-cards' },
       h('div', { class: 'accueil-card' }, h('h3', {}, tr('🏭 Un parc machines')),
         h('p', {}, tr('Le même programme tourne sur plusieurs machines et chacune a fini par avoir sa version. Tornivex les aligne, montre les vrais écarts, et pour chacun : garder (compensation de la machine), corriger ou étendre à tout le parc.')),
@@ -138,7 +140,7 @@ export async function ouvrirAssistantAjout(kind, knownPaths, onAdd) {
       h('div', { class: 'ajout-dossier' },
         wizard.folder ? fileText('span', { class: 'mono' }, wizard.folder) : h('span', {}, tr('Aucun dossier choisi')),
         h('button', { type: 'button', class: 'pc-btn', dataset: { act: 'parcourir' }, onclick: browse }, tr('Parcourir…'))),
-      h('div', { class: 'ajout-maitre' }, `${tr('Dossier Tornivex')} : `, fileText('span', { class: 'mono' }, master), ' · ',
+      h('div', { class: 'ajout-maitre' }, `${tr('Dossier Tornivex :')} `, fileText('span', { class: 'mono' }, master), ' · ',
         h('a', { href: '#', dataset: { act: 'ouvrir-maitre' }, onclick: (e) => { e.preventDefault(); act['ouvrir-maitre'](); } },
           tr('ouvrir pour y ranger des programmes'))),
       verdictBox,

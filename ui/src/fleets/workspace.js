@@ -16,7 +16,7 @@ import {
   parseFamilies, serializeFamilies, joinPath,
 } from './entries.js';
 import { renderSubfolderFileList } from './machine-list.js';
-import { attendreProchainRendu, renderOverview, resumeParc, cablerOngletsParc, resetOverview } from './overview.js';
+import { renderOverview, resumeParc, cablerOngletsParc, resetOverview } from './overview.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
 
@@ -322,7 +322,7 @@ async function scanFleet(entry) {
   setupToolbar();
   const machines = countWithNoun(scan.total_variants + 1, 'machine');
   const programmes = countWithNoun(scan.total_model_files, 'programme');
-  status(`${entry.name} — ${machines}, ${programmes} ${tr('par machine')}`);
+  status(tr`${entry.name} — ${machines}, ${programmes} par machine`);
   log(`Parc ${entry.name} relu : ${machines}, ${programmes}`, 'success');
 }
 
@@ -404,13 +404,13 @@ function renderFileStats() {
   const lines = [];
   lines.push(summary
     ? h('span', {}, tr('Programme comparé : '), fileText('b', {}, summary.fichier))
-    : `${countWithNoun(scan.total_model_files, 'programme')} ${tr('par machine')}`);
+    : tr`${countWithNoun(scan.total_model_files, 'programme')} par machine`);
   const missing = scan.variants.filter((v) => v.missing.length > 0).length;
-  lines.push(missing > 0 ? `${countWithNoun(missing, 'machine')} ${tr('sans tous les programmes')}`
+  lines.push(missing > 0 ? tr`${countWithNoun(missing, 'machine')} sans tous les programmes`
     : tr`Tous les programmes sont présents sur les ${n} machines.`);
   const extra = scan.variants.filter((v) => v.extra.length > 0).length;
-  if (extra > 0) lines.push(`${countWithNoun(extra, 'machine')} ${tr('avec des programmes en plus')}`);
-  if (scan.orphans.length > 0) lines.push(`${countWithNoun(scan.orphans.length, 'programme')} ${tr('hors dossier machine')}`);
+  if (extra > 0) lines.push(tr`${countWithNoun(extra, 'machine')} avec des programmes en plus`);
+  if (scan.orphans.length > 0) lines.push(tr`${countWithNoun(scan.orphans.length, 'programme')} hors dossier machine`);
   replaceChildren(byId('family-file-stats'), lines.map((line) => h('div', {}, line)));
 }
 
@@ -498,4 +498,3 @@ export const actions = {
   help: () => message(HELP, { title: 'Parcs & familles — Aide', kind: 'info' }),
 };
 
-export { attendreProchainRendu };

@@ -38,6 +38,7 @@ test('a kept difference no longer counts and a group column opens on request', (
   assert.equal(key, 'P.MPF|M3|N250 G1 G42 X7 Z0 F0.1|N250 G1 G42 X7 Z0 F0.08');
   const c = compare(example('M01'), ['M02', 'M03', 'M04'].map(example), { kept: new Set([key]), expanded: new Set(['M2']) });
   assert.deepEqual(c.analysis.summary.machines.M3, { ecarts: 1, gardes: 1 });
+  assert.equal(c.analysis.counts.kept, 1);
   assert.deepEqual(c.analysis.columns.map((col) => col.members), [[0], [1], [2]]);
 });
 

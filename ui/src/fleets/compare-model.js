@@ -163,7 +163,7 @@ export function analyse({ rows, machines, read, kept, program, expanded }) {
     if (rows[r].kinds.some((k) => k === 'comment')) counts.comments += 1;
     for (const column of columns) {
       const kind = kindAt(r, column.machine);
-      if (kind in counts) counts[kind] += 1;
+      if (DIFF_KINDS.has(kind)) counts[kind] += 1;
     }
   }
   for (const column of columns) counts.kept += runs.get(column.machine).gardes;

@@ -8,12 +8,12 @@ namespace tornivex::ipc {
 
 void add_controle_commands(CommandTable& table) {
   table.add(
-      "validate", Mode::Sync,
+      "validate", Mode::Compute,
       [](const std::string& source, const std::optional<std::string>& dialect,
          const std::optional<std::string>& chemin) { return validator::validate(source, dialect, chemin); },
       ReadOnlyText{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
 
-  table.add("compute_toolpath", Mode::Sync,
+  table.add("compute_toolpath", Mode::Compute,
             [](const std::string& source, const std::optional<std::string>& dialect,
                const std::optional<std::string>& chemin, const std::optional<std::string>& systeme) {
               const auto drawn = toolpath::compute_toolpath(source, dialect, chemin, systeme);

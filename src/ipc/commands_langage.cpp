@@ -6,13 +6,15 @@
 #include "parser/limites.h"
 #include "parser/parse.h"
 #include "parser/renumerotation.h"
+#include "toolpath/compact.h"
+#include "toolpath/toolpath.h"
 
 namespace tornivex::ipc {
 
 void add_langage_commands(CommandTable& table) {
   using Optional = std::optional<std::string>;
   table.add(
-      "parse_gcode", Mode::Sync,
+      "parse_gcode", Mode::Compute,
       [](const std::string& source, const Optional& dialect, const Optional& chemin) {
         return parser::parse_gcode(source, dialect, chemin);
       },
@@ -29,14 +31,22 @@ void add_langage_commands(CommandTable& table) {
       [](const std::string& code, const Optional& dialect) { return parser::get_doc(code, dialect); }, ReadOnlyText{"code"},
       OptionalText{"dialect"});
   table.add(
-      "renumber_lines", Mode::Sync,
+      "renumber_lines", Mode::Compute,
       [](const std::string& source, std::uint32_t start, std::uint32_t step) {
         return parser::renumber_lines(source, start, step);
       },
       Text{"source"}, U32{"start"}, U32{"step"});
   table.add(
-      "remove_line_numbers", Mode::Sync,
+      "remove_line_numbers", Mode::Compute,
       [](const std::string& source) { return parser::remove_line_numbers(source); }, Text{"source"});
+  // The page's own form of compute_toolpath: the same tool path in columns of
+  // numbers (toolpath/compact.h), read without a JSON parse.
+  table.add(
+      "compute_toolpath_compact", Mode::Sync,
+      [](const std::string& source, const Optional& dialect, const Optional& chemin, const Optional& systeme) {
+        return Bytes{toolpath::to_compact(toolpath::compute_toolpath(source, dialect, chemin, systeme))};
+      },
+      Text{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
 }
 
 }  // namespace tornivex::ipc

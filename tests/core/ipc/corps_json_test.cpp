@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "dossier_temporaire.h"
 
 namespace tornivex::ipc {
@@ -52,8 +51,7 @@ class LoneSurrogateCommands : public testing::Test {
   }
   test::DossierTemporaire dossier_;
   lancement::FichiersLancement lancement_;
-  WorkerPool pool_{1};
-  Dispatcher dispatcher_{Context{AppHandle{dossier_ / "donnees"}, &lancement_}, pool_};
+  Dispatcher dispatcher_{Context{AppHandle{dossier_ / "donnees"}, &lancement_}};
 };
 
 TEST_F(LoneSurrogateCommands, ReadingCommandsSeeReplacement) {

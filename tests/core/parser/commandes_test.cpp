@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "parser/limites.h"
 #include "validator/diagnostics.h"
 
@@ -21,8 +20,7 @@ class LangageCommands : public testing::Test {
     return dispatcher_.call(name, Payload{std::move(args)});
   }
   lancement::FichiersLancement lancement_;
-  WorkerPool pool_{1};
-  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}, pool_};
+  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}};
 };
 
 TEST_F(LangageCommands, Answers) {

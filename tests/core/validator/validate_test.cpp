@@ -10,7 +10,6 @@
 
 #include "findings.h"
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "parser/lignes.h"
 
 namespace tornivex::validator {
@@ -45,8 +44,7 @@ class ValidateCommand : public ::testing::Test {
  protected:
   ipc::Answer call(const ipc::Json& payload) { return dispatcher_.call("validate", ipc::Payload{payload}); }
   lancement::FichiersLancement lancement_;
-  ipc::WorkerPool pool_{1};
-  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}, pool_};
+  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}};
 };
 
 TEST_F(ValidateCommand, AnswersTheFindingsAsJson) {

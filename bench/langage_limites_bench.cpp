@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 
 namespace {
 
@@ -47,8 +46,7 @@ std::string ordinary_program() {
 
 void run(benchmark::State& state, const char* command, const std::string& source, const char* dialect) {
   lancement::FichiersLancement launch;
-  ipc::WorkerPool pool{1};
-  ipc::Dispatcher dispatcher{ipc::Context{AppHandle{}, &launch}, pool};
+  ipc::Dispatcher dispatcher{ipc::Context{AppHandle{}, &launch}};
   const ipc::Json args = {{"source", source}, {"dialect", dialect}, {"start", 10u}, {"step", 10u}};
   std::size_t bytes = 0;
   bool refused = false;

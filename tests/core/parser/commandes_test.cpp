@@ -71,12 +71,13 @@ TEST_F(LangageCommands, ProgramLimits) {
   const std::string too_long(kMaxSourceLines + 1, '\n');
   const std::string too_dense(kMaxSourceWords + 1, '=');
   for (const char* command :
-       {"parse_gcode", "validate", "compute_toolpath", "detect_dialect", "renumber_lines", "remove_line_numbers"}) {
+       {"parse_gcode", "validate", "compute_toolpath", "compute_toolpath_compact", "detect_dialect", "renumber_lines",
+        "remove_line_numbers"}) {
     SCOPED_TRACE(command);
     EXPECT_EQ(call_with_source(command, too_large).body, kTooLarge);
     EXPECT_EQ(call_with_source(command, too_long).body, kTooManyLines);
   }
-  // The three commands that parse share one reading of the program: the
+  // The commands that parse share one reading of the program: the
   // words are counted over the whole program, on one line or many.
   const Answer dense = call_with_source("parse_gcode", too_dense);
   EXPECT_EQ(dense.kind, Answer::Kind::Failure);

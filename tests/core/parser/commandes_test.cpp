@@ -85,6 +85,11 @@ TEST_F(LangageCommands, ProgramLimits) {
   std::string dense_lines;
   for (std::size_t k = 0; k <= kMaxSourceWords / 16; ++k) dense_lines += "================\n";
   EXPECT_EQ(call_with_source("compute_toolpath", dense_lines).body, kTooManyWords);
+  // Renumbering reads the words of the lines that may name a block.
+  std::string references = "G70";
+  for (std::size_t k = 0; k <= kMaxSourceWords / 2; ++k) references += "P1";
+  EXPECT_EQ(call_with_source("renumber_lines", references).body, kTooManyWords);
+  EXPECT_EQ(call_with_source("remove_line_numbers", references).body, kTooManyWords);
 
   EXPECT_EQ(call_with_source("validate", std::string(kMaxSourceLines, '\n')).body, "[]");
   EXPECT_EQ(call_with_source("validate", std::string(kMaxSourceWords, '=')).body, "[]");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/path_text.h"
 #include "fichiers/versions.h"
 
 namespace tornivex::fichiers {
@@ -79,7 +80,7 @@ Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, 
   if (auto refus = verifier_chemin(chemin); !refus) return refus;
   auto cible = lire_cible(disque, chemin);
   if (!cible)
-    return error("Impossible de relire " + chemin + " avant écriture : " + cible.error() + " — rien n'a été écrit");
+    return error("Impossible de relire " + chemin_message(chemin) + " avant écriture : " + cible.error() + " — rien n'a été écrit");
   if (!cible->existe) {
     // A new file: the editor's text as it is, UTF-8 without mark.
     if (auto ec = remplacer_fichier(disque, cible->reel, contenu, nullptr)) return erreur_ecriture(chemin, ec);
@@ -98,10 +99,10 @@ Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, 
   return {};
 }
 
-Status write_file(const AppHandle& app, const std::string& path, const std::string& content) {
+Status write_file(const AppHandle& app, const std::string& path, const std::string& content, Disque& disque) {
   auto racine = dossier_historique(app);
   if (!racine) return error(racine.error());
-  return ecrire_avec_version(path, content, *racine);
+  return ecrire_avec_version(path, content, *racine, disque);
 }
 
 }  // namespace tornivex::fichiers

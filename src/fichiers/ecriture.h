@@ -23,9 +23,9 @@ Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodag
 
 // Saves `contenu` at `chemin`, snapshotting the replaced content under `racine`.
 Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, const std::string& racine,
-                           Disque& disque = disque_systeme());
+                           Disque& disque);
 
 // The command body.
-Status write_file(const AppHandle& app, const std::string& path, const std::string& content);
+Status write_file(const AppHandle& app, const std::string& path, const std::string& content, Disque& disque);
 
 }  // namespace tornivex::fichiers

@@ -18,14 +18,14 @@ Result<FichierTexte> lire_fichier_texte(const std::string& chemin, Disque& disqu
   return FichierTexte{std::move(decode.texte), decode.encodage, std::move(fin_ligne)};
 }
 
-Result<std::string> read_file(const std::string& path) {
-  auto fichier = lire_fichier_texte(path);
+Result<std::string> read_file(const std::string& path, Disque& disque) {
+  auto fichier = lire_fichier_texte(path, disque);
   if (!fichier) return error(fichier.error());
   return std::move(fichier->texte);
 }
 
-Result<FormatFichier> file_format(const std::string& path) {
-  auto fichier = lire_fichier_texte(path);
+Result<FormatFichier> file_format(const std::string& path, Disque& disque) {
+  auto fichier = lire_fichier_texte(path, disque);
   if (!fichier) return error(fichier.error());
   return FormatFichier{fichier->encodage, std::move(fichier->fin_ligne)};
 }

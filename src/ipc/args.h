@@ -18,6 +18,10 @@
 #include "core/result.h"
 #include "lancement/fichiers_lancement.h"
 
+namespace tornivex::fichiers {
+class Disque;
+}
+
 namespace tornivex::ipc {
 
 using Json = nlohmann::json;
@@ -83,6 +87,8 @@ struct RecordArg {
 // Supplied by the shell, never read from the payload.
 struct App {};
 struct Launch {};
+// The disk every file access of the command goes through.
+struct Disk {};
 
 // Shared text for "the integer kinds": whole JSON integers only, within [0, max].
 Result<std::uint64_t> read_unsigned(const Json& v, std::uint64_t max, std::string_view expected);

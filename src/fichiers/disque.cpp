@@ -106,14 +106,15 @@ std::error_code DisqueSysteme::lire(const std::string& chemin, std::string& octe
         break;
       }
       if (n == 0) break;
+      const auto recus = static_cast<std::size_t>(n);
       // A file that says it is empty and never ends (/proc/self/pagemap)
       // stops at the limit.
-      if (lu + static_cast<std::size_t>(n) > limite) {
+      if (lu + recus > limite) {
         ec = trop_volumineux(limite);
         break;
       }
-      if (plein) octets.append(suite, static_cast<std::size_t>(n));
-      lu += static_cast<std::size_t>(n);
+      if (plein) octets.append(suite, recus);
+      lu += recus;
     }
     if (ec)
       std::string().swap(octets);

@@ -18,7 +18,7 @@ namespace tornivex::fichiers {
 // was found in `encodage` with line endings `fin_ligne`: a view of `contenu`
 // itself when it needs no change, else of `tampon`, which receives them. A
 // character the encoding cannot hold gives the refusal text.
-Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodage, std::string_view fin_ligne,
+Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodage, FinLigne fin_ligne,
                                       std::string& tampon);
 
 // Saves `contenu` at `chemin`, snapshotting the replaced content under `racine`.

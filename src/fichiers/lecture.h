@@ -14,12 +14,12 @@ namespace tornivex::fichiers {
 struct FichierTexte {
   std::string texte;  // UTF-8
   Encodage encodage;
-  std::string fin_ligne;  // "aucune", "CRLF", "LF", "CR" or "mixte"
+  FinLigne fin_ligne;
 };
 
 struct FormatFichier {
   Encodage encodage;
-  std::string fin_ligne;
+  FinLigne fin_ligne;
 };
 
 void write_json(json::Writer& w, const FormatFichier& f);

@@ -120,7 +120,7 @@ TEST(EncoderPour, BytesForTheFilesForm) {
   };
   for (const auto& c : cas) {
     std::string tampon;
-    auto octets = encoder_pour(c.contenu, c.encodage, c.fin_ligne, tampon);
+    auto octets = encoder_pour(c.contenu, c.encodage, *fin_ligne_de(c.fin_ligne), tampon);
     ASSERT_TRUE(octets) << c.contenu;
     EXPECT_EQ(*octets, c.octets) << testing::PrintToString(std::string(c.contenu)) << " " << c.fin_ligne;
   }

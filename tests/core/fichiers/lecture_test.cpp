@@ -32,9 +32,9 @@ TEST(Lecture, DecodesTheFile) {
     ASSERT_TRUE(f) << c.octets;
     EXPECT_EQ(f->texte, c.texte);
     EXPECT_EQ(f->encodage, c.encodage) << c.octets;
-    EXPECT_EQ(f->fin_ligne, c.fin_ligne) << c.octets;
+    EXPECT_EQ(written_name(f->fin_ligne), c.fin_ligne) << c.octets;
     EXPECT_EQ(*read_file(d / "P.nc", fichiers::disque_systeme()), c.texte);
-    EXPECT_EQ(file_format(d / "P.nc", fichiers::disque_systeme())->fin_ligne, c.fin_ligne);
+    EXPECT_EQ(written_name(file_format(d / "P.nc", fichiers::disque_systeme())->fin_ligne), c.fin_ligne);
   }
 }
 

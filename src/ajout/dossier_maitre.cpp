@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -47,26 +48,22 @@ std::optional<std::string> documents_from_user_dirs(const std::string& home, fic
   std::string text;
   if (disque.lire(folder + "/user-dirs.dirs", text, fichiers::kTailleLueMax)) return std::nullopt;
   std::optional<std::string> found;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view s = std::string_view(text).substr(start, end - start);
-    start = end + 1;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    if (!s.starts_with("XDG_DOCUMENTS_DIR")) continue;
-    s.remove_prefix(17);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    if (s.empty() || s.front() != '=') continue;
-    s.remove_prefix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    if (s.empty() || s.front() != '"') continue;
+  // Blanks and tabs, as the shell skips them.
+  const auto sans_blancs = [](std::string_view s) { return s.substr(std::min(s.find_first_not_of(" \t"), s.size())); };
+  parser::for_each_line(text, [&](std::string_view s) {
+    s = sans_blancs(s);
+    if (!s.starts_with("XDG_DOCUMENTS_DIR")) return;
+    s = sans_blancs(s.substr(17));
+    if (!s.starts_with('=')) return;
+    s = sans_blancs(s.substr(1));
+    if (!s.starts_with('"')) return;
     s.remove_prefix(1);
     std::string value;
     if (s.starts_with("$HOME") && (s.size() == 5 || s[5] == '/' || s[5] == '"')) {
       value = home;
       s.remove_prefix(5);
     } else if (!s.starts_with("/")) {
-      continue;
+      return;
     }
     for (std::size_t i = 0; i < s.size() && s[i] != '"'; ++i) {
       if (s[i] == '\\' && i + 1 < s.size()) ++i;
@@ -74,7 +71,7 @@ std::optional<std::string> documents_from_user_dirs(const std::string& home, fic
     }
     while (value.size() > 1 && value.back() == '/') value.pop_back();
     found = value;  // the last assignment holds, as the shell reads it
-  }
+  });
   return found;
 }
 

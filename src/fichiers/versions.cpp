@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/hachage.h"
 #include "core/path_text.h"
 
 namespace tornivex::fichiers {
@@ -14,16 +15,6 @@ namespace tornivex::fichiers {
 namespace {
 
 constexpr std::string_view kSuffixeVersion = ".version";
-
-// 64-bit FNV-1a.
-std::uint64_t fnv1a(std::string_view octets) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : octets) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
 
 // "YYYYMMDD-HHMMSS-mmm" from calendar fields.
 std::string formater_id(const struct tm& t, int ms) {

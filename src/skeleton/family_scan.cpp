@@ -145,16 +145,14 @@ bool is_decimal_digit(char32_t c) {
 
 // White space at `i`: its length in bytes, 0 when the character is not.
 std::size_t space_at(std::string_view s, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
   const parser::Decoded d = parser::decode_utf8(s.data() + i, s.data() + s.size());
-  return parser::is_white_space(d.c) ? d.length : 0;
+  return utf8::is_white_space(d.c) ? d.length : 0;
 }
 
 }  // namespace
 
 std::string normalize_family_line(std::string_view line) {
-  std::string_view s = parser::trim(line);
+  std::string_view s = utf8::trim(line);
   // The block number: N (either case), digits, then any white space.
   if (!s.empty() && (s[0] == 'N' || s[0] == 'n')) {
     std::size_t i = 1;
@@ -169,7 +167,7 @@ std::string normalize_family_line(std::string_view line) {
         if (n == 0) break;
         i += n;
       }
-      s = parser::trim(s.substr(i));
+      s = utf8::trim(s.substr(i));
     }
   }
   std::string out;
@@ -198,13 +196,13 @@ std::vector<std::string> normalize_family_text(std::string_view text) {
 }
 
 bool is_program_number_line(std::string_view line) {
-  std::string_view s = parser::trim(line);
+  std::string_view s = utf8::trim(line);
   if (s.size() < 2 || (s[0] != 'O' && s[0] != 'o') || !(s[1] >= '0' && s[1] <= '9')) return false;
   std::size_t i = 1;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  std::string_view rest = parser::trim(s.substr(i));
+  std::string_view rest = utf8::trim(s.substr(i));
   while (!rest.empty() && rest.back() == ';') rest.remove_suffix(1);
-  rest = parser::trim(rest);
+  rest = utf8::trim(rest);
   return rest.empty() || (rest.front() == '(' && rest.back() == ')');
 }
 

@@ -10,9 +10,8 @@
 #include "dossier_temporaire.h"
 #include "environnement.h"
 #include "fichiers/aides.h"
-#include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "json/writer.h"
+#include "skeleton/calls.h"
 #include "skeleton/records.h"
 
 namespace tornivex::ipc {
@@ -22,10 +21,7 @@ using fichiers::test::Dossier;
 
 class CheminsCommandes : public testing::Test {
  protected:
-  std::string appeler(std::string_view nom, const Json& arguments) {
-    Answer a = dispatcher_.call(nom, Payload{arguments});
-    return (a.kind == Answer::Kind::Failure ? "error " : "json ") + a.body;
-  }
+  std::string appeler(std::string_view nom, const Json& arguments) { return commandes_.call(nom, arguments); }
 
   static Json modele() {
     skeleton::Model m;
@@ -35,8 +31,7 @@ class CheminsCommandes : public testing::Test {
 
   Dossier dossier_;
   tornivex::test::Environnement maitre_{"TORNIVEX_DOSSIER_MAITRE", (dossier_ / "maitre").c_str()};
-  WorkerPool pool_{1};
-  Dispatcher dispatcher_{Context{AppHandle{dossier_ / "donnees"}, nullptr}, pool_};
+  testing_support::Commands commandes_{AppHandle{dossier_ / "donnees"}};
 };
 
 TEST_F(CheminsCommandes, APathHoldingANulIsRefusedByEveryCommand) {

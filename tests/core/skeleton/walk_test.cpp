@@ -10,9 +10,8 @@
 #include <mutex>
 
 #include "ajout/master_env.h"
-#include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "json/writer.h"
+#include "skeleton/calls.h"
 #include "skeleton/records.h"
 
 namespace tornivex::skeleton {
@@ -54,16 +53,12 @@ class Marche : public testing::Test {
     env_.tree.write("n" + std::to_string(kNiveaux) + "/P.nc", "G0 X40\n");
   }
 
-  std::string appeler(std::string_view nom, const Json& arguments) {
-    const ipc::Answer a = dispatcher_.call(nom, ipc::Payload{arguments});
-    return (a.kind == ipc::Answer::Kind::Failure ? "error " : "json ") + a.body;
-  }
+  std::string appeler(std::string_view nom, const Json& arguments) { return commands_.call(nom, arguments); }
 
   static constexpr int kNiveaux = 20;
   testing_support::MasterEnvironment env_;
   DisqueCompteur disque_;
-  ipc::WorkerPool pool_{1};
-  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, nullptr, &disque_}, pool_};
+  testing_support::Commands commands_{AppHandle{}, &disque_};
 };
 
 TEST_F(Marche, AFamilyScanEntersEachFolderOnce) {

@@ -1,18 +1,25 @@
 // The page's door to the core: one function per command, sending exactly the
-// command's keys and giving back its answer, or its rejection unchanged.
+// command's keys from its explicit arguments and giving back its answer, or its
+// rejection unchanged. No wrapper reads the page's state or the DOM.
 import { invoke } from './shell.js';
-import { activeFilePath, currentCodeSystem, currentDialect } from './dialect.js';
 import { ask } from './dialogs.js';
 
-// Program text and the G-code language.
-export const parseGcode = (source) =>
-  invoke('parse_gcode', { source, dialect: currentDialect(), chemin: activeFilePath() });
-export const getDoc = (code) => invoke('get_doc', { code, dialect: currentDialect() });
-export const validateCode = (source) =>
-  invoke('validate', { source, dialect: currentDialect(), chemin: activeFilePath() });
-export const computeToolpath = (source) => invoke('compute_toolpath', {
-  source, dialect: currentDialect(), chemin: activeFilePath(), systeme: currentCodeSystem(),
-});
+// Start-up and journal.
+export const fichiersAuLancement = () => invoke('fichiers_au_lancement', {});
+export const journalEcrire = (niveau, message) => invoke('journal_ecrire', { niveau, message });
+export const journalChemin = () => invoke('journal_chemin', {});
+
+// Program text and the G-code language. `dialect` is "fanuc" or "siemens840d",
+// `chemin` the program's path or null, `systeme` the Fanuc code system "A", "B" or "C".
+export const parseGcode = (source, dialect, chemin) => invoke('parse_gcode', { source, dialect, chemin });
+export const detectDialect = (source, chemin) => invoke('detect_dialect', { source, chemin });
+export const getDoc = (code, dialect) => invoke('get_doc', { code, dialect });
+export const validateCode = (source, dialect, chemin) => invoke('validate', { source, dialect, chemin });
+export const computeToolpath = (source, dialect, chemin, systeme) =>
+  invoke('compute_toolpath', { source, dialect, chemin, systeme });
+// The same tool path as an ArrayBuffer of columns (see toolpath/compact.js).
+export const computeToolpathCompact = (source, dialect, chemin, systeme) =>
+  invoke('compute_toolpath_compact', { source, dialect, chemin, systeme });
 export const renumberLines = (source, start, step) => invoke('renumber_lines', { source, start, step });
 export const removeLineNumbers = (source) => invoke('remove_line_numbers', { source });
 
@@ -25,10 +32,13 @@ export const listDirectory = (path) => invoke('list_directory', { path });
 export const writeFile = (path, content) => invoke('write_file', { path, content });
 export const restoreFileVersion = (path, id) => invoke('restore_file_version', { path, id });
 export const renameFile = (oldPath, newPath) => invoke('rename_file', { oldPath, newPath });
+export const copierFichierNouveau = (source, cible) => invoke('copier_fichier_nouveau', { source, cible });
+export const supprimerFichierInchange = (path, attendu) => invoke('supprimer_fichier_inchange', { path, attendu });
 export const writeBackup = (filename, content) => invoke('write_backup', { filename, content });
 export const readBackup = (filename) => invoke('read_backup', { filename });
 export const listBackups = () => invoke('list_backups', {});
 export const clearBackups = () => invoke('clear_backups', {});
+export const nettoyerBackups = (garder) => invoke('nettoyer_backups', { garder });
 
 // Fleets and part families.
 export const loadFamilyFromFile = (path) => invoke('load_family_cmd', { path });
@@ -44,8 +54,16 @@ export const generateVariant = (model, values, name) => invoke('generate_variant
 export const retrofitFamily = (family, varName, newDefault, applyTo) =>
   invoke('retrofit_family_cmd', { family, varName, newDefault, applyTo });
 export const dossierMaitre = () => invoke('dossier_maitre', {});
+export const ouvrirDossier = (chemin) => invoke('ouvrir_dossier', { chemin });
 export const analyserDossier = (chemin) => invoke('analyser_dossier', { chemin });
 export const installerExemple = (langage) => invoke('installer_exemple', { langage: langage ?? 'siemens840d' });
+
+// Manuals and the local language-model server.
+export const manuelsEtat = () => invoke('manuels_etat', {});
+export const manuelsLirePdf = (chemin) => invoke('manuels_lire_pdf', { chemin });
+export const manuelsIndexer = (chemin, pages, modele) => invoke('manuels_indexer', { chemin, pages, modele });
+export const manuelsChercher = (question, extension, k) => invoke('manuels_chercher', { question, extension, k });
+export const ollama = (chemin, corps, delaiMs) => invoke('ollama', { chemin, corps, delaiMs });
 
 // A yes/no question in a native warning box, titled "Confirmation" unless told otherwise.
 export function confirmDialog(text, title) {

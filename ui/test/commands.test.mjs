@@ -2,25 +2,33 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import * as shell from './support/fake-shell.mjs';
 import * as commands from '../src/commands.js';
-import { appState } from '../src/state.js';
-import { setCurrentDialect } from '../src/dialect.js';
 
-beforeEach(() => {
-  shell.reset();
-  setCurrentDialect('siemens840d');
-  appState.tabs = [];
-  appState.activeTabId = 'welcome';
-});
+beforeEach(() => shell.reset());
 
 const model = { id: 'm1', variables: [] };
 const family = { name: 'F', model, variants: [] };
 
-// export, arguments, command, payload (on the welcome screen, Siemens 840D, no stored G-code system)
+// export, arguments, command, payload
 const WRAPPERS = [
-  ['parseGcode', ['G1 X1'], 'parse_gcode', { source: 'G1 X1', dialect: 'siemens840d', chemin: null }],
-  ['getDoc', ['G1'], 'get_doc', { code: 'G1', dialect: 'siemens840d' }],
-  ['validateCode', ['G1'], 'validate', { source: 'G1', dialect: 'siemens840d', chemin: null }],
-  ['computeToolpath', ['G1'], 'compute_toolpath', { source: 'G1', dialect: 'siemens840d', chemin: null, systeme: 'A' }],
+  ['fichiersAuLancement', [], 'fichiers_au_lancement', {}],
+  ['journalEcrire', ['info', 'x'], 'journal_ecrire', { niveau: 'info', message: 'x' }],
+  ['journalChemin', [], 'journal_chemin', {}],
+  ['parseGcode', ['G1 X1', 'siemens840d', null], 'parse_gcode', { source: 'G1 X1', dialect: 'siemens840d', chemin: null }],
+  ['detectDialect', ['G1', '/p/a.nc'], 'detect_dialect', { source: 'G1', chemin: '/p/a.nc' }],
+  ['getDoc', ['G1', 'fanuc'], 'get_doc', { code: 'G1', dialect: 'fanuc' }],
+  ['validateCode', ['G1', 'fanuc', '/p/a.nc'], 'validate', { source: 'G1', dialect: 'fanuc', chemin: '/p/a.nc' }],
+  ['computeToolpath', ['G1', 'fanuc', null, 'B'], 'compute_toolpath', { source: 'G1', dialect: 'fanuc', chemin: null, systeme: 'B' }],
+  ['computeToolpathCompact', ['G1', 'fanuc', null, 'B'], 'compute_toolpath_compact',
+    { source: 'G1', dialect: 'fanuc', chemin: null, systeme: 'B' }],
+  ['copierFichierNouveau', ['/p/a.nc', '/q/a.nc'], 'copier_fichier_nouveau', { source: '/p/a.nc', cible: '/q/a.nc' }],
+  ['supprimerFichierInchange', ['/q/a.nc', 'G0'], 'supprimer_fichier_inchange', { path: '/q/a.nc', attendu: 'G0' }],
+  ['nettoyerBackups', [['tab-1']], 'nettoyer_backups', { garder: ['tab-1'] }],
+  ['ouvrirDossier', ['/f'], 'ouvrir_dossier', { chemin: '/f' }],
+  ['manuelsEtat', [], 'manuels_etat', {}],
+  ['manuelsLirePdf', ['/m/a.pdf'], 'manuels_lire_pdf', { chemin: '/m/a.pdf' }],
+  ['manuelsIndexer', ['/m/a.pdf', ['p1'], 'nomic'], 'manuels_indexer', { chemin: '/m/a.pdf', pages: ['p1'], modele: 'nomic' }],
+  ['manuelsChercher', ['G96', 'nomic', 8], 'manuels_chercher', { question: 'G96', extension: 'nomic', k: 8 }],
+  ['ollama', ['/api/tags', null, 1500], 'ollama', { chemin: '/api/tags', corps: null, delaiMs: 1500 }],
   ['renumberLines', ['G1', 10, 5], 'renumber_lines', { source: 'G1', start: 10, step: 5 }],
   ['removeLineNumbers', ['N10 G1'], 'remove_line_numbers', { source: 'N10 G1' }],
   ['checkFile', ['/p/a.nc'], 'check_file', { path: '/p/a.nc' }],
@@ -59,21 +67,8 @@ test('every wrapper sends its command with exactly its keys', async () => {
     await commands[name](...args);
     assert.deepEqual(shell.calls, [{ name: command, args: payload }], name);
   }
-  const exported = new Set(WRAPPERS.map(([name]) => name));
-  assert.equal(exported.size, 30);
-});
-
-test('dialect, file path and G-code system come from the page state', async () => {
-  setCurrentDialect('fanuc');
-  appState.tabs = [{ id: 'tab-1', filePath: '/p/a.nc' }, { id: 'tab-2', filePath: null }];
-  appState.activeTabId = 'tab-1';
-  await commands.computeToolpath('G1');
-  appState.activeTabId = 'tab-2';
-  await commands.validateCode('G1');
-  assert.deepEqual(shell.calls.map((c) => c.args), [
-    { source: 'G1', dialect: 'fanuc', chemin: '/p/a.nc', systeme: 'A' },
-    { source: 'G1', dialect: 'fanuc', chemin: null },
-  ]);
+  // Every command of the core has its wrapper.
+  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 44);
 });
 
 test('answers and rejections pass through unchanged', async () => {

@@ -123,7 +123,7 @@ TEST_F(DossiersManuels, IndexingFailuresNameTheFileAndLeaveNoPartialIndex) {
   poser_pdf("a.pdf");
   // A full disk: the metadata cannot be written after the (empty) vectors were.
   fichiers::test::DisquePiege plein(fichiers::test::Etape::Ecrire, ENOSPC, ".json.tornivex-tmp");
-  ipc::Dispatcher sur_disque_plein{ipc::Context{AppHandle{racine_.chemin() / "donnees"}, nullptr, &plein}, pool_};
+  ipc::Dispatcher sur_disque_plein{ipc::Context{AppHandle{racine_.chemin() / "donnees"}, nullptr, &plein}};
   const auto reponse = sur_disque_plein.call(
       "manuels_indexer", ipc::Payload{{{"chemin", (manuels() / "a.pdf").string()}, {"pages", {page("a")}}, {"modele", ""}}});
   EXPECT_EQ(reponse.body, "Erreur d'écriture " + (index() / "a_pdf-8.json").string() +

@@ -7,14 +7,13 @@
 #include <string_view>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 
 namespace tornivex::testing_support {
 
 class Commands {
  public:
   explicit Commands(AppHandle app = {}, fichiers::Disque* disque = &fichiers::disque_systeme())
-      : dispatcher_{ipc::Context{std::move(app), &lancement_, disque}, pool_} {}
+      : dispatcher_{ipc::Context{std::move(app), &lancement_, disque}} {}
 
   std::string call(std::string_view name, const ipc::Json& payload) {
     const ipc::Answer a = dispatcher_.call(name, ipc::Payload{payload});
@@ -25,7 +24,6 @@ class Commands {
 
  private:
   lancement::FichiersLancement lancement_;
-  ipc::WorkerPool pool_{1};
   ipc::Dispatcher dispatcher_;
 };
 

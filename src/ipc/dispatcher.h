@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "fichiers/disque.h"
 #include "ipc/args.h"
 #include "ipc/corps_json.h"
 #include "ipc/lane.h"
@@ -49,6 +50,8 @@ using Responder = std::function<void(Answer)>;
 struct Context {
   AppHandle app;
   lancement::FichiersLancement* lancement = nullptr;
+  // The one door to the disk; tests put a failing double here.
+  fichiers::Disque* disque = &fichiers::disque_systeme();
 };
 
 // Where a command runs. The window's thread never waits on work that can
@@ -107,6 +110,10 @@ inline Result<std::reference_wrapper<const AppHandle>> decode(const Call& call, 
 
 inline Result<std::reference_wrapper<lancement::FichiersLancement>> decode(const Call& call, const Launch&) {
   return std::ref(*call.context.lancement);
+}
+
+inline Result<std::reference_wrapper<fichiers::Disque>> decode(const Call& call, const Disk&) {
+  return std::ref(*call.context.disque);
 }
 
 // Turns a body's return value into the answer.

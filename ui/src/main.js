@@ -1,6 +1,7 @@
 // Entry of the page: styles, then the start-up of the frame once the document is ready.
 import './styles/main.css';
-import { CONTACT, VERSION } from './config.js';
+import { CONTACT } from './config.js';
+import { VERSION } from './version.js';
 import { currentLanguage, observeTranslations, setLanguage, translateTree } from './i18n.js';
 import { initTheme, toggleTheme } from './theme.js';
 import { applyStoredSizes, initResizeHandles, initRibbon, restorePanelStates, togglePanel } from './frame.js';

@@ -38,6 +38,12 @@ function wholeLine(doc, finding) {
   };
 }
 
+const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
+function unwrap(settled) {
+  if ('error' in settled) throw settled.error;
+  return settled.value;
+}
+
 // One run of the checks on `view`.
 async function checkProgram(view) {
   const doc = view.state.doc;
@@ -46,13 +52,19 @@ async function checkProgram(view) {
     updateDiagnosticCounts(0, 0);
     return [];
   }
+  const chemin = activeFilePath();
   let dialect = currentDialect();
   let diagnostics;
   let simplified = null;
   try {
+    // The check starts in the dialect in force while the dialect is decided:
+    // the text goes to the core once when the dialect stays, which is the
+    // usual case; a changed dialect is checked again.
+    const guess = dialect;
+    const checking = settle(validateCode(text, guess, chemin));
     dialect = await applyDialect(view, false, text);
     if (dialect === null) return [];
-    const issues = await validateCode(text, dialect, activeFilePath());
+    const issues = unwrap(dialect === guess ? await checking : await settle(validateCode(text, dialect, chemin)));
     if (!stillShows(view, doc)) return [];
     diagnostics = issues.map((issue) => issueToDiagnostic(doc, issue, translateMessage));
   } catch (error) {

@@ -270,6 +270,12 @@ describe('program editor', () => {
     await setText(app, 'N10 G0\nN20 GOTOB N10');
     await action(app, 'edit.removeLineNumbers');
     await app.waitFor(async () => (await editorText(app)) === 'N10 G0\nGOTOB N10', 'numbers removed');
+    // Fanuc cycle and jump references follow their lines.
+    await setText(app, 'N5 G71 P7 Q9 U1 W0.5\nN7 G0 X10\nN9 G1 Z-5\nN11 G70 P7 Q9\nGOTO 7\nM99 P9');
+    await action(app, 'edit.renumber');
+    await app.waitFor(async () => (await editorText(app)) ===
+      'N10 G71 P20 Q30 U1 W0.5\nN20 G0 X10\nN30 G1 Z-5\nN40 G70 P20 Q30\nN50 GOTO 20\nN60 M99 P30', 'cycle references renumbered');
+    await setText(app, 'N10 G0\nGOTOB N10');
     // Typing while the core computes: the answer is for the old text and is dropped.
     await setCommand(app, 'delay', 'renumber_lines', 600);
     await action(app, 'edit.renumber');

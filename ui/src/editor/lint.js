@@ -5,6 +5,7 @@
 import { linter } from '@codemirror/lint';
 import { language } from '@codemirror/language';
 import { validateCode } from '../commands.js';
+import { callService } from '../services.js';
 import { tr, translateMessage } from '../i18n.js';
 import { activeFilePath, currentDialect } from './dialect.js';
 import { applyDialect, stillShows } from './dialect-choice.js';
@@ -20,7 +21,7 @@ const logged = new Set();
 function logOnce(reason) {
   if (logged.has(reason)) return;
   logged.add(reason);
-  import('../log/log.js').then(({ log }) => log(tr`Contrôle du programme impossible, contrôle simplifié à la place : ${reason}`, 'error'));
+  callService('log', tr`Contrôle du programme impossible, contrôle simplifié à la place : ${reason}`, 'error');
 }
 
 function setTitle(text) {

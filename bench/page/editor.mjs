@@ -5,14 +5,25 @@
 // counts whole milliseconds).
 //   node bench/page/editor.mjs   (DISPLAY set; tests/e2e/with_display.sh gives one)
 
-import { Key } from '../../ui/node_modules/selenium-webdriver/index.js';
-import { makeSandbox, startApp } from '../../tests/e2e/harness.mjs';
+import { writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
+
+const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
 const LINES = 100000;
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil(p * xs.length) - 1)];
 
 const sandbox = makeSandbox();
+const lines = [];
+for (let i = 0; i < LINES; i++) {
+  lines.push(i % 1000 === 0 ? `G1 X${i}` : `N${(i + 1) * 10} G1 X${(i % 997) * 0.01} Z-${(i % 313) * 0.05} F0.2`);
+}
+const program = `G18 G90 G95\nT1 D1\nM3 S1000\n${lines.join("\n")}\nM30`;
+const files = Array.from({ length: 5 }, (_, i) => join(sandbox.work, `p${i}.mpf`));
+for (const file of files) writeFileSync(file, program);
 const app = await startApp(sandbox);
 const page = (body, ...args) => app.driver.executeAsyncScript(`
   const done = arguments[arguments.length - 1];
@@ -24,21 +35,14 @@ const page = (body, ...args) => app.driver.executeAsyncScript(`
 try {
   await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
   await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX_TEST_EDITOR__'), 'page');
-  await page(`
-    const lines = [];
-    for (let i = 0; i < ${LINES}; i++) {
-      lines.push(i % 1000 === 0 ? 'G1 X' + i : 'N' + (i + 1) * 10 + ' G1 X' + (i % 997) * 0.01 + ' Z-' + (i % 313) * 0.05 + ' F0.2 ; passe');
-    }
-    window.__program = 'G18 G90 G95\\nT1 D1\\nM3 S1000\\n' + lines.join('\\n') + '\\nM30';`);
-
-  // Opening: from the call to the first paint of the editor.
+  // Opening: from the call to the first paint of the editor (read, tab, editor).
   const opening = [];
-  for (let i = 0; i < 5; i++) {
+  for (const file of files) {
     opening.push(await page(`
       const t = performance.now();
-      await hook.openTab(window.__program);
+      await hook.openFile(arguments[0]);
       await afterPaint();
-      return performance.now() - t;`));
+      return performance.now() - t;`, file));
   }
 
   // Ctrl+End: from the key to the last line painted with its colours.
@@ -76,10 +80,8 @@ try {
     };
     document.addEventListener('keydown', window.__keyListener, { capture: true });`);
   const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
-  for (const key of 'X1.5 Z-2.25 F0.15 S1200 M8 G0 X10 Z5 T2 D1 G1 X3'.slice(0, 50)) {
-    await content.sendKeys(key);
-    await app.driver.sleep(40);
-  }
+  // 50 characters typed in one burst, as a user types a block.
+  await content.sendKeys(' X1.5 Z-2.25 F0.15 S1200 M8 G0 X10 Z5 T2 D1 G1 X3 ');
   await app.driver.sleep(300);
   const keys = await app.script('document.removeEventListener("keydown", window.__keyListener, { capture: true }); return window.__keys');
 
@@ -126,7 +128,7 @@ try {
   }
 
   const line = (name, value) => console.log(`${name.padEnd(46)} ${value}`);
-  line('open 100k lines to first paint (median of 5)', `${median(opening).toFixed(0)} ms  [${opening.map((x) => x.toFixed(0)).join(', ')}]`);
+  line('open a 100k-line file to first paint (median of 5)', `${median(opening).toFixed(0)} ms  [${opening.map((x) => x.toFixed(0)).join(', ')}]`);
   line('Ctrl+End to the last line coloured', `${ctrlEnd.toFixed(0)} ms`);
   line(`key to paint at line 50,000 (${keys.length} keys)`, `median ${median(keys).toFixed(0)} ms, p95 ${percentile(keys, 0.95).toFixed(0)} ms, max ${Math.max(...keys).toFixed(0)} ms`);
   line('last key to the finding underlined (median of 5)', `${median(underline).toFixed(0)} ms  [${underline.map((x) => x.toFixed(0)).join(', ')}]`);

@@ -17,5 +17,10 @@ export function installTestHook({ tabOfView }) {
       return id;
     },
     showTab: (id) => callService('activateTab', id),
+    // Opens the file `path` as the page does and resolves once the editor shows it.
+    async openFile(path) {
+      if (!(await callService('openFileFromPath', path))) throw new Error(`not opened: ${path}`);
+      while (tabOfView(appState.editorView) !== appState.activeTabId) await nextFrame();
+    },
   };
 }

@@ -74,6 +74,13 @@ test('dropped files reach the page as drag-drop events with full paths', async (
   for (const e of events) assert.deepEqual(e.paths, files);
   // The window sits at (320, 140) on the 1920 x 1080 screen.
   assert.deepEqual(events.at(-1).position, { x: 900 - 320, y: 500 - 140 });
+  // The page opens each dropped file in a tab of its own, with the file's text.
+  await app.waitFor(() => app.script('return document.querySelectorAll("#tab-bar .tab[data-tab^=tab-]").length === 2'), 'two tabs');
+  assert.deepEqual(await app.script(`
+    return [...document.querySelectorAll('#tab-bar .tab-title')].map((e) => e.textContent);`), ['pièce 1.mpf', 'b.NC']);
+  assert.deepEqual(await app.script(`
+    return window.__tornivexPage.appState.tabs.map((t) => [t.filePath, t.content, t.modified]);`),
+  files.map((f) => [f, 'N10 G0 X0\n', false]));
 });
 
 test('files dragged over the window and taken away again give a leave', async () => {

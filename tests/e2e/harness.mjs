@@ -98,9 +98,25 @@ async function waitForDriver(port, child) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-// Starts the window with `args` (after the program path) from `cwd`; resolves
-// once the page is loaded with its shell interface.
-export async function startApp(sandbox, { args = [], cwd = sandbox.work, env = {} } = {}) {
+// Starts the window with `args` (after the program path) from `cwd`, its page
+// in `language` ("fr" or "en", stored before the page loads); resolves once the
+// page is loaded with its shell interface.
+export async function startApp(sandbox, { args = [], cwd = sandbox.work, env = {}, language = 'fr' } = {}) {
+  if (sandbox.language !== language) await storeLanguage(sandbox, language, { cwd, env });
+  return openWindow(sandbox, { args, cwd, env });
+}
+
+// The page reads its language once, when it loads: a first window without
+// launch files stores it and closes, and it leaves nothing else behind that a
+// first start would not have (its window state is removed).
+async function storeLanguage(sandbox, language, { cwd, env }) {
+  const app = await openWindow(sandbox, { cwd, env });
+  await app.script('localStorage.setItem("tornivex_langue", arguments[0])', language);
+  await app.quit();
+  rmSync(join(sandbox.appData, '.window-state.json'), { force: true });
+}
+
+async function openWindow(sandbox, { args = [], cwd, env }) {
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     cwd,
@@ -170,9 +186,12 @@ export class App {
   }
 
   // Ends the session, which closes the window; resolves once the program has
-  // let its socket go (its window state is saved by then).
+  // let its socket go (its window state is saved by then). Notes the stored
+  // language for the next start.
   async quit() {
     try {
+      // What the next start of this sandbox will load in.
+      this.sandbox.language = await this.script('return localStorage.getItem("tornivex_langue")').catch(() => undefined);
       await this.driver.quit();
       const deadline = Date.now() + 20000;
       while ((existsSync(this.sandbox.socket) || processesOf(this.sandbox, this.driverProcess.pid).length) && Date.now() < deadline)

@@ -10,13 +10,9 @@ import { makeSandbox, root, startApp } from './harness.mjs';
 
 const screenshots = join(root, 'build', 'e2e-screenshots');
 
-// Starts the window in the given language (stored, then the page reloaded).
+// Starts the window in the given language, once its activity log is drawn.
 async function startIn(sandbox, language) {
-  const app = await startApp(sandbox);
-  await app.script('localStorage.setItem("tornivex_langue", arguments[0]); location.reload();', language);
-  await app.waitFor(() => app.script(
-    'return document.readyState === "complete" && document.documentElement.lang === arguments[0]', language),
-  `the page in ${language}`);
+  const app = await startApp(sandbox, { language });
   await waitForLogModule(app);
   return app;
 }
@@ -100,7 +96,15 @@ describe('page frame', () => {
   test('the frame in the dark and the light theme', async () => {
     await clickById(app, 'btn-toggle-left');
     await clickById(app, 'btn-toggle-right');
-    await clickById(app, 'btn-toggle-toolpath');
+    // The tool-path button belongs to the tool-path feature; its area opens here
+    // through the stored fold states.
+    await app.script(`localStorage.setItem('tornivex_panelStates',
+      '{"panel-left":true,"panel-right":true,"toolpath-container":true}');
+      window.__beforeReload = true; location.reload();`);
+    await app.waitFor(() => app.script('return document.readyState === "complete" && !window.__beforeReload'), 'the reload');
+    await waitForLogModule(app);
+    assert.deepEqual(await app.script(`return ['btn-toggle-left', 'btn-toggle-right', 'btn-toggle-toolpath']
+      .map((id) => document.getElementById(id).classList.contains('on'))`), [true, true, true]);
     await screenshot(app, 'frame-dark.png');
     await app.script('document.querySelector(".rtab[data-pane=affichage]").click()');
     await clickById(app, 'btn-theme');
@@ -119,20 +123,29 @@ describe('page frame', () => {
     assert.equal(await app.script('return document.querySelectorAll(".tornivex-toast").length'), 5);
   });
 
-  test('dropped files: accepted ones opened, the others reported', async () => {
+  test('dropped files: those that open are counted, the others named, the ignored ones reported', async () => {
     await app.script('for (const t of document.querySelectorAll(".tornivex-toast")) t.remove()');
+    const [a, c] = [join(sandbox.work, 'a.mpf'), join(sandbox.work, 'c.NC')];
+    writeFileSync(a, 'N10 G0 X0\n');
+    writeFileSync(c, 'N10 G0 X1\n');
     const emit = (payload) => app.script('window.__TORNIVEX_EMIT__("tornivex://drag-drop", arguments[0])', payload);
-    await emit({ type: 'enter', paths: ['/atelier/a.mpf'], position: { x: 10, y: 10 } });
+    await emit({ type: 'enter', paths: [a], position: { x: 10, y: 10 } });
     assert.equal(await hasClass(app, 'drag-drop-overlay', 'visible'), true);
     await emit({ type: 'leave', paths: [], position: { x: 0, y: 0 } });
     assert.equal(await hasClass(app, 'drag-drop-overlay', 'visible'), false);
-    await emit({ type: 'drop', paths: ['/atelier/a.mpf', '/atelier/b.txt', '/atelier/c.NC'], position: { x: 10, y: 10 } });
-    await app.waitFor(async () => (await visibleToasts(app)).length === 2, 'two notices');
-    assert.deepEqual(await app.script(`
-      return [...document.querySelectorAll('.tornivex-toast')].map((t) => [t.classList[1], t.querySelector('.toast-message').textContent]);`), [
+    await emit({ type: 'drop', paths: [a, '/atelier/b.txt', '/atelier/d.nc', c], position: { x: 10, y: 10 } });
+    await app.waitFor(async () => (await visibleToasts(app)).includes('Ouverture impossible : d.nc'), 'the notices');
+    const shown = await app.script(`
+      return [...document.querySelectorAll('.tornivex-toast')].map((t) => [t.classList[1], t.querySelector('.toast-message').textContent]);`);
+    assert.deepEqual(shown.filter(([kind]) => kind !== 'toast-error'), [
       ['toast-success', '2 fichiers ouverts'],
       ['toast-warning', '1 fichier ignoré — formats acceptés : gcode, nc, ngc, mpf, spf, cnc, tap, tnxmodel'],
     ]);
+    assert.ok(shown.some(([kind, text]) => kind === 'toast-error' && text.startsWith('Ouverture impossible : Impossible de lire /atelier/d.nc')));
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#tab-bar .tab-title")].map((e) => e.textContent)'),
+      ['a.mpf', 'c.NC']);
+    await app.waitFor(() => journalLines(sandbox).some((l) => / \[ERREUR\] Ouverture impossible : d\.nc$/.test(l)),
+      'the journal line');
   });
 
   test('an error entry goes to the journal as ERREUR and shows a notice; script errors go to the journal only', async () => {
@@ -182,8 +195,7 @@ describe('page frame', () => {
     await clickById(app, 'fold-ribbon');
     assert.equal(await hasClass(app, 'workspace-editor', 'ruban-replie'), true);
     await app.quit();
-    app = await startApp(sandbox);
-    await waitForLogModule(app);
+    app = await startIn(sandbox, 'fr');
     assert.deepEqual(await app.script(`
       const $ = (id) => document.getElementById(id);
       return [$('workspace-editor').classList.contains('ruban-replie'),

@@ -696,6 +696,7 @@ export const DICTIONARY = [
   ["Recharger le fichier", null],
   ["Sans titre.mpf", null],
   ["Ouverture impossible", null],
+  ["Ouverture impossible : {0}", "Could not open: {0}"],
   ["« {0} » a été modifié sur le disque depuis que vous l'avez ouvert.", null],
   ["Enregistrer quand même ? La version du disque sera gardée dans les versions précédentes (Ctrl+Maj+H).", null],
   ["Fichier modifié ailleurs", null],

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as shell from './support/fake-shell.mjs';
-import { CONTACT, lienAvis } from '../src/feedback.js';
+import { CONTACT, lienAvis } from '../src/log/feedback.js';
 import { setCurrentDialect } from '../src/dialect.js';
 
 function decode(link) {

@@ -10,7 +10,6 @@ import { callService, hasService, provide } from '../services.js';
 import { countWithNoun, nounForCount, tr } from '../i18n.js';
 import { writeSetting } from '../storage.js';
 import { checkFile, readFile } from '../commands.js';
-import { showToast } from '../toast.js';
 import { showWelcomeScreen } from '../startup/welcome.js';
 import { newTabId, smartTruncatePath, toLineFeeds } from './paths.js';
 import {
@@ -319,7 +318,7 @@ async function reloadChanged() {
   renderTabs();
   updateBreadcrumb();
   updateFileAlertBar();
-  if (count > 0) showToast(`${countWithNoun(count, 'fichier')} ${nounForCount(count, 'rechargé')}`, 'success');
+  if (count > 0) callService('showToast', `${countWithNoun(count, 'fichier')} ${nounForCount(count, 'rechargé')}`, 'success');
 }
 
 // "Fermer": closes the tabs of missing files that hold no unsaved change.

@@ -1,5 +1,5 @@
 // Files dragged from another program onto the window reach the page with
-// their full paths.
+// their full paths, and the page says what it opened and what it could not.
 
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -16,7 +16,7 @@ let sandbox;
 let app;
 before(async () => {
   sandbox = makeSandbox();
-  app = await startApp(sandbox);
+  app = await startApp(sandbox, { language: 'fr' });
   await app.driver.executeAsyncScript(`
     const done = arguments[0];
     window.__glisses = [];
@@ -60,7 +60,7 @@ const line = (from, to, steps) =>
     Math.round(from[1] + ((to[1] - from[1]) * (i + 1)) / steps),
   ]);
 
-test('dropped files reach the page as drag-drop events with full paths', async () => {
+test('dropped files reach the page as drag-drop events with full paths and open in tabs', async () => {
   const files = [join(sandbox.work, 'pièce 1.mpf'), join(sandbox.work, 'b.NC')];
   for (const f of files) writeFileSync(f, 'N10 G0 X0\n');
   await drag(files, line([100, 100], [900, 500], 20));

@@ -3,7 +3,7 @@
 // it through selenium-webdriver. Needs DISPLAY (run.sh starts Xvfb).
 
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -185,6 +185,46 @@ export class App {
     }, timeout, `timed out waiting for ${what}`);
   }
 
+  // The processes of this window still running: the program and the web
+  // view's helpers.
+  processes() {
+    return processesOf(this.sandbox, this.driverProcess.pid);
+  }
+
+  // The program's own process id.
+  programPid() {
+    return this.processes().find((pid) => {
+      try {
+        return readlinkSync(`/proc/${pid}/exe`) === resolve(binary);
+      } catch {
+        return false;
+      }
+    });
+  }
+
+  // Ends the session, which closes the window, without waiting for the
+  // program to end.
+  closeWindow() {
+    return this.driver.quit();
+  }
+
+  // Resolves once every process of this window has ended; rejects after
+  // `timeout` ms.
+  async waitForEnd(timeout = 20000) {
+    const deadline = Date.now() + timeout;
+    while (this.processes().length && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+    if (this.processes().length) throw new Error(`processes left: ${this.processes()}`);
+  }
+
+  // Ends WebKitWebDriver.
+  stopDriver() {
+    return new Promise((res) => {
+      if (this.driverProcess.exitCode !== null) return res();
+      this.driverProcess.once('exit', res);
+      this.driverProcess.kill();
+    });
+  }
+
   // Ends the session, which closes the window; resolves once the program has
   // let its socket go (its window state is saved by then). Notes the stored
   // language for the next start.
@@ -192,18 +232,14 @@ export class App {
     try {
       // What the next start of this sandbox will load in.
       this.sandbox.language = await this.script('return localStorage.getItem("tornivex_langue")').catch(() => undefined);
-      await this.driver.quit();
+      await this.closeWindow();
       const deadline = Date.now() + 20000;
-      while ((existsSync(this.sandbox.socket) || processesOf(this.sandbox, this.driverProcess.pid).length) && Date.now() < deadline)
+      while ((existsSync(this.sandbox.socket) || this.processes().length) && Date.now() < deadline)
         await new Promise((r) => setTimeout(r, 50));
       if (existsSync(this.sandbox.socket)) throw new Error('the window did not end');
-      if (processesOf(this.sandbox, this.driverProcess.pid).length) throw new Error(`processes left: ${processesOf(this.sandbox, this.driverProcess.pid)}`);
+      if (this.processes().length) throw new Error(`processes left: ${this.processes()}`);
     } finally {
-      await new Promise((res) => {
-        if (this.driverProcess.exitCode !== null) return res();
-        this.driverProcess.once('exit', res);
-        this.driverProcess.kill();
-      });
+      await this.stopDriver();
     }
   }
 }

@@ -93,6 +93,20 @@ describe('page frame', () => {
     });
   });
 
+  test('a double click on a ribbon tab folds an unfolded ribbon and leaves a folded one unfolded', async () => {
+    // Clicks of one sequence on the tab of `pane`, then [folded, selected pane].
+    const clicks = async (pane, ...counts) => {
+      await app.script(`for (const detail of arguments[1]) {
+        document.querySelector('.rtab[data-pane=' + arguments[0] + ']').dispatchEvent(new MouseEvent('click', { detail, bubbles: true }));
+      }`, pane, counts);
+      return [await hasClass(app, 'workspace-editor', 'ruban-replie'), await app.script('return document.querySelector(".rpane.on").dataset.pane')];
+    };
+    assert.deepEqual(await clicks('fichier', 1, 2), [true, 'fichier']);
+    assert.deepEqual(await clicks('edition', 1), [false, 'edition']);
+    await clickById(app, 'fold-ribbon');
+    assert.deepEqual(await clicks('programme', 1, 2), [false, 'programme']);
+  });
+
   test('the frame in the dark and the light theme', async () => {
     await clickById(app, 'btn-toggle-left');
     await clickById(app, 'btn-toggle-right');
@@ -112,7 +126,8 @@ describe('page frame', () => {
     assert.equal(await app.script('return getComputedStyle(document.body).getPropertyValue("--bg-editor").trim()'), '#ffffff');
     assert.equal(await app.script('return document.getElementById("btn-theme").title'), 'Passer au thème sombre (Ctrl+Maj+T)');
     await screenshot(app, 'frame-light.png');
-    await clickById(app, 'btn-theme');
+    await app.script('document.dispatchEvent(new KeyboardEvent("keydown", { key: "T", ctrlKey: true, shiftKey: true, bubbles: true }))');
+    assert.equal(await app.script('return document.body.className'), 'theme-dark');
     assert.equal(await app.script('return localStorage.getItem("tornivex_theme")'), 'dark');
   });
 
@@ -233,6 +248,18 @@ describe('page frame', () => {
     });
     await log(app, [['Tornivex prêt', 'error']]);
     assert.ok((await visibleToasts(app)).includes('Tornivex ready'));
+    // Text marked as coming from a file stays as it is; the same text unmarked is translated.
+    assert.deepEqual(await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const [file, page] = [true, false].map((marked) => {
+        const element = document.createElement('div');
+        if (marked) element.setAttribute('data-i18n-non', '');
+        element.textContent = 'Tornivex prêt';
+        return element;
+      });
+      document.body.append(file, page);
+      setTimeout(() => { done([file.textContent, page.textContent]); file.remove(); page.remove(); }, 50);`),
+    ['Tornivex prêt', 'Tornivex ready']);
     await screenshot(app, 'frame-english.png');
   });
 });

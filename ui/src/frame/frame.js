@@ -148,8 +148,7 @@ let foldedBeforeSequence = false;
 // A click on a ribbon tab selects its pane and unfolds the ribbon; the second
 // click of a sequence (a double click) folds it when it was unfolded before the sequence.
 export function clickRibbonTab(tab, clickCount) {
-  const folded = () => byId('workspace-editor').classList.contains('ruban-replie');
-  if (clickCount <= 1) foldedBeforeSequence = folded();
+  if (clickCount <= 1) foldedBeforeSequence = byId('workspace-editor').classList.contains('ruban-replie');
   selectRibbonPane(tab.dataset.pane || 'programme');
   setRibbonFolded(false);
   if (clickCount === 2 && !foldedBeforeSequence) setRibbonFolded(true);

@@ -1,7 +1,7 @@
 // The feedback link: the user's mail program on a prefilled message to the maker.
 import { getVersion, openUrl } from '../shell.js';
 import { CONTACT } from '../config.js';
-import { currentDialect } from '../dialect.js';
+import { currentDialect } from '../editor/dialect.js';
 import { tr } from '../i18n.js';
 import { callService } from '../services.js';
 import { log } from './log.js';

@@ -151,15 +151,18 @@ export async function activateTab(id) {
 }
 
 // Replaces the text of `tab` by `text` read from its file; the shown editor
-// follows when it is the active tab. The tab is then unmodified against that text.
-export async function replaceTabText(tab, text) {
+// takes the whole text as one change (its undo history kept) when it is the
+// active tab. The tab is then unmodified against that text.
+export function replaceTabText(tab, text) {
   tab.content = text;
   tab.savedContent = text;
   tab.modified = false;
-  if (tab.id !== appState.activeTabId) return;
+  const view = appState.editorView;
+  if (tab.id !== appState.activeTabId || !view || editorOwner !== tab.id) return;
   update('tabs/reload', { _reloadingTab: true });
   try {
-    await activateTab(tab.id);
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+    copiedDocs.set(tab.id, view.state.doc);
   } finally {
     update('tabs/reload', { _reloadingTab: false });
   }
@@ -299,7 +302,7 @@ export async function reloadFromDisk(tab) {
   tab.fileChangedOnDisk = false;
   tab.fileMissing = false;
   oublierFormat(tab.filePath);
-  await replaceTabText(tab, text);
+  replaceTabText(tab, text);
 }
 
 // "Recharger": every tab changed on disk takes its file's text again.

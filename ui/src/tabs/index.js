@@ -4,7 +4,6 @@
 // (`createEditor`); the welcome screen from the start-up feature.
 import './tabs.css';
 import { appState, update } from '../store.js';
-import { fileText, replaceChildren } from '../dom.js';
 import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
 import { countWithNoun, nounForCount, tr } from '../i18n.js';
@@ -139,8 +138,6 @@ export async function activateTab(id) {
     editorOwner = id;
     copiedDocs.set(id, appState.editorView?.state.doc);
   }
-  const doc = byId('doc-content');
-  if (doc) replaceChildren(doc, fileText('div', { class: 'placeholder' }, tr`Survolez un code G/M pour voir la documentation`));
   requestAnimationFrame(() => {
     byId('tab-bar')?.querySelector('.tab.active')?.scrollIntoView({ behavior: 'smooth', inline: 'center', block: 'nearest' });
   });

@@ -55,9 +55,9 @@ try {
     const wait = () => window.addEventListener('tornivex:resume-parc', () => requestAnimationFrame(() => done(performance.now() - t)), { once: true });
     wait();
     item.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, clientY: 0 }));
-    document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientY: 0 }));`, name);
+    item.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientY: 0 }));`, name);
 
-  await app.driver.manage().setTimeouts({ script: 600000 });
+  await app.driver.manage().setTimeouts({ script: 180000 });
   await select('Bench');
   const rescan = await app.driver.executeAsyncScript(`
     const done = arguments[0];

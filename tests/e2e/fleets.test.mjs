@@ -169,6 +169,14 @@ describe('fleets workspace', () => {
     await app.script('document.getElementById("family-save-btn").click()');
     await app.waitFor(() => readFileSync(path, 'utf8') === 'N5 G0 X2\nM30\n', 'the saved file');
   });
+
+  test('"×" takes a fleet out of the list and leaves its folder', async () => {
+    await app.script(`
+      const item = [...document.querySelectorAll('#family-list .family-item')].find((e) => e.textContent.includes('P1'));
+      item.querySelector('.family-item-remove').click();`);
+    await app.waitFor(async () => !(await text(app, '#family-list .family-item-name')).includes('P1'), 'P1 removed');
+    assert.ok(existsSync(join(sandbox.master, 'P1', 'M01', 'A.MPF')));
+  });
 });
 
 describe('fleets workspace after a restart', () => {
@@ -193,6 +201,36 @@ describe('fleets workspace after a restart', () => {
       await waitText(app, '#family-list', 'Aucun parc pour l\'instant', stored);
       assert.deepEqual(await app.script('return window.__errors'), [], stored);
     }
+  });
+
+  test('the Fanuc example shows its differences and is added once', async () => {
+    await app.script('document.querySelector("[data-accueil=exemple-fanuc]").click()');
+    await waitText(app, '#parc-cartes', '3 machines sur 4 ont S200 en N50, le modèle M01 a S180.');
+    await waitText(app, '.mc-summary', '3 écarts avec le modèle');
+    await app.script('document.querySelector("[data-accueil=exemple-fanuc]").click()');
+    await app.driver.sleep(500);
+    const names = await app.script('return [...document.querySelectorAll("#family-list .family-item[data-id] .family-item-name")].map((e) => e.textContent)');
+    assert.deepEqual(names, ['Exemple — Parc axe Ø12 (Fanuc)']);
+  });
+
+  test('dragging the third entry onto the first puts it first, across a reload', async () => {
+    const entries = ['A', 'B', 'C'].map((name) => ({ id: `id-${name}`, name, path: `/nowhere/${name}`, mode: 'subfolder', modelSubfolder: null }));
+    await app.script('localStorage.setItem("tornivex_families", arguments[0]); location.reload();', JSON.stringify(entries));
+    await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
+    await openWorkspace(app);
+    await waitText(app, '#family-list', 'C');
+    await app.script(`
+      const [first, , third] = document.querySelectorAll('#family-list .family-item[data-id]');
+      const at = (element) => { const r = element.getBoundingClientRect(); return { clientX: r.left + 10, clientY: r.top + r.height / 2, bubbles: true }; };
+      third.dispatchEvent(new MouseEvent('mousedown', at(third)));
+      document.dispatchEvent(new MouseEvent('mousemove', at(first)));
+      document.dispatchEvent(new MouseEvent('mouseup', at(first)));`);
+    await app.script('location.reload()');
+    await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
+    await openWorkspace(app);
+    await waitText(app, '#family-list', 'C');
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#family-list .family-item[data-id] .family-item-name")].map((e) => e.textContent)'),
+      ['C', 'A', 'B']);
   });
 
   test('a save over a file changed on disk asks, and a refusal writes nothing', async () => {

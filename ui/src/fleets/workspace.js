@@ -181,7 +181,7 @@ function wireDrag(item, entry) {
       document.removeEventListener('mousemove', move);
       document.removeEventListener('mouseup', up, true);
       if (!dragging) {
-        if (!event.target.closest('.family-item-remove')) selectFamily(entry);
+        if (!(event.target instanceof Element && event.target.closest('.family-item-remove'))) selectFamily(entry);
         return;
       }
       event.stopPropagation();

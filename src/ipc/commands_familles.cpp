@@ -13,6 +13,8 @@ void add_familles_commands(CommandTable& table) {
   using skeleton::Family;
   using skeleton::Model;
   using Variables = std::vector<skeleton::ModelVariable>;
+  // The folder walks (analysis and scans) run on the worker pool: a fleet of
+  // thousands of programs takes a visible time, and the window keeps drawing.
 
   table.add(
       "dossier_maitre", Mode::Sync, [](const AppHandle&) { return ajout::dossier_maitre(); }, App{});
@@ -20,7 +22,7 @@ void add_familles_commands(CommandTable& table) {
       "ouvrir_dossier", Mode::Sync, [](const std::string& chemin) { return ajout::ouvrir_dossier(chemin); },
       Text{"chemin"});
   table.add(
-      "analyser_dossier", Mode::Sync,
+      "analyser_dossier", Mode::Task,
       [](const AppHandle&, const std::string& chemin) { return ajout::analyser_dossier(chemin); }, App{},
       Text{"chemin"});
   table.add(
@@ -28,11 +30,11 @@ void add_familles_commands(CommandTable& table) {
       [](const AppHandle&, const std::optional<std::string>& langage) { return ajout::installer_exemple(langage); },
       App{}, OptionalText{"langage"});
   table.add(
-      "scan_family_folder_cmd", Mode::Sync,
+      "scan_family_folder_cmd", Mode::Task,
       [](const std::string& folder, const Model& model) { return skeleton::scan_family_folder(folder, model); },
       Text{"folder"}, RecordArg<Model>{"model"});
   table.add(
-      "scan_subfolder_family_cmd", Mode::Sync,
+      "scan_subfolder_family_cmd", Mode::Task,
       [](const std::string& folder, const std::string& model_subfolder, const skeleton::VariablesByFile& variables) {
         return skeleton::scan_subfolder_family(folder, model_subfolder, variables);
       },

@@ -11,8 +11,7 @@ import { makeSandbox, startApp } from './harness.mjs';
 
 async function startInFrench(sandbox, dialogs) {
   const app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify(dialogs) } });
-  await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
-  await app.waitFor(() => app.script('return document.readyState === "complete" && document.documentElement.lang === "fr"'), 'the page in French');
+  await reload(app, 'localStorage.setItem("tornivex_langue", "fr")');
   return app;
 }
 
@@ -38,6 +37,12 @@ async function afterRedraw(app, work) {
   await app.script('window.__drawn = document.querySelector(".mc-summary")');
   await work();
   await app.waitFor(() => app.script('const s = document.querySelector(".mc-summary"); return s && s !== window.__drawn'), 'a new drawing');
+}
+
+// Reloads the page after `setup` (a script run first) and waits for the new page.
+async function reload(app, setup = '', ...args) {
+  await app.script(`${setup}; window.__beforeReload = true; location.reload();`, ...args);
+  await app.waitFor(() => app.script('return !window.__beforeReload && document.readyState === "complete" && !!window.__TORNIVEX__'), 'the reloaded page');
 }
 
 async function openWorkspace(app) {
@@ -194,8 +199,7 @@ describe('fleets workspace after a restart', () => {
 
   test('a corrupt stored list opens the workspace without a script error', async () => {
     for (const stored of ['null', '{}', '[{"name":"x","path":"/p"}, 3]']) {
-      await app.script('localStorage.setItem("tornivex_families", arguments[0]); location.reload();', stored);
-      await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
+      await reload(app, 'localStorage.setItem("tornivex_families", arguments[0])', stored);
       await app.script('window.__errors = []; window.addEventListener("error", (e) => window.__errors.push(e.message))');
       await openWorkspace(app);
       await waitText(app, '#family-list', 'Aucun parc pour l\'instant', stored);
@@ -215,8 +219,7 @@ describe('fleets workspace after a restart', () => {
 
   test('dragging the third entry onto the first puts it first, across a reload', async () => {
     const entries = ['A', 'B', 'C'].map((name) => ({ id: `id-${name}`, name, path: `/nowhere/${name}`, mode: 'subfolder', modelSubfolder: null }));
-    await app.script('localStorage.setItem("tornivex_families", arguments[0]); location.reload();', JSON.stringify(entries));
-    await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
+    await reload(app, 'localStorage.setItem("tornivex_families", arguments[0])', JSON.stringify(entries));
     await openWorkspace(app);
     await waitText(app, '#family-list', 'C');
     await app.script(`
@@ -225,8 +228,7 @@ describe('fleets workspace after a restart', () => {
       third.dispatchEvent(new MouseEvent('mousedown', at(third)));
       document.dispatchEvent(new MouseEvent('mousemove', at(first)));
       document.dispatchEvent(new MouseEvent('mouseup', at(first)));`);
-    await app.script('location.reload()');
-    await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
+    await reload(app);
     await openWorkspace(app);
     await waitText(app, '#family-list', 'C');
     assert.deepEqual(await app.script('return [...document.querySelectorAll("#family-list .family-item[data-id] .family-item-name")].map((e) => e.textContent)'),

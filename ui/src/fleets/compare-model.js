@@ -11,15 +11,26 @@ export function isCommentLine(text) {
   return t === '' || t.startsWith(';') || (t.startsWith('(') && t.endsWith(')'));
 }
 
+// The model lines made ready for aligning many machines on them: trimmed
+// once, with one shared cell per line for machines holding it exactly.
+export function prepareModel(modelLines) {
+  return {
+    lines: modelLines,
+    trimmed: modelLines.map((l) => l.trim()),
+    cells: modelLines.map((text) => ({ text, same: true })),
+  };
+}
+
 // The alignment of a machine's lines on the model lines: `atModel` one cell per
 // model line ({ text, same, absent }), `inserts` the machine's lines that stand
 // before model line s (slot s; slot n after the last), as a Map slot → lines.
 // Lines are compared trimmed; cells keep the machine's text as read.
-export function alignMachine(modelLines, machineLines) {
+export function alignMachine(model, machineLines) {
+  const { lines: modelLines, trimmed, cells } = model.trimmed ? model : prepareModel(model);
   const n = modelLines.length;
   const atModel = new Array(n);
   const inserts = new Map();
-  const ops = diffOps(modelLines.map((l) => l.trim()), machineLines.map((l) => l.trim()));
+  const ops = diffOps(trimmed, machineLines.map((l) => l.trim()));
   let removed = [];
   let added = [];
   const settle = (slot) => {
@@ -39,7 +50,8 @@ export function alignMachine(modelLines, machineLines) {
     if (kind === 0) {
       const i = ops[k + 1];
       if (removed.length || added.length) settle(i);
-      atModel[i] = { text: machineLines[ops[k + 2]], same: true };
+      const text = machineLines[ops[k + 2]];
+      atModel[i] = text === modelLines[i] ? cells[i] : { text, same: true };
     } else if (kind === 1) removed.push(ops[k + 1]);
     else added.push(machineLines[ops[k + 2]]);
   }
@@ -192,6 +204,7 @@ export function cut(text, n) {
 // (null for a machine whose program was not read).
 export function alignFleet(modelText, machineTexts) {
   const modelLines = splitLines(modelText);
-  const aligns = machineTexts.map((text) => (text === null ? null : alignMachine(modelLines, splitLines(text))));
+  const model = prepareModel(modelLines);
+  const aligns = machineTexts.map((text) => (text === null ? null : alignMachine(model, splitLines(text))));
   return { modelLines, aligns };
 }

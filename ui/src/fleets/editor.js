@@ -6,7 +6,7 @@ import { tr } from '../i18n.js';
 import { ask } from '../dialogs.js';
 import * as commands from '../commands.js';
 import { callService, hasService } from '../services.js';
-import { showToast } from '../toast.js';
+import { showToast } from '../notices/toast.js';
 import { toLineFeeds } from '../undo/index.js';
 import { lastComponent } from './entries.js';
 

@@ -6,7 +6,7 @@ import { tr, countWithNoun } from '../i18n.js';
 import { ask } from '../dialogs.js';
 import { readSetting, writeSetting } from '../storage.js';
 import * as commands from '../commands.js';
-import { log } from '../log.js';
+import { log } from '../log/log.js';
 import { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction, shortPath, toLineFeeds } from '../undo/index.js';
 import { splitComment, splitLines } from './lines.js';
 import { alignMachine, analyse, buildRows, cut, keptKey, nWord, prepareModel, rebuildText } from './compare-model.js';

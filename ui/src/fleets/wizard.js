@@ -4,7 +4,7 @@ import { h, fileText, replaceChildren } from '../dom.js';
 import { tr } from '../i18n.js';
 import { open } from '../dialogs.js';
 import * as commands from '../commands.js';
-import { showToast } from '../toast.js';
+import { showToast } from '../notices/toast.js';
 import { lastComponent, normalizePath } from './entries.js';
 import { allFleetRequests, verdict } from './wizard-verdict.js';
 

@@ -9,8 +9,8 @@ import { readSetting, writeSetting } from '../storage.js';
 import { hasAction, runAction } from '../actions.js';
 import { callService, hasService } from '../services.js';
 import * as commands from '../commands.js';
-import { showToast } from '../toast.js';
-import { log } from '../log.js';
+import { showToast } from '../notices/toast.js';
+import { log } from '../log/log.js';
 import {
   FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, lastComponent, newEntry, normalizePath,
   parseFamilies, serializeFamilies, joinPath,

@@ -126,7 +126,7 @@ export function createUndo(core, report) {
 }
 
 async function reportToUser(summary, level, toast) {
-  const [{ log }, { showToast }] = await Promise.all([import('../log.js'), import('../toast.js')]);
+  const [{ log }, { showToast }] = await Promise.all([import('../log/log.js'), import('../notices/toast.js')]);
   log(summary, level);
   if (toast) showToast(summary, 'success');
 }

@@ -80,7 +80,7 @@ export function buildRows(modelLines, aligns) {
   const noLine = { text: '', same: true, none: true };
   for (let s = 0; s <= n; s++) {
     let extra = 0;
-    for (const a of aligns) if (a) extra = Math.max(extra, a.inserts.get(s)?.length ?? 0);
+    for (const a of aligns) if (a && a.inserts.size > 0) extra = Math.max(extra, a.inserts.get(s)?.length ?? 0);
     for (let c = 0; c < extra; c++) {
       rows.push({
         lineNum: Math.min(s + 1, n), inserted: true, modelText: '', hasDiff: true, slot: s, insertIdx: c,
@@ -91,8 +91,14 @@ export function buildRows(modelLines, aligns) {
       });
     }
     if (s < n) {
-      const variants = aligns.map((a) => (a ? a.atModel[s] : unread));
-      rows.push({ lineNum: s + 1, inserted: false, modelText: modelLines[s], variants, hasDiff: variants.some((c) => !c.same) });
+      const variants = new Array(aligns.length);
+      let hasDiff = false;
+      for (let v = 0; v < aligns.length; v++) {
+        const cell = aligns[v] ? aligns[v].atModel[s] : unread;
+        variants[v] = cell;
+        if (!cell.same) hasDiff = true;
+      }
+      rows.push({ lineNum: s + 1, inserted: false, modelText: modelLines[s], variants, hasDiff });
     }
   }
   return rows;
@@ -123,10 +129,9 @@ export function analyse({ rows, machines, read, kept, program, expanded }) {
   const diffRows = [];
   for (let r = 0; r < rows.length; r++) {
     const row = rows[r];
-    row.kinds = row.hasDiff
-      ? row.variants.map((cell, v) => cellKind(row, cell, kept, program, machines[v].name))
-      : null;
-    if (row.hasDiff) diffRows.push(r);
+    if (!row.hasDiff) continue;
+    row.kinds = row.variants.map((cell, v) => cellKind(row, cell, kept, program, machines[v].name));
+    diffRows.push(r);
   }
   const kindAt = (r, v) => (r >= 0 && rows[r].kinds ? rows[r].kinds[v] : null);
   const taken = machines.map((_, v) => v).filter((v) => read[v]);

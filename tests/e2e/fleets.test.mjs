@@ -88,6 +88,22 @@ describe('fleets workspace', () => {
     await waitText(app, '#family-file-list', 'TRONCONNAGE.MPF introuvable');
   });
 
+  test('a group column opens into one column per machine, and "Écarts seulement" shows every row', async () => {
+    const headers = () => app.script('return document.querySelectorAll(".mass-compare-table thead th").length');
+    assert.equal(await headers(), 4);
+    await afterRedraw(app, () => app.script('document.querySelector(".mass-compare-table th.mc-group").click()'));
+    assert.equal(await headers(), 5);
+    await afterRedraw(app, () => app.script('document.querySelector(".mass-compare-table th.mc-col[title]").click()'));
+    assert.equal(await headers(), 4);
+    const rows = () => app.script('return document.querySelectorAll(".mass-compare-table tbody tr:not(.mc-gap)").length');
+    const differing = await rows();
+    await afterRedraw(app, () => app.script('document.getElementById("mass-compare-diff-only").click()'));
+    assert.equal(await app.script('return localStorage.getItem("tornivex_compare_showAll")'), 'true');
+    assert.ok(await rows() > differing + 30);
+    await afterRedraw(app, () => app.script('document.getElementById("mass-compare-diff-only").click()'));
+    assert.equal(await rows(), differing);
+  });
+
   test('put back, then undo: files byte-exact and CR LF kept', async () => {
     const crlf = readFileSync(file('M02'), 'utf8').replace(/\n/g, '\r\n');
     writeFileSync(file('M02'), crlf);
@@ -143,6 +159,10 @@ describe('fleets workspace', () => {
     assert.deepEqual(readFileSync(file('M04', 'TRONCONNAGE.MPF')), readFileSync(file('M01', 'TRONCONNAGE.MPF')));
     await afterRedraw(app, () => clickText(app, '.pc-undo button', 'Annuler'));
     assert.equal(existsSync(file('M04', 'TRONCONNAGE.MPF')), false);
+    await afterRedraw(app, () => clickText(app, '#parc-cartes button', 'Ignorer M04'));
+    assert.match(await text(app, '.pc-ignored'), /1 machine sans ce programme, ignorée : M04 · ne plus ignorer/);
+    await afterRedraw(app, () => clickText(app, '.pc-ignored a', 'ne plus ignorer'));
+    assert.match(await text(app, '#parc-cartes'), /M04 n'a pas le programme/);
   });
 
   test('the wizard adds a fleet and refuses the same folder again', async () => {

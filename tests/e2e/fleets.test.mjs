@@ -47,7 +47,8 @@ async function reload(app, setup = '', ...args) {
 
 async function openWorkspace(app) {
   await app.script('document.getElementById("btn-family").click()');
-  await app.waitFor(() => app.script('return !document.getElementById("workspace-family").classList.contains("hidden")'), 'the workspace');
+  await app.waitFor(() => app.script(`return !document.getElementById("workspace-family").classList.contains("hidden")
+    && getComputedStyle(document.getElementById("workspace-editor")).display === "none"`), 'the workspace in place of the editor');
 }
 
 describe('fleets workspace', () => {

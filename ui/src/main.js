@@ -11,10 +11,12 @@ import * as notices from './notices/index.js';
 import * as log from './log/index.js';
 import * as dragdrop from './dragdrop/index.js';
 import * as editor from './editor/index.js';
+import * as ai from './ai/index.js';
+import * as manuels from './manuels/index.js';
 
 // The features, in the order they install: the frame first (theme and layout
 // before anything is drawn), notices and the log before the features that use them.
-const FEATURES = [frame, notices, log, dragdrop, editor];
+const FEATURES = [frame, notices, log, dragdrop, editor, ai, manuels];
 
 // What every install receives.
 const context = {

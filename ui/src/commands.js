@@ -17,6 +17,9 @@ export const getDoc = (code, dialect) => invoke('get_doc', { code, dialect });
 export const validateCode = (source, dialect, chemin) => invoke('validate', { source, dialect, chemin });
 export const computeToolpath = (source, dialect, chemin, systeme) =>
   invoke('compute_toolpath', { source, dialect, chemin, systeme });
+// The same tool path as an ArrayBuffer of columns (see toolpath/compact.js).
+export const computeToolpathCompact = (source, dialect, chemin, systeme) =>
+  invoke('compute_toolpath_compact', { source, dialect, chemin, systeme });
 export const renumberLines = (source, start, step) => invoke('renumber_lines', { source, start, step });
 export const removeLineNumbers = (source) => invoke('remove_line_numbers', { source });
 

@@ -11,12 +11,18 @@ import * as notices from './notices/index.js';
 import * as log from './log/index.js';
 import * as dragdrop from './dragdrop/index.js';
 import * as editor from './editor/index.js';
+import * as tabs from './tabs/index.js';
+import * as files from './files/index.js';
+import * as explorer from './explorer/index.js';
+import * as startup from './startup/index.js';
+import * as toolpath from './toolpath/index.js';
+import * as fleets from './fleets/index.js';
 import * as ai from './ai/index.js';
 import * as manuels from './manuels/index.js';
 
 // The features, in the order they install: the frame first (theme and layout
 // before anything is drawn), notices and the log before the features that use them.
-const FEATURES = [frame, notices, log, dragdrop, editor, ai, manuels];
+const FEATURES = [frame, notices, log, dragdrop, editor, tabs, files, explorer, toolpath, fleets, ai, manuels, startup];
 
 // What every install receives.
 const context = {
@@ -28,6 +34,7 @@ function start() {
   for (const feature of FEATURES) feature.install(context);
   installActionClicks();
   installShortcuts();
+  startup.start().catch((error) => console.error('start:', error));
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

@@ -18,6 +18,8 @@ const WRAPPERS = [
   ['getDoc', ['G1', 'fanuc'], 'get_doc', { code: 'G1', dialect: 'fanuc' }],
   ['validateCode', ['G1', 'fanuc', '/p/a.nc'], 'validate', { source: 'G1', dialect: 'fanuc', chemin: '/p/a.nc' }],
   ['computeToolpath', ['G1', 'fanuc', null, 'B'], 'compute_toolpath', { source: 'G1', dialect: 'fanuc', chemin: null, systeme: 'B' }],
+  ['computeToolpathCompact', ['G1', 'fanuc', null, 'B'], 'compute_toolpath_compact',
+    { source: 'G1', dialect: 'fanuc', chemin: null, systeme: 'B' }],
   ['copierFichierNouveau', ['/p/a.nc', '/q/a.nc'], 'copier_fichier_nouveau', { source: '/p/a.nc', cible: '/q/a.nc' }],
   ['supprimerFichierInchange', ['/q/a.nc', 'G0'], 'supprimer_fichier_inchange', { path: '/q/a.nc', attendu: 'G0' }],
   ['nettoyerBackups', [['tab-1']], 'nettoyer_backups', { garder: ['tab-1'] }],
@@ -66,7 +68,7 @@ test('every wrapper sends its command with exactly its keys', async () => {
     assert.deepEqual(shell.calls, [{ name: command, args: payload }], name);
   }
   // Every command of the core has its wrapper.
-  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 43);
+  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 44);
 });
 
 test('answers and rejections pass through unchanged', async () => {

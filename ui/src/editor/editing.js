@@ -77,7 +77,7 @@ export const undoEdit = (view) => undo(view);
 export const redoEdit = (view) => redo(view);
 
 function logError(message) {
-  import('../log.js').then(({ log }) => log(message, 'error'));
+  import('../log/log.js').then(({ log }) => log(message, 'error'));
 }
 
 // Replaces the whole text by what `compute(text)` answers, in one undoable

@@ -20,7 +20,7 @@ const logged = new Set();
 function logOnce(reason) {
   if (logged.has(reason)) return;
   logged.add(reason);
-  import('../log.js').then(({ log }) => log(tr`Contrôle du programme impossible, contrôle simplifié à la place : ${reason}`, 'error'));
+  import('../log/log.js').then(({ log }) => log(tr`Contrôle du programme impossible, contrôle simplifié à la place : ${reason}`, 'error'));
 }
 
 function setTitle(text) {

@@ -1,0 +1,213 @@
+// The tool-path views in the real window on a small lathe program: the
+// viewer (legend, stepping, picking, arcs under a mirrored axis, failures and
+// blank texts), the modal-state card and plan, the simulation window, and
+// the compact form of the tool path against its JSON form.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { makeSandbox, startApp } from './harness.mjs';
+
+const PROGRAM_S = [
+  'O0001', 'N10 G18 G21 G40 G99', 'N20 T0101 ; EBAUCHE', 'N30 G96 S180 M3', 'N40 G0 X50 Z2',
+  'N50 G1 X40 Z-20 F0.25', 'N60 G2 X40 Z-40 R1', 'N70 G28 U0 W0', '', 'N80 T0202 ; FINITION',
+  'N90 G0 X30 Z2', 'N100 G1 Z-10 F0.1', 'N110 G3 X40 Z-15 R5', 'N120 M30',
+].join('\n');
+
+const source = (text, extra = {}) => ({ text, dialect: 'fanuc', system: 'A', chemin: null, ...extra });
+
+// Calls `name` of the tool-path views module the page loaded (imported again
+// by the address its entry script names), with `args`; resolves to its answer.
+function view(app, name, ...args) {
+  return app.driver.executeAsyncScript(`
+    const [name, args, done] = arguments;
+    fetch(document.querySelector('script[type=module]').src)
+      .then((r) => r.text())
+      .then((entry) => import('/assets/' + /toolpath-view-[A-Za-z0-9]+\\.js/.exec(entry)[0]))
+      .then((m) => m[name](...args))
+      .then((value) => done({ value: value ?? null }), (e) => done({ error: String(e && e.stack || e) }));`, name, args)
+    .then((answer) => {
+      if (answer.error) throw new Error(answer.error);
+      return answer.value;
+    });
+}
+
+const text = (app, selector) => app.script('return document.querySelector(arguments[0])?.textContent ?? null', selector);
+const click = (app, selector) => app.script('document.querySelector(arguments[0]).click()', selector);
+
+// The canvas's colour around CSS point (x, y): the brightest of a 5 × 5 square.
+function probe(app, canvasId, x, y) {
+  return app.script(`
+    const canvas = document.getElementById(arguments[0]);
+    const data = canvas.getContext('2d').getImageData(Math.round(arguments[1]) - 2, Math.round(arguments[2]) - 2, 5, 5).data;
+    let best = [0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > best[0] + best[1] + best[2]) best = [data[i], data[i + 1], data[i + 2]];
+    return best;`, canvasId, x, y);
+}
+
+// The CSS point where the viewer draws (x radius, z).
+function screenPoint(app, x, z) {
+  return view(app, 'screenPointOf', x, 0, z);
+}
+
+describe('tool-path views', () => {
+  let sandbox;
+  let app;
+  before(async () => {
+    sandbox = makeSandbox();
+    app = await startApp(sandbox);
+    await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
+    await app.waitFor(() => app.script('return document.readyState === "complete" && document.documentElement.lang === "fr"'), 'French page');
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  test('the compact form agrees with the JSON form on the lathe program and a random program', async () => {
+    const random = Array.from({ length: 300 }, (_, i) => {
+      const r = (k) => (Math.sin(i * 12.9898 + k * 78.233) * 43758.5453) % 60;
+      return `${['G0', 'G1', 'G2', 'G3', 'G91', 'G90'][i % 6]} X${r(1).toFixed(3)} Z${r(2).toFixed(3)}`
+        + (i % 4 === 2 ? ` R${Math.abs(r(3)).toFixed(2)}` : '') + (i % 7 === 0 ? ' T0303 F0.2' : '')
+        + (i % 50 === 0 ? ` X1${'9'.repeat(400)}` : '');
+    }).join('\n');
+    for (const program of [PROGRAM_S, random]) {
+      const same = await app.driver.executeAsyncScript(`
+        const [program, done] = arguments;
+        const t = window.__TORNIVEX__.core;
+        fetch(document.querySelector('script[type=module]').src).then((r) => r.text())
+          .then((entry) => import('/assets/' + /toolpath-view-[A-Za-z0-9]+\\.js/.exec(entry)[0]))
+          .then(async (m) => {
+            const args = { source: program, dialect: 'fanuc', chemin: null, systeme: 'A' };
+            const json = await t.invoke('compute_toolpath', args);
+            const compact = m.toolpathRecord(m.decodeToolpath(await t.invoke('compute_toolpath_compact', args)));
+            done({ equal: JSON.stringify(json) === JSON.stringify(compact), segments: json.segments.length });
+          }, (e) => done({ error: String(e) }));`, program);
+      assert.equal(same.equal, true);
+      assert.ok(same.segments > 0);
+    }
+  });
+
+  test('program S in the viewer: plane, counter, legend, badge', async () => {
+    await view(app, 'showToolpathFor', source(PROGRAM_S));
+    assert.equal(await text(app, '#tp-active-plane'), 'ZX');
+    assert.equal(await text(app, '#tp-info'), 'Bloc 6/6');
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#tp-legend > span")].map((e) => e.textContent)'),
+      ['G0 rapide', 'T1', 'T2', '⚠ 2 blocs non tracés']);
+    assert.deepEqual(await app.script(`
+      const badge = document.querySelector('#tp-legend .tp-honnete');
+      return [badge.dataset.line, badge.title];`), ['7',
+      'Ligne 7 : Arc R1 impossible entre ces deux points : tracé en corde\n'
+      + 'Ligne 8 : Retour au point de référence : non dessiné, la position qui suit est supposée inchangée\n\n'
+      + 'Clic : aller à la première ligne']);
+    assert.deepEqual(await app.script(`return [...document.querySelectorAll("#tp-legend .tp-sample")].slice(1).map((e) => e.style.background)`),
+      ['rgb(91, 140, 255)', 'rgb(63, 207, 142)']);
+  });
+
+  test('stepping: start, forward, back at 0, play to the end', async () => {
+    await click(app, '#tp-start');
+    assert.equal(await text(app, '#tp-info'), 'Bloc 0/6');
+    assert.equal(await text(app, '#tp-coords'), 'ØX: 0.000  Y: 0.000  Z: 0.000');
+    await click(app, '#tp-back');
+    assert.equal(await text(app, '#tp-info'), 'Bloc 0/6');
+    await click(app, '#tp-forward');
+    assert.deepEqual(await app.script('return ["tp-info", "tp-coords", "tp-tool", "tp-feed", "tp-mode"].map((id) => document.getElementById(id).textContent)'),
+      ['Bloc 1/6', 'ØX: 50.000  Y: 0.000  Z: 2.000', 'T1 D1', 'F0', 'G0 X/Z G99']);
+    await app.script('const s = document.getElementById("tp-speed"); s.value = "50"; s.dispatchEvent(new Event("input"));');
+    await click(app, '#tp-auto');
+    await app.waitFor(() => app.script('return document.getElementById("tp-auto").classList.contains("active")'), 'playing');
+    assert.equal(await app.script('return document.getElementById("tp-auto").title'), 'Arrêter la lecture (Espace)');
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 6/6'
+      && !(await app.script('return document.getElementById("tp-auto").classList.contains("active")')), 'played to the end');
+    assert.equal(await app.script('return document.getElementById("tp-auto").title'), 'Lecture automatique (Espace)');
+  });
+
+  test('line 13 is drawn as its quarter arc, also with Z mirrored', async () => {
+    // The arc's middle, and the middle of its complement, around the centre (x 15, z -15) of radius 5.
+    const c = Math.SQRT1_2 * 5;
+    for (const mirrored of [false, true]) {
+      if (mirrored) await click(app, '#tp-invert-z');
+      await app.waitFor(() => view(app, 'drawingFinished'), 'drawing finished');
+      const [ax, ay] = await screenPoint(app, 15 + c, -15 + c);
+      const [bx, by] = await screenPoint(app, 15 - c, -15 - c);
+      assert.deepEqual(await probe(app, 'toolpath-canvas', ax, ay), [63, 207, 142], `arc drawn, mirrored ${mirrored}`);
+      const complement = await probe(app, 'toolpath-canvas', bx, by);
+      assert.ok(complement[1] < 100, `complement not drawn, mirrored ${mirrored}: ${complement}`);
+    }
+    await click(app, '#tp-invert-z');
+  });
+
+  test('a failed computation empties the viewer and shows the error; a blank text shows nothing', async () => {
+    await view(app, 'showToolpathFor', source(PROGRAM_S, { dialect: 7 }));
+    assert.equal(await text(app, '#tp-info'), 'Bloc 0/0');
+    assert.match(await text(app, '#tp-legend'), /^Calcul du parcours impossible : .*dialect/);
+    await view(app, 'showToolpathFor', source(PROGRAM_S));
+    assert.equal(await text(app, '#tp-info'), 'Bloc 6/6');
+    await view(app, 'showToolpathFor', source('  \n'));
+    assert.equal(await text(app, '#tp-info'), 'Bloc 0/0');
+    assert.equal(await text(app, '#tp-legend'), '');
+  });
+
+  test('the modal-state card and the plan of program S', async () => {
+    const card = () => app.script(`return [...document.querySelectorAll('#modal-state > div')].map((d) =>
+      d.classList.contains('ins-row') ? d.children[0].textContent + ' = ' + d.children[1].textContent : d.textContent)`);
+    await view(app, 'refreshInsightFor', source(PROGRAM_S), 6);
+    assert.deepEqual(await card(), [
+      'État modal au bloc N50', 'Mouvement = G1 · linéaire', 'Plan = G18 · ZX', 'Cotes = X/Z absolu · diamètre',
+      'Avance = F0.25 G99 · mm/tr', 'Vitesse = Vc 180 m/min · M3', 'Outil = T1 D1', 'Origine = G54',
+      'Position = ØX 40.000  Z -20.000', 'Bloc courant', 'Départ = ØX50.000 Z2.000', 'Arrivée = ØX40.000 Z-20.000',
+      'Longueur = 22.561 mm']);
+    await view(app, 'refreshInsightFor', source(PROGRAM_S), 7);
+    const seven = await card();
+    assert.deepEqual(seven.slice(9, 11), ['Non tracé', '⚠ Arc R1 impossible entre ces deux points : tracé en corde']);
+    await view(app, 'refreshInsightFor', source(PROGRAM_S), 13);
+    assert.equal((await card()).at(-1), 'Longueur = 7.854 mm');
+    await view(app, 'refreshInsightFor', source(PROGRAM_S), 9);
+    assert.equal((await card())[0], 'État modal ligne 9');
+    await view(app, 'refreshInsightFor', source(PROGRAM_S), 11);
+    assert.deepEqual(await app.script(`return [document.querySelector('#program-plan .ins-title').textContent,
+      ...[...document.querySelectorAll('#program-plan .plan-item')].map((b) =>
+        [b.querySelector('b').textContent, b.querySelector('.plan-label').textContent, b.querySelector('.plan-range').textContent,
+          b.querySelector('i').style.background, b.classList.contains('active')].join('|'))]`),
+    ['Plan du programme', 'T0101|EBAUCHE|N20 – N70|rgb(91, 140, 255)|false', 'T0202|FINITION|N80 – N120|rgb(63, 207, 142)|true']);
+    await view(app, 'refreshInsightFor', source(''), 1);
+    assert.equal(await app.script('return document.getElementById("modal-state").children.length'), 0);
+  });
+
+  test('the simulation window on lines 5 to 7', async () => {
+    const lines = PROGRAM_S.split('\n');
+    await app.script('window.innerWidth');
+    await view(app, 'simulateLinesOfText', source(PROGRAM_S), 5, 7);
+    assert.deepEqual(await app.script(`return [document.getElementById('sim-range-info').textContent,
+      document.querySelectorAll('.sim-code-line').length, document.getElementById('sim-block-info').textContent,
+      document.querySelector('.sim-plane-btn.active').dataset.plane]`), ['L5-7 | 3 blocs | T1', 3, 'Bloc 0/3', 'ZX']);
+    await click(app, '#sim-forward');
+    assert.deepEqual(await app.script(`return ['sim-block-info', 'sim-tool-info', 'sim-coords', 'sim-feed', 'sim-mode']
+      .map((id) => document.getElementById(id).textContent).concat(document.querySelector('.sim-code-line.active').dataset.line)`),
+    ['Bloc 1/3', 'T1', 'ØX: 50.000 Y: 0.000 Z: 2.000', 'F0', 'G0', '5']);
+    await click(app, '.sim-code-line[data-line="6"]');
+    assert.equal(await text(app, '#sim-block-info'), 'Bloc 2/3');
+    assert.equal(lines[5], await text(app, '.sim-code-line[data-line="6"] .sim-line-text'));
+    // Space outside typing places plays once; Escape hides the window.
+    await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: " ", bubbles: true }))');
+    assert.equal(await app.script('return document.getElementById("sim-auto").classList.contains("active")'), true);
+    await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: " ", bubbles: true }))');
+    assert.equal(await app.script('return document.getElementById("sim-auto").classList.contains("active")'), false);
+    // A key typed in a text field is left to it.
+    await app.script(`const input = document.createElement('input'); input.id = 'typing'; document.body.append(input);
+      input.dispatchEvent(new KeyboardEvent('keydown', { key: 'End', bubbles: true }));`);
+    assert.equal(await text(app, '#sim-block-info'), 'Bloc 2/3');
+    // Dragged off the page, the window stays on it; reopened, it is centred again.
+    await app.script(`const header = document.querySelector('.sim-header'); const r = header.getBoundingClientRect();
+      header.dispatchEvent(new MouseEvent('mousedown', { button: 0, clientX: r.left + 40, clientY: r.top + 10, bubbles: true }));
+      window.dispatchEvent(new MouseEvent('mousemove', { clientX: -500, clientY: -500 }));
+      window.dispatchEvent(new MouseEvent('mouseup', {}));`);
+    assert.deepEqual(await app.script('const r = document.getElementById("sim-window").getBoundingClientRect(); return [r.left, r.top]'), [0, 0]);
+    await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
+    assert.equal(await app.script('return document.getElementById("sim-window").classList.contains("hidden")'), true);
+    await view(app, 'simulateLinesOfText', source(PROGRAM_S), 5, 7);
+    assert.deepEqual(await app.script(`const r = document.getElementById('sim-window').getBoundingClientRect();
+      return [Math.round(r.left - (innerWidth - r.width) / 2), Math.round(r.top - (innerHeight - r.height) / 2)]`), [0, 0]);
+    await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
+  });
+});

@@ -1,0 +1,351 @@
+// A canvas that draws a range of a tool path's segments: each cached in
+// pixel layers (the segments underneath, the ones not yet played, the played
+// ones), drawn in slices of a few milliseconds so the page keeps its frames,
+// and composed with the overlays (grid, marker, labels) on every change.
+// A step forward draws one segment into the played layer; a step back
+// starts again from the nearest saved copy of that layer.
+import { SEG } from './compact.js';
+import { Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
+
+const SLICE_MS = 10;
+const SNAPSHOT_EVERY = 8192;
+
+const yieldToPage = () => new Promise((resolve) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => resolve();
+  channel.port2.postMessage(null);
+});
+
+const now = () => performance.now();
+
+// Pixels drawn by a pen, shown through a canvas of their own.
+class Layer {
+  constructor(width = 1, height = 1) {
+    this.canvas = document.createElement('canvas');
+    this.canvas.width = Math.max(1, width);
+    this.canvas.height = Math.max(1, height);
+    this.context = this.canvas.getContext('2d');
+    this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
+    this.pixels = new Uint32Array(this.image.data.buffer);
+    this.pen = new Pen(this.pixels, this.canvas.width, this.canvas.height);
+  }
+
+  // Sends the pixels (all, or the box the pen touched) to the layer's canvas.
+  publish(all) {
+    const box = this.pen.take();
+    if (all) this.context.putImageData(this.image, 0, 0);
+    else if (box) this.context.putImageData(this.image, 0, 0, box.x, box.y, box.width, box.height);
+  }
+}
+
+// `style(i, played)` gives [pixel colour, width, dash] of segment i (dash 0
+// for solid); `underStyle` the style of the segments underneath (or null);
+// `overlays(context, drawing)` draws over the segments in CSS pixels.
+export class PathDrawing {
+  constructor(canvas, { background, style, underStyle = null, overlays, grid }) {
+    this.canvas = canvas;
+    this.context = canvas.getContext('2d');
+    this.background = background;
+    this.style = style;
+    this.underStyle = underStyle;
+    this.overlays = overlays;
+    this.grid = grid;
+    this.toolpath = null;
+    this.from = 0;
+    this.to = 0;
+    this.current = 0;
+    this.view = { viewPlane: 'XY', invertZ: false, offsetX: 0, offsetY: 0, scale: 1 };
+    this.ratio = 1;
+    this.cssWidth = 0;
+    this.cssHeight = 0;
+    this.under = new Layer();
+    this.future = new Layer();
+    this.played = new Layer();
+    this.snapshots = new Map();
+    this.playedCount = 0;
+    this.futureReady = false;
+    this.ready = false;
+    this.futureDone = Promise.resolve();
+    this.generation = 0;
+    this.preview = null;
+    this.renderDone = Promise.resolve();
+  }
+
+  get count() {
+    return this.to - this.from;
+  }
+
+  // Shows segments [from, to) of `toolpath`, `current` of them played.
+  setData(toolpath, from, to, current) {
+    this.toolpath = toolpath;
+    this.from = from;
+    this.to = to;
+    this.current = Math.max(0, Math.min(current, to - from));
+    // Another program's pixels are never shown: nothing until this one is drawn.
+    this.under = new Layer();
+    this.future = new Layer();
+    this.played = new Layer();
+    this.ready = false;
+    this.futureReady = false;
+    this.preview = null;
+  }
+
+  // Sizes the canvas to its displayed size; answers whether it changed.
+  resize() {
+    const ratio = globalThis.devicePixelRatio || 1;
+    const rect = this.canvas.getBoundingClientRect();
+    const width = Math.round(rect.width);
+    const height = Math.round(rect.height);
+    if (width === this.cssWidth && height === this.cssHeight && ratio === this.ratio) return false;
+    this.cssWidth = width;
+    this.cssHeight = height;
+    this.ratio = ratio;
+    this.canvas.width = Math.max(1, Math.round(width * ratio));
+    this.canvas.height = Math.max(1, Math.round(height * ratio));
+    return true;
+  }
+
+  // The screen mapping in device pixels, for the layers.
+  deviceView() {
+    const v = this.view;
+    const r = this.ratio;
+    return projector({ viewPlane: v.viewPlane, invertZ: v.invertZ, offsetX: v.offsetX * r, offsetY: v.offsetY * r, scale: v.scale * r });
+  }
+
+  // Plane coordinates [h, v] of a point, Z negated when the view says so.
+  planePoint(x, y, z) {
+    const p = [x, y, this.view.invertZ ? -z : z];
+    const [h, v] = VIEW_AXES[this.view.viewPlane];
+    return [p[h], p[v]];
+  }
+
+  toScreen(h, v) {
+    return [this.view.offsetX + h * this.view.scale, this.view.offsetY - v * this.view.scale];
+  }
+
+  // Fits the view to the segments' start and end points with 10 % margins.
+  fit() {
+    const tp = this.toolpath;
+    if (!tp || this.count === 0 || this.cssWidth < 2 || this.cssHeight < 2) return;
+    const f = tp.segNumbers;
+    let minH = Infinity;
+    let maxH = -Infinity;
+    let minV = Infinity;
+    let maxV = -Infinity;
+    const [hAxis, vAxis] = VIEW_AXES[this.view.viewPlane];
+    const flipH = this.view.invertZ && hAxis === 2 ? -1 : 1;
+    const flipV = this.view.invertZ && vAxis === 2 ? -1 : 1;
+    for (let i = this.from; i < this.to; i += 1) {
+      for (const o of [i * SEG.size, i * SEG.size + 3]) {
+        const h = f[o + hAxis] * flipH;
+        const v = f[o + vAxis] * flipV;
+        if (!Number.isFinite(h) || !Number.isFinite(v)) continue;
+        if (h < minH) minH = h;
+        if (h > maxH) maxH = h;
+        if (v < minV) minV = v;
+        if (v > maxV) maxV = v;
+      }
+    }
+    if (minH > maxH) return;
+    const w = maxH - minH || 1;
+    const h = maxV - minV || 1;
+    const scale = Math.min(this.cssWidth / (w * 1.2), this.cssHeight / (h * 1.2));
+    this.view.scale = scale;
+    this.view.offsetX = this.cssWidth / 2 - ((minH + maxH) / 2) * scale;
+    this.view.offsetY = this.cssHeight / 2 + ((minV + maxV) / 2) * scale;
+  }
+
+  // Zooms by `factor` around the CSS point (px, py); the layers are shown
+  // stretched at once and drawn again in the background.
+  zoomAt(px, py, factor) {
+    const v = this.view;
+    v.offsetX = px - (px - v.offsetX) * factor;
+    v.offsetY = py - (py - v.offsetY) * factor;
+    v.scale *= factor;
+    this.stretch(factor, px, py, 0, 0);
+  }
+
+  // Moves the drawing by (dx, dy) CSS pixels.
+  pan(dx, dy) {
+    this.view.offsetX += dx;
+    this.view.offsetY += dy;
+    this.stretch(1, 0, 0, dx, dy);
+  }
+
+  stretch(factor, px, py, dx, dy) {
+    const p = this.preview ?? { k: 1, x: 0, y: 0 };
+    // Layer point q shows at k q + (x, y); a new zoom about (px, py) and pan (dx, dy) composes.
+    this.preview = { k: p.k * factor, x: px - (px - p.x) * factor + dx, y: py - (py - p.y) * factor + dy };
+    this.compose();
+    this.render();
+  }
+
+  // Draws the layers again for the current view and data; resolves once the
+  // played ones are shown (or a newer drawing took over).
+  render() {
+    this.renderDone = this.renderLayers(++this.generation);
+    return this.renderDone;
+  }
+
+  async renderLayers(generation) {
+    if (!this.toolpath) return;
+    const view = this.deviceView();
+    const snapshots = new Map();
+    const clock = { deadline: now() + SLICE_MS };
+    const current = this.current;
+    const size = [this.canvas.width, this.canvas.height];
+    const played = new Layer(...size);
+    const under = this.underStyle ? new Layer(...size) : this.under;
+    if (!(await this.rasterize(played, this.from, this.from + current, (i) => this.style(i, true), view, generation, clock, snapshots))) return;
+    if (current % SNAPSHOT_EVERY === 0) snapshots.set(current, played.pixels.slice());
+    if (this.underStyle && !(await this.rasterize(under, 0, this.toolpath.segmentCount, (i) => this.underStyle(i), view, generation, clock))) return;
+    if (generation !== this.generation) return;
+    played.publish(true);
+    if (this.underStyle) under.publish(true);
+    this.under = under;
+    this.played = played;
+    this.futureReady = false;
+    this.layerView = view;
+    this.snapshots = snapshots;
+    this.playedCount = current;
+    this.preview = null;
+    this.ready = true;
+    if (this.current !== current) this.moveTo(this.current);
+    else this.compose();
+    // The segments not yet played are drawn afterwards: until the user goes
+    // back, nothing is unplayed.
+    this.futureDone = this.renderFuture(generation, view);
+  }
+
+  async renderFuture(generation, view) {
+    const future = new Layer(this.canvas.width, this.canvas.height);
+    const clock = { deadline: now() + SLICE_MS };
+    if (!(await this.rasterize(future, this.from, this.to, (i) => this.style(i, false), view, generation, clock))) return;
+    future.publish(true);
+    this.future = future;
+    this.futureReady = true;
+    if (this.current < this.count) this.compose();
+  }
+
+  // Draws segments [from, to) into `layer` in slices, saving a copy of the
+  // played layer every SNAPSHOT_EVERY segments into `snapshots`; answers
+  // false when a newer drawing took over.
+  async rasterize(layer, from, to, styleOf, view, generation, clock, snapshots = null) {
+    const pen = layer.pen;
+    let last = null;
+    for (let i = from; i < to; i += 1) {
+      if (snapshots && (i - this.from) % SNAPSHOT_EVERY === 0) snapshots.set(i - this.from, layer.pixels.slice());
+      const s = styleOf(i);
+      if (s !== last) {
+        pen.style(s[0], s[1], s[2]);
+        last = s;
+      }
+      strokeSegment(pen, this.toolpath, i, view);
+      if ((i & 255) === 0 && now() > clock.deadline) {
+        await yieldToPage();
+        if (generation !== this.generation) return false;
+        clock.deadline = now() + SLICE_MS;
+      }
+    }
+    return generation === this.generation;
+  }
+
+  // Plays `index` segments of the range, drawing only what changed.
+  moveTo(index) {
+    this.current = Math.max(0, Math.min(index, this.count));
+    if (!this.ready || this.preview) {
+      this.compose();
+      return;
+    }
+    const layer = this.played;
+    const view = this.layerView;
+    if (this.current < this.playedCount) {
+      let base = Math.floor(this.current / SNAPSHOT_EVERY) * SNAPSHOT_EVERY;
+      while (base > 0 && !this.snapshots.has(base)) base -= SNAPSHOT_EVERY;
+      const saved = this.snapshots.get(base);
+      if (saved) layer.pixels.set(saved);
+      else layer.pixels.fill(0);
+      this.playedCount = base;
+      this.drawPlayed(this.playedCount, this.current, view);
+      layer.publish(true);
+    } else if (this.current - this.playedCount > SNAPSHOT_EVERY) {
+      // A long jump forward is drawn in slices, like a new drawing.
+      this.compose();
+      this.render();
+      return;
+    } else if (this.current > this.playedCount) {
+      this.drawPlayed(this.playedCount, this.current, view);
+      layer.publish(this.current - this.playedCount > 64);
+    }
+    this.playedCount = this.current;
+    this.compose();
+  }
+
+  drawPlayed(from, to, view) {
+    const pen = this.played.pen;
+    let last = null;
+    for (let k = from; k < to; k += 1) {
+      if (k % SNAPSHOT_EVERY === 0 && !this.snapshots.has(k)) this.snapshots.set(k, this.played.pixels.slice());
+      const i = this.from + k;
+      const s = this.style(i, true);
+      if (s !== last) {
+        pen.style(s[0], s[1], s[2]);
+        last = s;
+      }
+      strokeSegment(pen, this.toolpath, i, view);
+    }
+  }
+
+  // Paints the canvas: background, grid, layers, overlays.
+  compose() {
+    const c = this.context;
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.fillStyle = this.background;
+    c.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    c.setTransform(this.ratio, 0, 0, this.ratio, 0, 0);
+    this.grid?.(c, this);
+    if (this.toolpath && this.count > 0 && this.ready) {
+      const p = this.preview;
+      c.save();
+      c.setTransform(1, 0, 0, 1, 0, 0);
+      if (p) c.setTransform(p.k, 0, 0, p.k, p.x * this.ratio, p.y * this.ratio);
+      if (this.underStyle) c.drawImage(this.under.canvas, 0, 0);
+      if (this.current < this.count && this.futureReady) c.drawImage(this.future.canvas, 0, 0);
+      c.drawImage(this.played.canvas, 0, 0);
+      c.restore();
+    }
+    c.setTransform(this.ratio, 0, 0, this.ratio, 0, 0);
+    this.overlays?.(c, this);
+  }
+
+  // The index (in the whole tool path) of the segment nearest the CSS point
+  // (px, py) within `limit` pixels, first on ties, or -1.
+  pick(px, py, limit) {
+    const tp = this.toolpath;
+    if (!tp) return -1;
+    const f = tp.segNumbers;
+    let best = -1;
+    let bestDistance = limit;
+    for (let i = this.from; i < this.to; i += 1) {
+      const o = i * SEG.size;
+      const [ah, av] = this.planePoint(f[o], f[o + 1], f[o + 2]);
+      const [bh, bv] = this.planePoint(f[o + 3], f[o + 4], f[o + 5]);
+      const [ax, ay] = this.toScreen(ah, av);
+      const [bx, by] = this.toScreen(bh, bv);
+      if (![ax, ay, bx, by].every(Number.isFinite)) continue;
+      const dx = bx - ax;
+      const dy = by - ay;
+      const length2 = dx * dx + dy * dy;
+      const t = length2 > 0 ? Math.max(0, Math.min(1, ((px - ax) * dx + (py - ay) * dy) / length2)) : 0;
+      const d = Math.hypot(px - (ax + t * dx), py - (ay + t * dy));
+      if (d <= bestDistance && (best < 0 || d < bestDistance)) {
+        best = i;
+        bestDistance = d;
+      }
+    }
+    return best;
+  }
+}
+
+// A style as the pixel layers want it: [pixel colour, width, dash].
+export const penStyle = (colour, width, dash = 0) => [pixelOf(colour), width, dash];

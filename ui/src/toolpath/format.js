@@ -1,0 +1,156 @@
+// Pure rules of the tool-path views: number format, tool colours, the arc
+// geometry shared by the drawing and the pass length, and the program plan.
+
+// Tool colours, shared by the plan, the legend and the drawing.
+export const TOOL_COLOURS = ['#5b8cff', '#3fcf8e', '#f0b43c', '#c49bff', '#5fd0e8', '#f07a9a'];
+
+// The colour of tool number `n`: (max(1, n) − 1) mod 6.
+export function toolColour(n) {
+  return TOOL_COLOURS[(Math.max(1, Number(n) || 0) - 1) % TOOL_COLOURS.length];
+}
+
+// A value with `decimals` decimals: "—" for a missing (overflowed) value,
+// never "-0.000".
+export function formatNumber(value, decimals = 3) {
+  if (value === null || value === undefined || !Number.isFinite(value)) return '—';
+  const text = (Math.abs(value) < 1e-9 ? 0 : value).toFixed(decimals);
+  return /^-0\.?0*$/.test(text) ? text.slice(1) : text;
+}
+
+// A value doubled when `diameter` holds; null stays null.
+export const shownX = (x, diameter) => (x === null || x === undefined ? null : diameter ? x * 2 : x);
+
+// The axes of an arc's plane, as indices of (x, y, z): G17 draws (x, y),
+// G18 (z, x), G19 (y, z); G3 turns counter-clockwise in these axes.
+export const PLANE_AXES = { G17: [0, 1], G18: [2, 0], G19: [1, 2] };
+
+// The arc from `start` to `end` around `centre` in `plane`, turning
+// counter-clockwise for "G3" and clockwise for "G2": { radius, startAngle,
+// sweep } (sweep signed, a full turn when the ends meet), or null when it
+// cannot be computed (a missing value or a zero radius).
+export function arcGeometry(start, end, centre, motion, plane) {
+  const [a, b] = PLANE_AXES[plane] ?? PLANE_AXES.G17;
+  const values = [start[a], start[b], end[a], end[b], centre[a], centre[b]];
+  if (values.some((v) => v === null || !Number.isFinite(v))) return null;
+  const [sa, sb, ea, eb, ca, cb] = values;
+  const radius = Math.hypot(sa - ca, sb - cb);
+  if (radius < 1e-9) return null;
+  const startAngle = Math.atan2(sb - cb, sa - ca);
+  let sweep = Math.atan2(eb - cb, ea - ca) - startAngle;
+  if (motion === 'G3') {
+    while (sweep <= 1e-12) sweep += 2 * Math.PI;
+  } else {
+    while (sweep >= -1e-12) sweep -= 2 * Math.PI;
+  }
+  return { radius, startAngle, sweep, axes: [a, b] };
+}
+
+function chord(start, end) {
+  const d = [0, 1, 2].map((k) => (end[k] ?? NaN) - (start[k] ?? NaN));
+  return Math.hypot(...d);
+}
+
+// How far a segment moves: for an arc with a centre, the length swept in the
+// state's plane (the out-of-plane axis adds its straight part, as a helix);
+// otherwise, or when the arc cannot be computed, the chord. NaN when a value is missing.
+export function passLength(segment, plane) {
+  if ((segment.motion === 'G2' || segment.motion === 'G3') && segment.arc_center) {
+    const arc = arcGeometry(segment.start, segment.end, segment.arc_center, segment.motion, plane);
+    if (arc) {
+      const other = 3 - arc.axes[0] - arc.axes[1];
+      const rise = (segment.end[other] ?? NaN) - (segment.start[other] ?? NaN);
+      return Math.hypot(arc.radius * Math.abs(arc.sweep), rise);
+    }
+  }
+  return chord(segment.start, segment.end);
+}
+
+// The line-end note of a segment: "ΔØ -10.000 · ΔZ -22.000 · 22.56 mm".
+export function passNote(segment, plane, diameter) {
+  const f = diameter ? 2 : 1;
+  const parts = [];
+  const delta = (label, k, factor) => {
+    const d = ((segment.end[k] ?? NaN) - (segment.start[k] ?? NaN)) * factor;
+    if (Number.isNaN(d)) parts.push(`${label} —`);
+    else if (Math.abs(d) > 1e-9) parts.push(`${label} ${d > 0 ? '+' : ''}${formatNumber(d)}`);
+  };
+  delta(diameter ? 'ΔØ' : 'ΔX', 0, f);
+  delta('ΔZ', 2, 1);
+  parts.push(`${formatNumber(passLength(segment, plane), 2)} mm`);
+  return parts.join(' · ');
+}
+
+// The N number a line starts with (after optional blanks), or null.
+export function blockNumber(line) {
+  const m = /^\s*N(\d+)/i.exec(line);
+  return m ? m[1] : null;
+}
+
+// The tool number the walker reads from the digits of a T word: in Fanuc,
+// with three digits or more, all but the last two (the offset): T0101 → 1.
+export function walkerToolNumber(digits, dialect) {
+  const n = dialect === 'fanuc' && digits.length >= 3 ? digits.slice(0, -2) : digits;
+  return Number.parseInt(n, 10);
+}
+
+// The code part of a line: before ";", without "(…)" comments.
+function codePart(line) {
+  const semicolon = line.indexOf(';');
+  const code = semicolon >= 0 ? line.slice(0, semicolon) : line;
+  return code.replace(/\([^)]*\)?/g, ' ');
+}
+
+// The items of the program plan: one per tool change, { tool (label as
+// written), colour, label (the comment), first, last (1-based lines),
+// firstN, lastN }.
+export function planItems(text, dialect) {
+  const lines = text.split('\n');
+  const items = [];
+  lines.forEach((line, i) => {
+    const code = codePart(line);
+    const semicolon = line.indexOf(';');
+    const label = semicolon >= 0 ? line.slice(semicolon + 1).trim() : '';
+    const numbered = /(?:^|[^A-Za-z_$])T(\d+)/i.exec(code);
+    const named = numbered ? null : /(?:^|[^A-Za-z_$])T\s*=\s*"([^"]+)"/i.exec(code);
+    if (!numbered && !named) return;
+    items.push({
+      tool: numbered ? `T${numbered[1]}` : `"${named[1]}"`,
+      colour: toolColour(numbered ? walkerToolNumber(numbered[1], dialect) : 1),
+      label,
+      first: i + 1,
+    });
+  });
+  items.forEach((item, k) => {
+    let last = k + 1 < items.length ? items[k + 1].first - 1 : lines.length;
+    while (last > item.first && lines[last - 1].trim() === '') last -= 1;
+    item.last = last;
+    item.firstN = blockNumber(lines[item.first - 1]);
+    item.lastN = blockNumber(lines[last - 1]);
+  });
+  return items;
+}
+
+// The range shown for a plan item: "N20 – N70" or "l. 3 – 8".
+export function planRange(item) {
+  return item.firstN !== null && item.lastN !== null
+    ? `N${item.firstN} – N${item.lastN}`
+    : `l. ${item.first} – ${item.last}`;
+}
+
+// The index of the plan item holding `line`, or -1.
+export function activePlanItem(items, line) {
+  let found = -1;
+  items.forEach((item, k) => {
+    if (line >= item.first) found = k;
+  });
+  return found;
+}
+
+// The dimension and feed labels of the modes: the codes themselves, but in
+// Fanuc under system A "U/W" / "X/Z" and "G98" / "G99" (B and C use G94/G95;
+// B writes G90/G91 like C).
+export function modeLabels(dialect, system, coordMode, feedMode) {
+  if (dialect !== 'fanuc') return { coord: coordMode, avance: feedMode };
+  if (system !== 'A') return { coord: coordMode, avance: feedMode };
+  return { coord: coordMode === 'G91' ? 'U/W' : 'X/Z', avance: feedMode === 'G95' ? 'G99' : 'G98' };
+}

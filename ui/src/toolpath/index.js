@@ -1,0 +1,97 @@
+// The tool-path feature: the viewer under the editor, the modal-state card
+// and program plan beside it, and the simulation window. The drawing code is
+// loaded on first use; this part wires the buttons, keys and services.
+import './toolpath.css';
+import { appState, defineState, subscribe } from '../store.js';
+import { registerActions } from '../actions.js';
+import { provide } from '../services.js';
+import { togglePanel } from '../frame/frame.js';
+import { lastToolpathResult } from './result.js';
+
+const loadView = () => import('./toolpath-view.js');
+const byId = (id) => document.getElementById(id);
+const areaOpen = () => !byId('toolpath-container').classList.contains('collapsed');
+
+// Runs `fn(view module)` once the drawing code is there.
+const withView = (fn) => (detail) => loadView().then((m) => fn(m, detail));
+
+// Block buttons and keys stop a running playback.
+const block = (move) => withView((m) => {
+  if (appState.toolpathPlaying) m.toolpathPause();
+  move(m.toolpathViewer);
+});
+
+export function install() {
+  defineState({
+    toolpathData: null,        // the tool-path result the viewer shows
+    toolpathPlaying: false,
+    toolpathLooping: false,
+    toolpathSpeed: 500,        // milliseconds per block
+    simWindow: null,
+  });
+
+  registerActions({
+    'toolpath.toggle': withView((m) => {
+      if (areaOpen()) {
+        m.toolpathPause();
+        togglePanel('toolpath-container');
+        return undefined;
+      }
+      return m.computeAndShowToolpath();
+    }),
+    'toolpath.first': withView((m) => {
+      m.toolpathPause();
+      m.toolpathViewer.goStart();
+    }),
+    'toolpath.last': withView((m) => {
+      m.toolpathPause();
+      m.toolpathViewer.goEnd();
+    }),
+    'toolpath.back': block((viewer) => viewer.stepBack()),
+    'toolpath.forward': block((viewer) => viewer.stepForward()),
+    'toolpath.playPause': withView((m) => m.toolpathPlay()),
+    'toolpath.loop': withView((m) => m.toggleToolpathLoop()),
+    'toolpath.plane': withView((m, { target }) => m.toolpathViewer.setViewPlane(target.dataset.plane)),
+    'toolpath.invertZ': withView((m) => m.toolpathViewer.toggleInvertZ()),
+    'toolpath.fit': withView((m) => m.toolpathViewer.cadrer()),
+    'toolpath.simulate': withView((m) => m.simulateSelection()),
+    'toolpath.badge': withView((m, { target }) => m.toolpathViewer.moveEditorTo(Number(target.dataset.line), true)),
+    'toolpath.planItem': withView((m, { target }) => m.toolpathViewer.moveEditorTo(Number(target.dataset.line), true)),
+  });
+
+  provide({
+    computeAndShowToolpath: () => loadView().then((m) => m.computeAndShowToolpath()),
+    toolpathResult: () => lastToolpathResult(),
+    pauseToolpathPlayback: () => {
+      if (appState.toolpathPlaying) loadView().then((m) => m.toolpathPause());
+    },
+  });
+
+  byId('tp-speed').addEventListener('input', (event) => {
+    const ms = Number(event.target.value);
+    loadView().then((m) => m.setToolpathSpeed(ms));
+  });
+
+  // The card and the plan follow the editor of the active tab.
+  subscribe(['editorView'], (state) => {
+    if (state.editorView) loadView().then((m) => m.watchEditor(state.editorView));
+  });
+
+  // A tab switch pauses playback and draws the new tab's program (nothing
+  // for a blank one), never keeping the previous tab's path.
+  let switchTimer = null;
+  subscribe(['activeTabId'], () => {
+    if (appState.toolpathPlaying) loadView().then((m) => m.toolpathPause());
+    loadView().then((m) => {
+      m.toolpathViewer.resetPlaneOverride();
+      if (appState.editorView) m.watchEditor(appState.editorView);
+    });
+    clearTimeout(switchTimer);
+    if (areaOpen()) switchTimer = setTimeout(() => loadView().then((m) => m.computeAndShowToolpath()), 100);
+  });
+
+  // Folding the area pauses playback.
+  new MutationObserver(() => {
+    if (!areaOpen() && appState.toolpathPlaying) loadView().then((m) => m.toolpathPause());
+  }).observe(byId('toolpath-container'), { attributes: true, attributeFilter: ['class'] });
+}

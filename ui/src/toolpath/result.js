@@ -1,0 +1,60 @@
+// The one tool-path result of the page, shared by the modal-state card, the
+// viewer and the simulation: computed once per (text, dialect, system), in the
+// compact form, with at most one computation in flight. A request made while
+// another runs waits for it, then the newest request runs; older waiting
+// requests get that newest result (callers check the text they asked for).
+import { computeToolpathCompact } from '../commands.js';
+import { decodeToolpath, emptyToolpath } from './compact.js';
+
+let current = null;
+let running = null;
+let waiting = null;
+
+const sameSource = (a, b) => a.text === b.text && a.dialect === b.dialect && a.system === b.system;
+
+// The last result: { text, dialect, system, toolpath, error } (error the
+// core's text when the computation failed, the tool path then empty), or null.
+export function lastToolpathResult() {
+  return current;
+}
+
+async function compute(request) {
+  if (request.text.trim() === '') return { ...request, toolpath: emptyToolpath(), error: null };
+  try {
+    const buffer = await computeToolpathCompact(request.text, request.dialect, request.chemin, request.system);
+    return { ...request, toolpath: decodeToolpath(buffer), error: null };
+  } catch (error) {
+    return { ...request, toolpath: emptyToolpath(), error: String(error?.message ?? error) };
+  }
+}
+
+function start(request) {
+  const promise = compute(request).then((result) => {
+    current = result;
+    running = null;
+    if (waiting) {
+      const next = waiting;
+      waiting = null;
+      start(next.request).promise.then(next.resolve);
+    }
+    return result;
+  });
+  running = { request, promise };
+  return running;
+}
+
+// The result for `text` in `dialect` ("fanuc" or "siemens840d") and Fanuc
+// `system`; `chemin` only helps the core decide a dialect.
+export function toolpathFor(text, dialect, system, chemin = null) {
+  const request = { text, dialect, system, chemin };
+  if (current && sameSource(current, request)) return Promise.resolve(current);
+  if (running && sameSource(running.request, request)) return running.promise;
+  if (!running) return start(request).promise;
+  if (waiting && sameSource(waiting.request, request)) return waiting.promise;
+  const previous = waiting;
+  let resolve;
+  const promise = new Promise((r) => { resolve = r; });
+  waiting = { request, promise, resolve };
+  if (previous) promise.then(previous.resolve);
+  return promise;
+}

@@ -1,0 +1,300 @@
+// The tool-path views at work: the viewer under the editor with its
+// playback, the modal-state card and plan beside the editor, the
+// simulation window, and how they follow the editor. Loaded on first use.
+import { EditorView, Decoration, WidgetType } from '@codemirror/view';
+import { StateEffect, StateField, Transaction } from '@codemirror/state';
+import { appState, update } from '../store.js';
+import { tr } from '../i18n.js';
+import { togglePanel } from '../frame/frame.js';
+import { activeFilePath, currentCodeSystem, currentDialect } from '../editor/dialect.js';
+import { emptyToolpath, lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
+import { toolpathFor } from './result.js';
+import { toolpathViewer } from './viewer.js';
+import { SimulationWindow } from './simulation.js';
+import { markPlanItem, renderCard, renderPlan } from './card.js';
+import { passNote } from './format.js';
+
+const byId = (id) => document.getElementById(id);
+
+export { toolpathViewer };
+
+// What the editor shows: its text with the dialect and system it is read in;
+// a blank text on the welcome screen.
+export function editorSource() {
+  const view = appState.editorView;
+  const shown = view && !appState.showWelcome;
+  return {
+    text: shown ? view.state.doc.toString() : '',
+    dialect: currentDialect(),
+    system: currentCodeSystem(),
+    chemin: activeFilePath(),
+    doc: shown ? view.state.doc : null,
+  };
+}
+
+const areaOpen = () => !byId('toolpath-container').classList.contains('collapsed');
+
+// Viewer ----------------------------------------------------------------
+
+let shownRequest = 0;
+
+// Computes `source` ({ text, dialect, system, chemin }) and loads it in the
+// viewer: a failed computation empties it and shows the error, a blank text
+// empties it. Resolves once the drawing is finished.
+export async function showToolpathFor(source) {
+  toolpathViewer.init(byId('toolpath-canvas'));
+  toolpathPause();
+  if (!areaOpen()) togglePanel('toolpath-container');
+  const request = ++shownRequest;
+  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin);
+  if (request !== shownRequest) return;
+  if (result.text !== source.text) return;
+  update('toolpath/load', { toolpathData: result });
+  if (result.error) {
+    import('../log/log.js').then(({ log }) => log(tr`Calcul du parcours impossible : ${result.error}`, 'error'));
+  }
+  await toolpathViewer.loadData(result);
+}
+
+// Computes the active program's tool path and shows it.
+export function computeAndShowToolpath() {
+  return showToolpathFor(editorSource());
+}
+
+// Playback --------------------------------------------------------------
+
+export function updateAutoButton() {
+  const button = byId('tp-auto');
+  button.classList.toggle('active', appState.toolpathPlaying);
+  button.title = appState.toolpathPlaying ? tr('Arrêter la lecture (Espace)') : tr('Lecture automatique (Espace)');
+}
+
+let playTimer = null;
+let playStartIndex = 0;
+
+export function toolpathPause() {
+  clearInterval(playTimer);
+  playTimer = null;
+  update('toolpath/pause', { toolpathPlaying: false });
+  updateAutoButton();
+}
+
+function startPlayTimer() {
+  clearInterval(playTimer);
+  playTimer = setInterval(() => {
+    if (toolpathViewer.isAtEnd()) {
+      if (appState.toolpathLooping) toolpathViewer.navigateTo(playStartIndex);
+      else toolpathPause();
+    } else {
+      toolpathViewer.stepForward();
+    }
+  }, appState.toolpathSpeed);
+}
+
+export async function toolpathPlay() {
+  if (appState.toolpathPlaying) {
+    toolpathPause();
+    return;
+  }
+  if (!toolpathViewer.getSegments()) {
+    await computeAndShowToolpath();
+    if (!toolpathViewer.getSegments()) return;
+  }
+  playStartIndex = toolpathViewer.getCurrentIndex();
+  if (toolpathViewer.isAtEnd()) {
+    playStartIndex = 0;
+    toolpathViewer.goStart();
+  }
+  update('toolpath/play', { toolpathPlaying: true });
+  updateAutoButton();
+  startPlayTimer();
+}
+
+export function toggleToolpathLoop() {
+  update('toolpath/loop', { toolpathLooping: !appState.toolpathLooping });
+  byId('tp-loop').classList.toggle('active', appState.toolpathLooping);
+}
+
+export function setToolpathSpeed(ms) {
+  update('toolpath/speed', { toolpathSpeed: ms });
+  byId('tp-speed-label').textContent = `${ms}ms`;
+  if (appState.toolpathPlaying) startPlayTimer();
+}
+
+// Simulation ------------------------------------------------------------
+
+let simWindow = null;
+
+// Opens the simulation on `first` … `last` of `source`, computing its tool
+// path unless the shared one is of that very text, dialect and system.
+export async function simulateLines(source, first, last, lineText) {
+  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin);
+  if (result.text !== source.text) return false;
+  if (!simWindow) {
+    simWindow = new SimulationWindow();
+    update('toolpath/sim', { simWindow });
+  }
+  return simWindow.show(result, first, last, lineText);
+}
+
+// The Simuler button: the lines of the editor's selection.
+export function simulateSelection() {
+  const view = appState.editorView;
+  const selection = view && !appState.showWelcome ? view.state.selection.main : null;
+  if (!selection || selection.empty) {
+    globalThis.alert(tr("Sélectionnez des lignes dans l'éditeur, puis cliquez Simuler."));
+    return false;
+  }
+  const doc = view.state.doc;
+  const first = doc.lineAt(selection.from).number;
+  const last = doc.lineAt(selection.to).number;
+  return simulateLines(editorSource(), first, last, (n) => doc.line(n).text);
+}
+
+// Card and plan ---------------------------------------------------------
+
+let insight = { doc: null, result: null, plan: [] };
+let insightTimer = null;
+
+// Shows the card of `line` and the plan of `source` from its tool path.
+export async function refreshInsightFor(source, line) {
+  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin);
+  if (result.text !== source.text) return;
+  insight = { doc: source.doc, result, source, plan: [] };
+  const lineText = source.text.split('\n', line)[line - 1] ?? '';
+  renderCard(byId('modal-state'), result.error ? null : result, line, lineText);
+  insight.plan = renderPlan(byId('program-plan'), source.text, source.dialect, line);
+  appState.editorView?.dispatch({ effects: insightChanged.of(null) });
+}
+
+const cursorLine = (view) => view.state.doc.lineAt(view.state.selection.main.head).number;
+
+// Computes the card again 300 ms after the last change.
+export function scheduleInsight() {
+  clearTimeout(insightTimer);
+  insightTimer = setTimeout(() => {
+    insightTimer = null;
+    const view = appState.editorView;
+    if (!view || appState.showWelcome) {
+      byId('modal-state').replaceChildren();
+      byId('program-plan').replaceChildren();
+      return;
+    }
+    refreshInsightFor(editorSource(), cursorLine(view));
+  }, 300);
+}
+
+function cursorMoved(view) {
+  const line = cursorLine(view);
+  const current = insight.doc === view.state.doc && insight.source?.dialect === currentDialect()
+    && insight.source?.system === currentCodeSystem();
+  if (!current) {
+    if (!insightTimer) scheduleInsight();
+    return;
+  }
+  renderCard(byId('modal-state'), insight.result.error ? null : insight.result, line, view.state.doc.line(line).text);
+  markPlanItem(byId('program-plan'), insight.plan, line);
+}
+
+// The line-end note of the cursor's block: how far it moves.
+const insightChanged = StateEffect.define();
+
+class PassLengthWidget extends WidgetType {
+  constructor(text) {
+    super();
+    this.text = text;
+  }
+
+  eq(other) {
+    return other.text === this.text;
+  }
+
+  toDOM() {
+    const span = document.createElement('span');
+    span.className = 'cm-pass-length';
+    span.setAttribute('data-i18n-non', '');
+    span.textContent = this.text;
+    return span;
+  }
+}
+
+function passLengthDecorations(state) {
+  if (insight.doc !== state.doc || !insight.result || insight.result.error) return Decoration.none;
+  const tp = insight.result.toolpath;
+  const line = state.doc.lineAt(state.selection.main.head);
+  const k = lastSegmentOfLine(tp, line.number);
+  if (k < 0 || tp.segCodes[k * 2] === 0) return Decoration.none;
+  const stateIndex = stateIndexForLine(tp, line.number);
+  const s = stateIndex >= 0 ? stateRecord(tp, stateIndex) : null;
+  const text = passNote(segmentRecord(tp, k), s?.plane ?? 'G17', Boolean(s?.diameter_mode));
+  return Decoration.set([Decoration.widget({ widget: new PassLengthWidget(text), side: 1 }).range(line.to)]);
+}
+
+const passLengthNote = StateField.define({
+  create: (state) => passLengthDecorations(state),
+  update: (value, transaction) => passLengthDecorations(transaction.state),
+  provide: (field) => EditorView.decorations.from(field),
+});
+
+// Editor ----------------------------------------------------------------
+
+let recomputeTimer = null;
+
+function onEditorUpdate(u) {
+  if (u.view !== appState.editorView) return;
+  if (u.docChanged) {
+    if (u.transactions.some((t) => t.annotation(Transaction.userEvent))) toolpathPause();
+    scheduleInsight();
+    clearTimeout(recomputeTimer);
+    if (areaOpen()) recomputeTimer = setTimeout(() => areaOpen() && computeAndShowToolpath(), 1000);
+  }
+  if (u.selectionSet || u.docChanged) {
+    cursorMoved(u.view);
+    if (toolpathViewer.isSyncingFromToolpath()) {
+      toolpathViewer.resetSyncFlag();
+    } else if (!u.docChanged && toolpathViewer.result?.text !== undefined && insight.doc === u.state.doc) {
+      const tp = toolpathViewer.toolpath;
+      const k = tp ? lastSegmentOfLine(tp, cursorLine(u.view)) : -1;
+      if (k >= 0 && toolpathViewer.result === insight.result) {
+        toolpathViewer.highlightSegment(k);
+        toolpathViewer.navigateQuiet(k + 1);
+      } else {
+        toolpathViewer.highlightSegment(null);
+      }
+    }
+  }
+}
+
+const editorListener = EditorView.updateListener.of(onEditorUpdate);
+const watchedDom = new WeakSet();
+
+// Follows `view`: its changes and cursor moves, and any key or click in it pauses playback.
+export function watchEditor(view) {
+  if (!view) return;
+  if (!view.state.facet(EditorView.updateListener).includes(onEditorUpdate)) {
+    view.dispatch({ effects: StateEffect.appendConfig.of([editorListener, passLengthNote]) });
+  }
+  if (!watchedDom.has(view.dom)) {
+    watchedDom.add(view.dom);
+    for (const type of ['keydown', 'mousedown']) view.dom.addEventListener(type, () => toolpathPause(), true);
+  }
+  scheduleInsight();
+}
+
+// Test hooks: the end-to-end tests and the page benchmark reach the views through these.
+export { decodeToolpath, toolpathRecord } from './compact.js';
+
+export function screenPointOf(x, y, z) {
+  const d = toolpathViewer.drawing;
+  return d.toScreen(...d.planePoint(x, y, z));
+}
+
+export async function drawingFinished() {
+  await toolpathViewer.drawing.renderDone;
+  return true;
+}
+
+export function simulateLinesOfText(source, first, last) {
+  const lines = source.text.split('\n');
+  return simulateLines(source, first, last, (n) => lines[n - 1] ?? '');
+}

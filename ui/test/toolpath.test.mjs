@@ -1,0 +1,76 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  activePlanItem, formatNumber, modeLabels, passLength, passNote, planItems, planRange, toolColour,
+} from '../src/toolpath/format.js';
+import { Pen, pixelOf } from '../src/toolpath/raster.js';
+import { emptyToolpath, stateIndexForLine } from '../src/toolpath/compact.js';
+
+test('numbers: a missing value is a dash and never -0.000', () => {
+  const rows = [[null, '—'], [NaN, '—'], [-1e-12, '0.000'], [-0.0004, '0.000'], [25, '25.000'], [-20, '-20.000']];
+  for (const [value, shown] of rows) assert.equal(formatNumber(value), shown, String(value));
+  assert.equal(formatNumber(-0.004, 2), '0.00');
+});
+
+test('pass length: an arc sweeps in its G2/G3 direction, a full circle is 2πr', () => {
+  const arc = (motion, start, end, centre, plane = 'G17') => passLength({ motion, start, end, arc_center: centre }, plane);
+  // 270° of radius 10 counter-clockwise from (10, 0) to (0, -10).
+  assert.equal(arc('G3', [10, 0, 0], [0, -10, 0], [0, 0, 0]).toFixed(3), '47.124');
+  assert.equal(arc('G2', [10, 0, 0], [0, -10, 0], [0, 0, 0]).toFixed(3), '15.708');
+  assert.equal(arc('G2', [10, 0, 0], [10, 0, 0], [0, 0, 0]).toFixed(3), (20 * Math.PI).toFixed(3));
+  // The lathe program's line 13: a quarter of radius 5 in the ZX plane.
+  assert.equal(arc('G3', [15, 0, -10], [20, 0, -15], [15, 0, -15], 'G18').toFixed(3), '7.854');
+  // Without a centre, or a zero radius: the chord.
+  assert.equal(passLength({ motion: 'G2', start: [0, 0, 0], end: [3, 4, 0], arc_center: null }, 'G17'), 5);
+  assert.equal(arc('G2', [0, 0, 0], [3, 4, 0], [0, 0, 0]), 5);
+});
+
+test('pass note: deltas in diameter, none for a zero move', () => {
+  const seg = { motion: 'G1', start: [25, 0, 2], end: [20, 0, -20], arc_center: null };
+  assert.equal(passNote(seg, 'G18', true), 'ΔØ -10.000 · ΔZ -22.000 · 22.56 mm');
+  assert.equal(passNote({ ...seg, start: [20, 0, 0] }, 'G18', false), 'ΔZ -20.000 · 20.00 mm');
+});
+
+test('plan: tools read as the walker reads them, comments ignored, blank ends dropped', () => {
+  const text = ['O0001', 'N10T0101 ; EBAUCHE', 'N20 G0 X100 (RETOUR T0303)', '', 'G0X100Z100T0202', 'N30 M30', '', ''].join('\n');
+  const items = planItems(text, 'fanuc');
+  assert.deepEqual(items.map((i) => [i.tool, i.colour, i.label, i.first, i.last]), [
+    ['T0101', '#5b8cff', 'EBAUCHE', 2, 3],
+    ['T0202', '#3fcf8e', '', 5, 6],
+  ]);
+  assert.equal(planRange(items[0]), 'N10 – N20');
+  assert.equal(planRange(items[1]), 'l. 5 – 6');
+  assert.equal(activePlanItem(items, 1), -1);
+  assert.equal(activePlanItem(items, 9), 1);
+  const named = planItems('T="FINISH" ; fin\nG1 X1 ; T5', 'siemens840d');
+  assert.deepEqual(named.map((i) => [i.tool, i.colour, i.label]), [['"FINISH"', '#5b8cff', 'fin']]);
+  assert.deepEqual([0, 1, 7, 2].map(toolColour), ['#5b8cff', '#5b8cff', '#5b8cff', '#3fcf8e']);
+});
+
+test('mode labels: system A renames, B and C keep G94/G95, Siemens keeps the codes', () => {
+  assert.deepEqual(modeLabels('fanuc', 'A', 'G91', 'G95'), { coord: 'U/W', avance: 'G99' });
+  assert.deepEqual(modeLabels('fanuc', 'B', 'G91', 'G95'), { coord: 'G91', avance: 'G95' });
+  assert.deepEqual(modeLabels('siemens840d', 'A', 'G90', 'G94'), { coord: 'G90', avance: 'G94' });
+});
+
+test('pen: lines clipped to the buffer, dashed, and a far line costs nothing outside', () => {
+  const pixels = new Uint32Array(10 * 5);
+  const pen = new Pen(pixels, 10, 5);
+  pen.style(7, 1, 0);
+  pen.stroke(-1e9, 2, 1e9, 2);
+  assert.deepEqual([...pixels.subarray(20, 30)], Array(10).fill(7));
+  assert.deepEqual(pen.take(), { x: 0, y: 1, width: 10, height: 3 });
+  pixels.fill(0);
+  pen.style(9, 1, 2);
+  pen.stroke(0, 0, 9, 0);
+  assert.deepEqual([...pixels.subarray(0, 10)], [9, 9, 0, 0, 9, 9, 0, 0, 9, 9]);
+  pen.stroke(NaN, 0, 3, 3);
+  assert.equal(pixelOf('#ff0000'), 0xff0000ff);
+  assert.equal(pixelOf('rgba(0, 0, 255, 0.5)'), ((128 << 24) | (255 << 16)) >>> 0);
+});
+
+test('an empty tool path has no state for any line', () => {
+  const tp = emptyToolpath();
+  assert.equal(tp.segmentCount, 0);
+  assert.equal(stateIndexForLine(tp, 3), -1);
+});

@@ -16,6 +16,8 @@ export function install({ provide }) {
     suggestFix: ai.suggestFix,
     suggestVariableName: ai.suggestVariableName,
   });
+  // Test hook: the end-to-end tests call the functions as the fleets screens do.
+  globalThis.__TORNIVEX_TEST_AI__ = ai;
   // Not awaited: the page is usable while the server is asked.
   setTimeout(() => ai.checkOllamaAvailable(), 0);
 }

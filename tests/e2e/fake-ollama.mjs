@@ -1,13 +1,18 @@
 // A stand-in for the local language-model server, on a loopback port of its
-// own: it lists `models`, gives each text a vector made from its hash, answers
+// own: it lists `models`, gives each text a vector of its words, answers
 // generations and chats through the functions a test sets, and keeps every
 // request it received. `closedPort()` gives an address where nothing listens.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 
+// A text's vector: its words counted into 64 buckets chosen by their hash, so
+// that texts sharing words are close, as with a real embedding model.
 function vector(text) {
-  const digest = createHash('sha256').update(text).digest();
-  return [...digest.subarray(0, 16)].map((byte) => byte / 255 - 0.5);
+  const buckets = new Array(64).fill(0);
+  for (const word of text.toLowerCase().match(/[\p{L}\p{N}]+/gu) ?? []) {
+    buckets[createHash('sha256').update(word).digest()[0] % 64] += 1;
+  }
+  return buckets;
 }
 
 export async function startFakeOllama({ models = [], generate = () => ({ response: '' }), chat = () => ({ message: { content: '' } }) } = {}) {

@@ -2,11 +2,11 @@
 // (WinAnsi, so French accents are single bytes), optionally a page in Japanese
 // that needs the predefined CMap UniJIS-UCS2-H, or pages with no text at all.
 
-// One page: a list of text lines, { japonais: text } for a Japanese line,
-// or null for a page with a drawing and no text.
+// One page: a list of text lines, { japonais: text, lignes } for a Japanese
+// line written `lignes` times, or null for a page with a drawing and no text.
 export function makePdf(pages) {
   const objects = [];
-  const add = (body) => objects.push(body) - 1 + 1; // object numbers start at 1
+  const add = (body) => objects.push(body); // the new object's number, from 1
   const catalog = add('<< /Type /Catalog /Pages 2 0 R >>');
   const pagesObject = add(null);
   const helvetica = add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>');
@@ -21,7 +21,7 @@ export function makePdf(pages) {
       content = '0.5 g 72 500 300 200 re f';
     } else if (!Array.isArray(page)) {
       const hex = [...page.japonais].map((c) => c.charCodeAt(0).toString(16).padStart(4, '0')).join('');
-      content = `BT /F2 24 Tf 72 760 Td <${hex}> Tj ET`;
+      content = `BT /F2 12 Tf 16 TL 72 760 Td ${`<${hex}> Tj T* `.repeat(page.lignes ?? 1)}ET`;
     } else {
       const escape = (line) => line.replace(/[\\()]/g, '\\$&');
       content = `BT /F1 12 Tf 16 TL 72 760 Td ${page.map((line) => `(${escape(line)}) Tj T*`).join(' ')} ET`;
@@ -59,6 +59,7 @@ export function tourManual(count = 45, { japonais = false } = {}) {
       pages.push([`Chapitre ${n} : programmation des axes et de la vitesse d'avance F.`, `Éditeur de programmes, page ${n}.`]);
     }
   }
-  if (japonais) pages.push({ japonais: '日本語のマニュアル' });
+  // Five lines: the index skips pages of fewer than 40 characters.
+  if (japonais) pages.push({ japonais: '日本語のマニュアル', lignes: 5 });
   return makePdf(pages);
 }

@@ -38,6 +38,8 @@ for (let m = 1; m <= MANUALS; m++) {
 
 const app = await startApp(sandbox, { env: { TORNIVEX_OLLAMA_ADDR: await closedPort() } });
 try {
+  // Preparing five large manuals takes minutes.
+  await app.driver.manage().setTimeouts({ script: 20 * 60000 });
   // Shows the tab anew; resolves to the ms from the click to the tab drawn.
   const drawTab = () => app.driver.executeAsyncScript(`
     const done = arguments[0];

@@ -14,7 +14,7 @@ import {
   modelesParmi, nomCommande, nombresDuGroupe, partiesEtat, promptReponse, questionUtilisateur, resserrer,
   textePage, texteReponse,
 } from './answer.js';
-import { dessinerPage, documentVu, lireTextes } from './pdf.js';
+import { chargerPdf, dessinerPage, documentVu, lireTextes } from './pdf.js';
 
 const LIEN_SIEMENS = (titre) => `https://support.industry.siemens.com/cs/search?search=${encodeURIComponent(titre)}&type=Manual`;
 
@@ -88,6 +88,8 @@ export async function afficherPanneau() {
     h('button', { type: 'button', id: 'man-demander', class: 'family-toolbar-btn', disabled: !etat.manuels.some((m) => m.indexe),
       onclick: demanderAuxManuels }, tr('Demander aux manuels')),
     h('div', { id: 'man-reponse' }));
+  // pdf.js is ready before a preparation or a page view needs it.
+  chargerPdf().catch((error) => console.error('pdf.js:', error));
 }
 
 function ouvrirLeDossier() {

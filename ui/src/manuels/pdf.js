@@ -1,27 +1,34 @@
-// pdf.js for the Manuals tab: the library and its module worker, loaded on
-// first need, and the documents opened from the bytes of a manual. Every
-// document is released; the page viewer keeps the last one it showed open so
-// that viewing another page of it does not read the file again.
+// pdf.js for the Manuals tab: the library and its module worker, loaded when
+// the tab is first shown, and the documents opened from the bytes of a manual.
+// Every document is released (the shared worker stays); the page viewer keeps
+// the last one it showed open so that viewing another page of it does not
+// read the file again.
 /* global TORNIVEX_PDF_WORKER */
 import { manuelsLirePdf } from '../commands.js';
 
-let library = null;
+let loading = null;
 
-async function pdfjs() {
-  if (!library) {
-    library = await import('pdfjs-dist/build/pdf.mjs');
+// The library and its one worker, shared by every document so that the
+// worker's large script is fetched and compiled once.
+export function chargerPdf() {
+  loading ??= import('pdfjs-dist/build/pdf.mjs').then((library) => {
     // The worker is copied next to the page's scripts by the build, under a hashed name.
     library.GlobalWorkerOptions.workerSrc = TORNIVEX_PDF_WORKER;
-  }
-  return library;
+    return { library, worker: new library.PDFWorker({ verbosity: 0 }) };
+  }).catch((error) => {
+    loading = null; // tried again at the next need
+    throw error;
+  });
+  return loading;
 }
 
 // Opens the manual at `chemin` ({ document, task }); release it with `fermer`.
 export async function ouvrirPdf(chemin) {
-  const { getDocument } = await pdfjs();
+  const { library, worker } = await chargerPdf();
   const bytes = await manuelsLirePdf(chemin);
-  const task = getDocument({
+  const task = library.getDocument({
     data: new Uint8Array(bytes),
+    worker,
     verbosity: 0,
     // Predefined CMaps (CJK text) and the standard fonts come from the page's assets.
     cMapUrl: new URL('/assets/cmaps/', location.href).href,

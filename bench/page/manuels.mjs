@@ -1,7 +1,8 @@
 // The Manuals tab in the real window, timed in the page, without a
 // language-model server (word search):
+// - the first showing of the tab, which loads pdf.js: the longest gap between frames;
 // - preparing a 1,000-page manual: the longest gap between animation frames
-//   while it runs, and its duration;
+//   while it runs (the worst gaps with what ran), and its duration;
 // - drawing the tab with 5 prepared 1,000-page manuals;
 // - a question over them: from the press to the passages shown, after a first search.
 //   node bench/page/manuels.mjs   (DISPLAY set, build/tornivex built)
@@ -54,6 +55,19 @@ try {
     };
     wait();`);
   await drawTab();
+  // The first showing of the tab loads pdf.js and its worker: the longest gap
+  // between frames over the next 4 s.
+  const loading = await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const start = performance.now();
+    let last = start;
+    let longest = 0;
+    const frame = (now) => {
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (now - start < 4000) requestAnimationFrame(frame); else done(longest);
+    };
+    requestAnimationFrame(frame);`);
 
   // Prepares everything, one preparation for all five, watching the frames of
   // the first manual (the others take as long each).
@@ -65,12 +79,15 @@ try {
     let firstDone = null;
     const progress = [];
     const start = last;
+    const gaps = [];
     const frame = (now) => {
       longest = Math.max(longest, now - last);
+      if (now - last > 100) gaps.push([Math.round(now - last), Math.round(now - start), line.textContent || '(avant la lecture)']);
       last = now;
       if (firstDone === null && line.textContent.startsWith('2/')) firstDone = { longest, ms: now - start };
       if (line.isConnected) requestAnimationFrame(frame);
-      else done({ first: firstDone, all: performance.now() - start, progress: progress.length, longest });
+      else done({ first: firstDone, all: performance.now() - start, progress: progress.length, longest,
+        gaps: gaps.sort((a, b) => b[0] - a[0]).slice(0, 4) });
     };
     new MutationObserver(() => progress.push(line.textContent)).observe(line, { childList: true, characterData: true, subtree: true });
     document.getElementById('man-preparer').click();
@@ -98,8 +115,10 @@ try {
 
   const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
   console.log(`manuals  ${status}`);
+  console.log(`manuals  first showing of the tab (pdf.js and its worker loading): longest gap between frames ${loading.toFixed(0)} ms`);
   console.log(`manuals  preparing 1 of ${MANUALS} manuals of ${PAGES} pages: ${(preparation.first.ms / 1000).toFixed(1)} s, longest gap between frames ${preparation.first.longest.toFixed(0)} ms`);
   console.log(`manuals  preparing all ${MANUALS}: ${(preparation.all / 1000).toFixed(1)} s, ${preparation.progress} progress lines, longest gap between frames ${preparation.longest.toFixed(0)} ms`);
+  for (const [gap, at, phase] of preparation.gaps) console.log(`manuals    gap ${gap} ms at ${(at / 1000).toFixed(1)} s, during: ${phase}`);
   console.log(`manuals  drawing the tab (${MANUALS} prepared): median ${median(draws).toFixed(0)} ms, max ${Math.max(...draws).toFixed(0)} ms`);
   console.log(`manuals  question: first ${first.toFixed(0)} ms, then median ${median(asked).toFixed(0)} ms, max ${Math.max(...asked).toFixed(0)} ms`);
 } finally {

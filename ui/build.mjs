@@ -1,7 +1,8 @@
 // Builds the page into dist/: index.html at the top, every script, stylesheet,
 // font and the PDF worker under assets/ with content-hashed names.
 import * as esbuild from 'esbuild';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
 import { basename, dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -17,6 +18,17 @@ if (!version) throw new Error('no project version in CMakeLists.txt');
 rmSync(dist, { recursive: true, force: true });
 mkdirSync(assets, { recursive: true });
 
+// pdf.js runs its parser in a module worker that esbuild cannot follow: the
+// worker is copied under a hashed name (the ".mjs" extension makes it served as
+// a script) and its path given to the page; the predefined CMaps and the
+// standard fonts are copied beside it.
+const pdfjs = join(here, 'node_modules', 'pdfjs-dist');
+const worker = readFileSync(join(pdfjs, 'build', 'pdf.worker.min.mjs'));
+const workerName = `pdf.worker.min-${createHash('sha256').update(worker).digest('hex').slice(0, 8)}.mjs`;
+writeFileSync(join(assets, workerName), worker);
+cpSync(join(pdfjs, 'cmaps'), join(assets, 'cmaps'), { recursive: true });
+cpSync(join(pdfjs, 'standard_fonts'), join(assets, 'standard_fonts'), { recursive: true });
+
 const result = await esbuild.build({
   entryPoints: { index: join(here, 'src', 'main.js') },
   bundle: true,
@@ -29,7 +41,10 @@ const result = await esbuild.build({
   chunkNames: '[name]-[hash]',
   assetNames: '[name]-[hash]',
   loader: { '.woff': 'file', '.woff2': 'file' },
-  define: { __TORNIVEX_VERSION__: JSON.stringify(version) },
+  define: {
+    __TORNIVEX_VERSION__: JSON.stringify(version),
+    TORNIVEX_PDF_WORKER: JSON.stringify(`/assets/${workerName}`),
+  },
   metafile: true,
   logLevel: 'warning',
 });

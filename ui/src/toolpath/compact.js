@@ -97,10 +97,10 @@ export function decodeToolpath(buffer) {
       stateNumbers[n + 4] = stateNumbers[n - 1];
     }
     if (b & 32) {
-      stateInts.set(givenState.subarray(given * 5, given * 5 + 5), n);
+      for (let j = 0; j < 5; j += 1) stateInts[n + j] = givenState[given * 5 + j];
       given += 1;
     } else {
-      stateInts.copyWithin(n, n - 5, n - 1);
+      for (let j = 0; j < 4; j += 1) stateInts[n + j] = stateInts[n - 5 + j];
       stateInts[n + 4] = stateInts[n - 1] + 1;
     }
   }
@@ -119,20 +119,30 @@ export function decodeToolpath(buffer) {
     segCodes[k * 2] = segFlags[k * 2];
     segCodes[k * 2 + 1] = flags & 1;
     if (flags & 2) {
-      segNumbers.set(starts.subarray(start * 3, start * 3 + 3), o);
+      segNumbers[o] = starts[start * 3];
+      segNumbers[o + 1] = starts[start * 3 + 1];
+      segNumbers[o + 2] = starts[start * 3 + 2];
       start += 1;
     } else {
-      segNumbers.copyWithin(o, o - SEG.size + 3, o - SEG.size + 6);
+      segNumbers[o] = segNumbers[o - SEG.size + 3];
+      segNumbers[o + 1] = segNumbers[o - SEG.size + 4];
+      segNumbers[o + 2] = segNumbers[o - SEG.size + 5];
     }
-    segNumbers.set(ends.subarray(k * 3, k * 3 + 3), o + 3);
+    segNumbers[o + 3] = ends[k * 3];
+    segNumbers[o + 4] = ends[k * 3 + 1];
+    segNumbers[o + 5] = ends[k * 3 + 2];
     if (flags & 1) {
-      segNumbers.set(centres.subarray(centre * 3, centre * 3 + 3), o + 6);
+      segNumbers[o + 6] = centres[centre * 3];
+      segNumbers[o + 7] = centres[centre * 3 + 1];
+      segNumbers[o + 8] = centres[centre * 3 + 2];
       centre += 1;
     }
     segNumbers[o + 9] = flags & 4 ? feeds[feed++] : stateNumbers[block * 5 + 3];
     segInts[k * 4] = block;
     if (flags & 8) {
-      segInts.set(givenSeg.subarray(given * 3, given * 3 + 3), k * 4 + 1);
+      segInts[k * 4 + 1] = givenSeg[given * 3];
+      segInts[k * 4 + 2] = givenSeg[given * 3 + 1];
+      segInts[k * 4 + 3] = givenSeg[given * 3 + 2];
       given += 1;
     } else {
       segInts[k * 4 + 1] = block + 1;

@@ -7,14 +7,11 @@
 import { SEG } from './compact.js';
 import { Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
 
-const SLICE_MS = 10;
+const SLICE_MS = 24;
 const SNAPSHOT_EVERY = 8192;
 
-const yieldToPage = () => new Promise((resolve) => {
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => resolve();
-  channel.port2.postMessage(null);
-});
+// Lets the page paint a frame, then goes on.
+const yieldToPage = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 const now = () => performance.now();
 

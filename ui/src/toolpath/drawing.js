@@ -7,11 +7,16 @@
 import { SEG } from './compact.js';
 import { Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
 
-const SLICE_MS = 24;
-const SNAPSHOT_EVERY = 8192;
+const SLICE_MS = 30;
+// Copies of the played layer kept for stepping back: at most this many bytes.
+const SNAPSHOT_BYTES = 64 * 1024 * 1024;
 
-// Lets the page paint a frame, then goes on.
-const yieldToPage = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+// Lets the page handle its events and paint when a frame is due, then goes on.
+const yieldToPage = () => new Promise((resolve) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => resolve();
+  channel.port2.postMessage(null);
+});
 
 const now = () => performance.now();
 
@@ -70,6 +75,13 @@ export class PathDrawing {
 
   get count() {
     return this.to - this.from;
+  }
+
+  // Segments between two saved copies of the played layer: as few as the
+  // memory allows, so a step back redraws little.
+  get snapshotEvery() {
+    const copies = Math.max(1, Math.floor(SNAPSHOT_BYTES / (this.canvas.width * this.canvas.height * 4)));
+    return Math.max(512, Math.ceil(this.count / copies));
   }
 
   // Shows segments [from, to) of `toolpath`, `current` of them played.
@@ -194,8 +206,13 @@ export class PathDrawing {
     const played = new Layer(...size);
     const under = this.underStyle ? new Layer(...size) : this.under;
     if (!(await this.rasterize(played, this.from, this.from + current, (i) => this.style(i, true), view, generation, clock, snapshots))) return;
-    if (current % SNAPSHOT_EVERY === 0) snapshots.set(current, played.pixels.slice());
-    if (this.underStyle && !(await this.rasterize(under, 0, this.toolpath.segmentCount, (i) => this.underStyle(i), view, generation, clock))) return;
+    if (current % this.snapshotEvery === 0) snapshots.set(current, played.pixels.slice());
+    // Underneath, only what lies outside the range: the range covers the rest.
+    if (this.underStyle) {
+      const styleOf = (i) => this.underStyle(i);
+      if (!(await this.rasterize(under, 0, this.from, styleOf, view, generation, clock))) return;
+      if (!(await this.rasterize(under, this.to, this.toolpath.segmentCount, styleOf, view, generation, clock))) return;
+    }
     if (generation !== this.generation) return;
     played.publish(true);
     if (this.underStyle) under.publish(true);
@@ -225,13 +242,14 @@ export class PathDrawing {
   }
 
   // Draws segments [from, to) into `layer` in slices, saving a copy of the
-  // played layer every SNAPSHOT_EVERY segments into `snapshots`; answers
+  // played layer every snapshotEvery segments into `snapshots`; answers
   // false when a newer drawing took over.
   async rasterize(layer, from, to, styleOf, view, generation, clock, snapshots = null) {
     const pen = layer.pen;
+    const every = this.snapshotEvery;
     let last = null;
     for (let i = from; i < to; i += 1) {
-      if (snapshots && (i - this.from) % SNAPSHOT_EVERY === 0) snapshots.set(i - this.from, layer.pixels.slice());
+      if (snapshots && (i - this.from) % every === 0) snapshots.set(i - this.from, layer.pixels.slice());
       const s = styleOf(i);
       if (s !== last) {
         pen.style(s[0], s[1], s[2]);
@@ -257,15 +275,16 @@ export class PathDrawing {
     const layer = this.played;
     const view = this.layerView;
     if (this.current < this.playedCount) {
-      let base = Math.floor(this.current / SNAPSHOT_EVERY) * SNAPSHOT_EVERY;
-      while (base > 0 && !this.snapshots.has(base)) base -= SNAPSHOT_EVERY;
+      const every = this.snapshotEvery;
+      let base = Math.floor(this.current / every) * every;
+      while (base > 0 && !this.snapshots.has(base)) base -= every;
       const saved = this.snapshots.get(base);
       if (saved) layer.pixels.set(saved);
       else layer.pixels.fill(0);
       this.playedCount = base;
       this.drawPlayed(this.playedCount, this.current, view);
       layer.publish(true);
-    } else if (this.current - this.playedCount > SNAPSHOT_EVERY) {
+    } else if (this.current - this.playedCount > this.snapshotEvery) {
       // A long jump forward is drawn in slices, like a new drawing.
       this.compose();
       this.render();
@@ -282,7 +301,7 @@ export class PathDrawing {
     const pen = this.played.pen;
     let last = null;
     for (let k = from; k < to; k += 1) {
-      if (k % SNAPSHOT_EVERY === 0 && !this.snapshots.has(k)) this.snapshots.set(k, this.played.pixels.slice());
+      if (k % this.snapshotEvery === 0 && !this.snapshots.has(k)) this.snapshots.set(k, this.played.pixels.slice());
       const i = this.from + k;
       const s = this.style(i, true);
       if (s !== last) {

@@ -1,11 +1,12 @@
 # make run    set up what is missing, build, start Tornivex
 # make test   set up what is missing, build, run every test
 # make bench  build and run the benchmarks
+# make asan   the core tests built with AddressSanitizer and UBSan, in build-asan
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-core test-ui test-e2e bench clean
+.PHONY: setup build run test test-core test-ui test-e2e bench asan clean
 
 setup:
 	./scripts/setup.sh
@@ -33,5 +34,16 @@ test: test-core test-ui
 bench: build
 	./scripts/bench.sh $(BUILD)
 
+# A separate build of the core and its tests under the sanitizers; any report
+# fails the run.
+ASAN_BUILD ?= build-asan
+SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+asan: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target core_tests
+	ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

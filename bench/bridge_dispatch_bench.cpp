@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 
 namespace {
 
@@ -33,8 +32,7 @@ std::string program_file() {
 
 struct Fixture {
   lancement::FichiersLancement launch;
-  ipc::WorkerPool pool{2};
-  ipc::Dispatcher dispatcher{ipc::Context{AppHandle{}, &launch}, pool};
+  ipc::Dispatcher dispatcher{ipc::Context{AppHandle{}, &launch}};
 };
 
 void BM_ReadFile5MB(benchmark::State& state) {

@@ -17,7 +17,6 @@
 #include <string>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 
 extern char** environ;
 
@@ -87,8 +86,7 @@ ipc::Json variables_by_file() {
 
 void BM_ScanSubfolderFamily(benchmark::State& state) {
   lancement::FichiersLancement lancement;
-  ipc::WorkerPool pool(1);
-  ipc::Dispatcher dispatcher(ipc::Context{AppHandle{}, &lancement}, pool);
+  ipc::Dispatcher dispatcher(ipc::Context{AppHandle{}, &lancement});
   const ipc::Json payload{{"folder", fleet()}, {"modelSubfolder", "M01"}, {"variablesByFile", variables_by_file()}};
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -136,7 +136,7 @@ void walk(benchmark::State& state, Syntax syntax, bool with_json) {
   const std::optional<std::string> dialect = syntax == Syntax::Fanuc ? "fanuc" : "siemens";
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto t = compute_toolpath(source, dialect, std::nullopt, std::nullopt);
+    auto t = compute_toolpath(source, dialect, std::nullopt, std::nullopt).value();
     if (with_json) {
       auto json = tornivex::toolpath::to_json(t);
       bytes = json.size();
@@ -204,7 +204,7 @@ void BM_FanucWalk(benchmark::State& state) {
 }
 
 void BM_FanucJsonOnly(benchmark::State& state) {
-  const auto t = compute_toolpath(program(bench_moves(), Syntax::Fanuc), "fanuc", std::nullopt, std::nullopt);
+  const auto t = compute_toolpath(program(bench_moves(), Syntax::Fanuc), "fanuc", std::nullopt, std::nullopt).value();
   for (auto _ : state) {
     auto json = tornivex::toolpath::to_json(t);
     benchmark::DoNotOptimize(json);
@@ -251,7 +251,7 @@ void warm_up() {
   for (auto syntax : {Syntax::Fanuc, Syntax::Siemens}) {
     const std::optional<std::string> dialect = syntax == Syntax::Fanuc ? "fanuc" : "siemens";
     auto json = tornivex::toolpath::to_json(
-        compute_toolpath(program(bench_moves(), syntax), dialect, std::nullopt, std::nullopt));
+        compute_toolpath(program(bench_moves(), syntax), dialect, std::nullopt, std::nullopt).value());
     benchmark::DoNotOptimize(json);
   }
 }

@@ -96,7 +96,7 @@ void report(benchmark::State& state, const std::string& source, std::size_t find
 void check_alone(benchmark::State& state, const std::string& source, const char* dialect) {
   std::size_t findings = 0;
   for (auto _ : state) {
-    auto issues = validator::validate(source, dialect, std::nullopt);
+    auto issues = validator::validate(source, dialect, std::nullopt).value();
     findings = issues.size();
     benchmark::DoNotOptimize(issues.data());
   }
@@ -117,7 +117,7 @@ void rules_alone(benchmark::State& state, const std::string& source, bool fanuc)
 void with_json(benchmark::State& state, const std::string& source, const char* dialect) {
   std::size_t findings = 0, bytes = 0;
   for (auto _ : state) {
-    const auto issues = validator::validate(source, dialect, std::nullopt);
+    const auto issues = validator::validate(source, dialect, std::nullopt).value();
     const std::string json = tornivex::json::to_json(issues);
     findings = issues.size();
     bytes = json.size();
@@ -191,7 +191,7 @@ std::string tool_names(std::size_t n) {
 void adversarial(benchmark::State& state, const std::string& source, const char* dialect) {
   std::size_t findings = 0;
   for (auto _ : state) {
-    auto issues = validator::validate(source, dialect, std::nullopt);
+    auto issues = validator::validate(source, dialect, std::nullopt).value();
     findings = issues.size();
     benchmark::DoNotOptimize(issues.data());
   }

@@ -16,9 +16,9 @@
 #include <gtk/gtk.h>
 
 #include "config/app_config.h"
+#include "core/arret.h"
 #include "core/memoire.h"
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "json/writer.h"
 #include "lancement/fichiers_lancement.h"
 #include "lancement/lancement.h"
@@ -106,8 +106,9 @@ int run(int argc, char** argv) {
   lancement::on_setup(app, migration_messages, arguments, launch_files);
   migration_messages.clear();
 
-  ipc::WorkerPool pool;
-  ipc::Dispatcher dispatcher(ipc::Context{app, &launch_files}, pool);
+  // The dispatcher owns the threads of the commands and joins them before
+  // what they use goes.
+  ipc::Dispatcher dispatcher(ipc::Context{app, &launch_files});
 
   shell::Shell shell(context, dispatcher, app.data_dir, automation);
   window = &shell;
@@ -120,6 +121,11 @@ int run(int argc, char** argv) {
   shell.open();
   shell.run();
   window = nullptr;
+  // The window is closed: a later launch starts a new instance instead of
+  // handing its files to this one, and what waits on the language-model
+  // server gives up, so the threads are joined within a moment.
+  instance->reset();
+  arret::demander();
   return 0;
 }
 

@@ -34,6 +34,16 @@ struct Text {
   static Result<type> read(const Json& v);
 };
 
+// A text the command only reads (checks, draws, looks up) and never hands
+// back as the user's text: a lone UTF-16 surrogate in it reads as U+FFFD,
+// one character in its place, so that columns stay right. Every other
+// argument refuses one, naming the argument and the line.
+struct ReadOnlyText {
+  std::string_view key;
+  using type = std::string;
+  static Result<type> read(const Json& v) { return Text::read(v); }
+};
+
 struct OptionalText {
   std::string_view key;
   using type = std::optional<std::string>;

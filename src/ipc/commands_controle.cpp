@@ -8,17 +8,19 @@ namespace tornivex::ipc {
 
 void add_controle_commands(CommandTable& table) {
   table.add(
-      "validate", Mode::Sync,
+      "validate", Mode::Compute,
       [](const std::string& source, const std::optional<std::string>& dialect,
          const std::optional<std::string>& chemin) { return validator::validate(source, dialect, chemin); },
-      Text{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
+      ReadOnlyText{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
 
-  table.add("compute_toolpath", Mode::Sync,
+  table.add("compute_toolpath", Mode::Compute,
             [](const std::string& source, const std::optional<std::string>& dialect,
                const std::optional<std::string>& chemin, const std::optional<std::string>& systeme) {
-              return Answer::json(toolpath::to_json(toolpath::compute_toolpath(source, dialect, chemin, systeme)));
+              const auto drawn = toolpath::compute_toolpath(source, dialect, chemin, systeme);
+              if (!drawn) return Answer::failure(drawn.error());
+              return Answer::json(toolpath::to_json(*drawn));
             },
-            Text{"source"},
+            ReadOnlyText{"source"},
             OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
 }
 

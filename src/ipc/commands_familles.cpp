@@ -20,49 +20,49 @@ void add_familles_commands(CommandTable& table) {
       "ouvrir_dossier", Mode::Sync, [](const std::string& chemin) { return ajout::ouvrir_dossier(chemin); },
       Text{"chemin"});
   table.add(
-      "analyser_dossier", Mode::Sync,
+      "analyser_dossier", Mode::Read,
       [](const AppHandle&, const std::string& chemin) { return ajout::analyser_dossier(chemin); }, App{},
       Text{"chemin"});
   table.add(
-      "installer_exemple", Mode::Sync,
+      "installer_exemple", Mode::Write,
       [](const AppHandle&, const std::optional<std::string>& langage) { return ajout::installer_exemple(langage); },
       App{}, OptionalText{"langage"});
   table.add(
-      "scan_family_folder_cmd", Mode::Sync,
+      "scan_family_folder_cmd", Mode::Read,
       [](const std::string& folder, const Model& model) { return skeleton::scan_family_folder(folder, model); },
       Text{"folder"}, RecordArg<Model>{"model"});
   table.add(
-      "scan_subfolder_family_cmd", Mode::Sync,
+      "scan_subfolder_family_cmd", Mode::Read,
       [](const std::string& folder, const std::string& model_subfolder, const skeleton::VariablesByFile& variables) {
         return skeleton::scan_subfolder_family(folder, model_subfolder, variables);
       },
       Text{"folder"}, Text{"modelSubfolder"}, RecordArg<skeleton::VariablesByFile>{"variablesByFile"});
-  table.add("search_text_in_family_cmd", Mode::Sync, skeleton::search_text_in_family, Text{"folder"},
+  table.add("search_text_in_family_cmd", Mode::Read, skeleton::search_text_in_family, Text{"folder"},
             Text{"modelSubfolder"}, Text{"relativeFile"}, Text{"searchText"}, Count{"line"}, Count{"colStart"},
             Count{"colEnd"});
   table.add(
-      "load_family_cmd", Mode::Sync, [](const std::string& path) { return skeleton::load_family(path); }, Text{"path"});
+      "load_family_cmd", Mode::Read, [](const std::string& path) { return skeleton::load_family(path); }, Text{"path"});
   table.add(
-      "save_family_cmd", Mode::Sync,
+      "save_family_cmd", Mode::Write,
       [](const std::string& path, const Family& family) { return skeleton::save_family(path, family); }, Text{"path"},
       RecordArg<Family>{"family"});
   table.add(
-      "create_model_cmd", Mode::Sync,
+      "create_model_cmd", Mode::Compute,
       [](std::string source, Variables variables, std::string name) {
         return skeleton::create_model(std::move(source), std::move(variables), std::move(name));
       },
       Text{"source"}, RecordArg<Variables>{"variables"}, Text{"name"});
   table.add(
-      "validate_model_cmd", Mode::Sync, [](const Model& model) { return skeleton::validate_model(model); },
+      "validate_model_cmd", Mode::Compute, [](const Model& model) { return skeleton::validate_model(model); },
       RecordArg<Model>{"model"});
   table.add(
-      "generate_variant_cmd", Mode::Sync,
+      "generate_variant_cmd", Mode::Compute,
       [](const Model& model, TextMap values, std::string name) {
         return skeleton::generate_variant(model, std::move(values), std::move(name));
       },
       RecordArg<Model>{"model"}, TextMapArg{"values"}, Text{"name"});
   table.add(
-      "retrofit_family_cmd", Mode::Sync,
+      "retrofit_family_cmd", Mode::Compute,
       [](Family family, const std::string& var_name, const std::string& new_default,
          const std::vector<std::string>& apply_to) {
         skeleton::retrofit_family(family, var_name, new_default, apply_to);

@@ -9,20 +9,20 @@
 namespace tornivex::ipc {
 
 void add_manuels_commands(CommandTable& table) {
-  table.add("manuels_etat", Mode::Sync, [](const AppHandle& app) { return manuels::manuels_etat(app); }, App{});
+  table.add("manuels_etat", Mode::Read, [](const AppHandle& app) { return manuels::manuels_etat(app); }, App{});
   table.add(
-      "manuels_lire_pdf", Mode::Sync,
+      "manuels_lire_pdf", Mode::Read,
       [](const AppHandle&, const std::string& chemin) -> Result<Bytes> {
         auto octets = manuels::manuels_lire_pdf(chemin);
         if (!octets) return error(octets.error());
         return Bytes{std::move(octets).value()};
       },
       App{}, Text{"chemin"});
-  table.add("manuels_indexer", Mode::Task, manuels::manuels_indexer, App{}, Text{"chemin"}, TextList{"pages"},
+  table.add("manuels_indexer", Mode::Wait, manuels::manuels_indexer, App{}, Text{"chemin"}, TextList{"pages"},
             Text{"modele"});
-  table.add("manuels_chercher", Mode::Task, manuels::manuels_chercher, App{}, Text{"question"}, Text{"extension"},
+  table.add("manuels_chercher", Mode::Wait, manuels::manuels_chercher, App{}, Text{"question"}, Text{"extension"},
             Count{"k"});
-  table.add("ollama", Mode::Task, ollama::ollama, Text{"chemin"}, OptionalText{"corps"}, U64{"delaiMs"});
+  table.add("ollama", Mode::Wait, ollama::ollama, Text{"chemin"}, OptionalText{"corps"}, U64{"delaiMs"});
 }
 
 }  // namespace tornivex::ipc

@@ -1,9 +1,9 @@
 #include "ipc/dispatcher.h"
 
 #include <exception>
+#include <algorithm>
 #include <future>
-
-#include "ipc/worker_pool.h"
+#include <thread>
 
 namespace tornivex::ipc {
 
@@ -43,20 +43,48 @@ Answer run_guarded(const Command& command, const Payload& payload, const Context
   }
 }
 
+// Heavy computations run side by side on half the processors (two at least,
+// four at most): the rest stays free for the window and the web view, and
+// the memory of a burst of large requests stays bounded.
+unsigned compute_threads() { return std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u); }
+
+// Reads of several files may overlap; a write waits for them.
+constexpr unsigned kDiskThreads = 4;
+
 }  // namespace
 
-Dispatcher::Dispatcher(Context context, WorkerPool& pool)
-    : context_(std::move(context)), pool_(pool), table_(command_table()) {}
+Dispatcher::Dispatcher(Context context)
+    : context_(std::move(context)),
+      table_(command_table()),
+      compute_(compute_threads(), false),
+      disk_(kDiskThreads, false),
+      wait_(2, true) {}
+
+Dispatcher::~Dispatcher() { compute_.abandon_pending(); }
 
 bool Dispatcher::dispatch(std::string_view name, Payload payload, Responder respond) {
   const Command* command = table_.find(name);
   if (!command) return false;
-  if (command->mode == Mode::Task) {
-    pool_.post([this, command, payload = std::move(payload), respond = std::move(respond)] {
-      respond(run_guarded(*command, payload, context_));
-    });
-  } else {
+  if (command->mode == Mode::Sync) {
     respond(run_guarded(*command, payload, context_));
+    return true;
+  }
+  auto job = [this, command, payload = std::move(payload), respond = std::move(respond)] {
+    respond(run_guarded(*command, payload, context_));
+  };
+  switch (command->mode) {
+    case Mode::Compute:
+      compute_.post(std::move(job));
+      break;
+    case Mode::Read:
+      disk_.post(std::move(job), Access::Read);
+      break;
+    case Mode::Write:
+      disk_.post(std::move(job), Access::Write);
+      break;
+    default:
+      wait_.post(std::move(job));
+      break;
   }
   return true;
 }

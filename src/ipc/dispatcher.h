@@ -14,16 +14,18 @@
 #include <vector>
 
 #include "ipc/args.h"
+#include "ipc/corps_json.h"
+#include "ipc/lane.h"
 #include "json/writer.h"
 
 namespace tornivex::ipc {
 
-class WorkerPool;
-
-// What the page sent as arguments: a JSON value, or a byte body.
+// What the page sent as arguments: a JSON value, or a byte body; with the
+// lone surrogates read_json_body replaced in the value.
 struct Payload {
   Json value = Json::object();
   bool bytes = false;
+  std::vector<LoneSurrogate> lone_surrogates;
 };
 
 // Raw bytes answered as they are (a PDF file), not as JSON.
@@ -49,7 +51,15 @@ struct Context {
   lancement::FichiersLancement* lancement = nullptr;
 };
 
-enum class Mode { Sync, Task };
+// Where a command runs. The window's thread never waits on work that can
+// take more than a frame: only light commands run on it.
+enum class Mode {
+  Sync,     // light and bounded: at once, on the calling thread
+  Compute,  // heavy work on text it is given, no disk: the compute lane
+  Read,     // reads files: the disk lane, beside other reads
+  Write,    // writes files: the disk lane, alone, after every earlier request
+  Wait,     // waits on another process (the language-model server): a thread of its own
+};
 
 // The request being decoded: names and payload for argument errors.
 struct Call {
@@ -86,6 +96,8 @@ Result<typename Kind::type> decode(const Call& call, const Kind& kind) {
   }
   auto value = Kind::read(*found);
   if (!value) return error(argument_error(kind.key, call.command, value.error()));
+  if constexpr (!std::is_same_v<Kind, ReadOnlyText>)
+    if (auto refused = lone_surrogate_refusal(call.payload.lone_surrogates, kind.key)) return error(*refused);
   return value;
 }
 
@@ -160,11 +172,17 @@ void add_manuels_commands(CommandTable& table);
 
 class Dispatcher {
  public:
-  Dispatcher(Context context, WorkerPool& pool);
+  explicit Dispatcher(Context context);
+  // Drops the heavy computations not yet started, lets the disk lane finish
+  // (a queued write is never lost) and joins every thread before the context
+  // and the table go.
+  ~Dispatcher();
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
 
   // False when no command has this name (the caller answers "Command {} not
-  // found"); otherwise `respond` is called exactly once, later and from a
-  // worker thread for the asynchronous commands.
+  // found"); otherwise `respond` is called exactly once: at once for a light
+  // command, later and from a lane's thread for the others.
   bool dispatch(std::string_view name, Payload payload, Responder respond);
 
   // Runs one request to its answer, waiting for an asynchronous command.
@@ -172,8 +190,11 @@ class Dispatcher {
 
  private:
   Context context_;
-  WorkerPool& pool_;
   CommandTable table_;
+  // Declared last: the threads end before what they use.
+  Lane compute_;
+  Lane disk_;
+  Lane wait_;
 };
 
 // The failure text of a request for an unknown command.

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/arret.h"
 #include "core/ascii.h"
 #include "core/systeme.h"
 #include "core/utf8.h"
@@ -95,25 +97,32 @@ class Connexion {
   int fd_;
 };
 
-// Waits for `evenement`; 0 when ready, else the error code (ETIMEDOUT when
-// the time ran out).
-int attendre(int fd, short evenement, std::chrono::milliseconds delai) {
-  pollfd p{fd, evenement, 0};
+using Horloge = std::chrono::steady_clock;
+
+// Waits for `evenement` at most `delai`, and never past `fin`; 0 when ready,
+// else the error code: ETIMEDOUT when `delai` ran out, ECANCELED when the
+// application ends. Past `fin`, the caller tells it by the clock.
+int attendre(int fd, short evenement, std::chrono::milliseconds delai, Horloge::time_point fin) {
+  pollfd p[2] = {{fd, evenement, 0}, {arret::descripteur(), POLLIN, 0}};
+  const nfds_t nombre = p[1].fd >= 0 ? 2 : 1;
+  const auto reste = std::chrono::ceil<std::chrono::milliseconds>(fin - Horloge::now());
+  const auto attente = std::max(std::chrono::milliseconds(0), std::min(delai, reste));
   for (;;) {
-    const int n = ::poll(&p, 1, static_cast<int>(delai.count()));
-    if (n > 0) return 0;
+    const int n = ::poll(p, nombre, static_cast<int>(attente.count()));
+    if (n > 0) return p[1].revents ? ECANCELED : 0;
     if (n == 0) return ETIMEDOUT;
     if (errno != EINTR) return errno;
   }
 }
 
-Result<std::unique_ptr<Connexion>> connecter(const Adresse& a, std::chrono::milliseconds delai) {
+Result<std::unique_ptr<Connexion>> connecter(const Adresse& a, std::chrono::milliseconds delai,
+                                             Horloge::time_point fin) {
   const int fd = ::socket(a.stockage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return error("Ollama injoignable : " + message_systeme(errno));
   auto connexion = std::make_unique<Connexion>(fd);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.stockage), a.longueur) != 0) {
     if (errno != EINPROGRESS) return error("Ollama injoignable : " + message_systeme(errno));
-    if (int code = attendre(fd, POLLOUT, delai)) return error("Ollama injoignable : " + message_systeme(code));
+    if (int code = attendre(fd, POLLOUT, delai, fin)) return error("Ollama injoignable : " + message_systeme(code));
     int code = 0;
     socklen_t taille = sizeof code;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &taille) != 0) code = errno;
@@ -122,13 +131,13 @@ Result<std::unique_ptr<Connexion>> connecter(const Adresse& a, std::chrono::mill
   return connexion;
 }
 
-Status envoyer(int fd, std::string_view octets, std::chrono::milliseconds delai) {
+Status envoyer(int fd, std::string_view octets, std::chrono::milliseconds delai, Horloge::time_point fin) {
   while (!octets.empty()) {
     const ssize_t n = ::send(fd, octets.data(), octets.size(), MSG_NOSIGNAL);
     if (n >= 0) {
       octets.remove_prefix(static_cast<std::size_t>(n));
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (int code = attendre(fd, POLLOUT, delai)) return error("envoi : " + message_systeme(code));
+      if (int code = attendre(fd, POLLOUT, delai, fin)) return error("envoi : " + message_systeme(code));
     } else if (errno != EINTR) {
       return error("envoi : " + message_systeme(errno));
     }
@@ -136,17 +145,20 @@ Status envoyer(int fd, std::string_view octets, std::chrono::milliseconds delai)
   return {};
 }
 
-Result<std::string> recevoir(int fd, std::chrono::milliseconds delai) {
+Result<std::string> recevoir(int fd, std::chrono::milliseconds delai, Horloge::time_point fin,
+                             std::size_t taille_max) {
   std::string recu;
   char tampon[65536];
   for (;;) {
     const ssize_t n = ::recv(fd, tampon, sizeof tampon, 0);
     if (n > 0) {
+      if (static_cast<std::size_t>(n) > taille_max - recu.size())
+        return error("réponse : plus de " + std::to_string(taille_max >> 20) + " Mio");
       recu.append(tampon, static_cast<std::size_t>(n));
     } else if (n == 0) {
       return recu;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (int code = attendre(fd, POLLIN, delai)) return error("réponse : " + message_systeme(code));
+      if (int code = attendre(fd, POLLIN, delai, fin)) return error("réponse : " + message_systeme(code));
     } else if (errno != EINTR) {
       return error("réponse : " + message_systeme(errno));
     }
@@ -208,12 +220,14 @@ std::string adresse_ollama() {
   return texte;
 }
 
-Result<ReponseOllama> requete_ollama(std::string_view adresse, std::string_view methode, std::string_view chemin,
-                                     std::string_view corps, std::chrono::milliseconds lecture,
-                                     const Delais& delais) {
+namespace {
+
+Result<ReponseOllama> echanger(std::string_view adresse, std::string_view methode, std::string_view chemin,
+                               std::string_view corps, std::chrono::milliseconds lecture, const Delais& delais,
+                               Horloge::time_point fin) {
   const auto a = lire_adresse(adresse);
   if (!a) return error("adresse invalide : invalid socket address syntax");
-  auto connexion = connecter(*a, delais.connexion);
+  auto connexion = connecter(*a, delais.connexion, fin);
   if (!connexion) return error(connexion.error());
   const int fd = (*connexion)->fd();
 
@@ -222,9 +236,9 @@ Result<ReponseOllama> requete_ollama(std::string_view adresse, std::string_view 
   requete.append(methode).append(" ").append(chemin).append(" HTTP/1.1\r\nHost: ").append(adresse);
   requete.append("\r\nContent-Type: application/json\r\nContent-Length: ").append(std::to_string(corps.size()));
   requete.append("\r\nConnection: close\r\n\r\n").append(corps);
-  if (auto envoi = envoyer(fd, requete, delais.ecriture); !envoi) return error(envoi.error());
+  if (auto envoi = envoyer(fd, requete, delais.ecriture, fin); !envoi) return error(envoi.error());
 
-  auto recu = recevoir(fd, lecture);
+  auto recu = recevoir(fd, lecture, fin, delais.taille_max);
   if (!recu) return error(recu.error());
   const std::string_view octets = *recu;
   const auto fin_tete = octets.find("\r\n\r\n");
@@ -235,6 +249,23 @@ Result<ReponseOllama> requete_ollama(std::string_view adresse, std::string_view 
   const std::string_view corps_recu = octets.substr(fin_tete + 4);
   return ReponseOllama{*statut, utf8::remplacer_invalides(est_reponse_chunked(tete) ? decoder_chunked(corps_recu)
                                                                                     : std::string(corps_recu))};
+}
+
+}  // namespace
+
+Result<ReponseOllama> requete_ollama(std::string_view adresse, std::string_view methode, std::string_view chemin,
+                                     std::string_view corps, std::chrono::milliseconds lecture,
+                                     const Delais& delais) {
+  const auto fin = Horloge::now() + delais.total;
+  const std::string abandon = "requête abandonnée : l'application se ferme";
+  if (arret::demande()) return error(abandon);
+  auto reponse = echanger(adresse, methode, chemin, corps, lecture, delais, fin);
+  // A wait cut short by the end of the application, or by the total time-out,
+  // is told as such rather than by the step's own cause.
+  if (!reponse && arret::demande()) return error(abandon);
+  if (!reponse && Horloge::now() >= fin)
+    return error("réponse : délai total de " + std::to_string(delais.total.count() / 1000) + " s dépassé");
+  return reponse;
 }
 
 bool est_reponse_chunked(std::string_view tete) {

@@ -5,6 +5,7 @@
 // closes, a chunked body decoded. Blocking: call it from a worker thread.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,10 +22,14 @@ struct ReponseOllama {
 };
 void write_json(json::Writer& w, const ReponseOllama& r);
 
-// Time-outs of one exchange besides the caller's read time-out.
+// Bounds of one exchange besides the caller's read time-out: whatever the
+// server does, an exchange ends within `total` and keeps at most
+// `taille_max` bytes of answer.
 struct Delais {
   std::chrono::milliseconds connexion{1500};
   std::chrono::milliseconds ecriture{10000};
+  std::chrono::milliseconds total{600000};
+  std::size_t taille_max = 64u << 20;
 };
 
 // "127.0.0.1:11434", or the loopback host:port of TORNIVEX_OLLAMA_ADDR
@@ -32,8 +37,9 @@ struct Delais {
 std::string adresse_ollama();
 
 // Sends `methode chemin` with `corps` to `adresse` ("ip:port") and reads the
-// answer; each single read waits at most `lecture`. Fails with the French
-// text of the step that failed.
+// answer; each single read waits at most `lecture`, the whole exchange at most
+// `delais.total`. Fails with the French text of the step that failed, and at
+// once when the application ends.
 Result<ReponseOllama> requete_ollama(std::string_view adresse, std::string_view methode, std::string_view chemin,
                                      std::string_view corps, std::chrono::milliseconds lecture,
                                      const Delais& delais = {});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "parser/limites.h"
 #include "parser/token.h"
 
 namespace tornivex::parser {
@@ -155,9 +156,14 @@ struct RawToken {
 };
 
 // Where a tokenizer puts what it finds: add(kind, from column, to column).
+// Tokens past `room` are not kept: a line of millions of words stops
+// costing memory once the program is known to be refused.
 struct RawTokens {
   std::vector<RawToken>& out;
-  void add(TokenKind kind, std::size_t from, std::size_t to) { out.push_back({kind, from, to}); }
+  std::size_t room = SIZE_MAX;
+  void add(TokenKind kind, std::size_t from, std::size_t to) {
+    if (out.size() < room) out.push_back({kind, from, to});
+  }
 };
 
 // The value of the digits after the first character of a block-number
@@ -189,7 +195,8 @@ class BlockTokens {
 };
 
 // One block per line of `source`, blank lines holding no tokens.
-// `tokenize(chars, sink)` reads one line into a RawTokens sink.
+// `tokenize(chars, sink)` reads one line into a RawTokens sink. Past
+// kMaxSourceWords tokens the parse stops and says so.
 template <class Tokenize>
 ParseResult parse_lines(std::string_view source, Tokenize tokenize) {
   ParseResult result;
@@ -199,18 +206,26 @@ ParseResult parse_lines(std::string_view source, Tokenize tokenize) {
   std::vector<RawToken> found;
   RawTokens scratch{found};
   std::uint64_t number = 0;
+  std::size_t words = 0;
   for_each_line(source, [&](std::string_view line) {
     ParsedBlock& block = result.blocks[number];
     block.line_number = ++number;
     block.raw_text.assign(line);
-    if (is_blank(line)) return;
+    if (is_blank(line)) return true;
     chars.assign(line);
     // The tokens are gathered first so that the block's list is sized once.
     found.clear();
+    scratch.room = kMaxSourceWords - words + 1;
     tokenize(chars, scratch);
+    words += found.size();
+    if (words > kMaxSourceWords) {
+      result.beyond_word_limit = true;
+      return false;
+    }
     block.tokens.reserve(found.size());
     BlockTokens sink(chars, block);
     for (const RawToken& t : found) sink.add(t.kind, t.from, t.to);
+    return true;
   });
   return result;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "parser/dialecte.h"
 #include "parser/token.h"
 
@@ -14,8 +15,20 @@ namespace tornivex::parser {
 // Parses `source` with the tokenizer of `dialect`.
 ParseResult parse(Dialect dialect, std::string_view source);
 
-// The body of the command parse_gcode: decides the dialect, then parses.
-ParseResult parse_gcode(std::string_view source, const std::optional<std::string>& dialect,
-                        const std::optional<std::string>& chemin);
+// A program as the language commands read it: its decided dialect and its blocks.
+struct ParsedProgram {
+  Dialect dialect;
+  ParseResult result;
+};
+
+// Refuses a text beyond the limits of limites.h, else decides the dialect
+// (an explicit one wins, else the content and the path's extension) and
+// parses.
+Result<ParsedProgram> parse_program(std::string_view source, const std::optional<std::string>& dialect,
+                                    const std::optional<std::string>& chemin);
+
+// The body of the command parse_gcode.
+Result<ParseResult> parse_gcode(std::string_view source, const std::optional<std::string>& dialect,
+                                const std::optional<std::string>& chemin);
 
 }  // namespace tornivex::parser

@@ -11,6 +11,7 @@
 #include "parser/fanuc.h"
 #include "parser/fanuc_tokens.h"
 #include "parser/lignes.h"
+#include "parser/limites.h"
 
 namespace tornivex::parser {
 
@@ -20,9 +21,8 @@ namespace {
 #define TORNIVEX_WS "[\\t\\n\\x0B\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]"
 #define TORNIVEX_DIGIT "\\p{Nd}"
 
-// The expressions of both operations, compiled anew by each call. A jump also
-// needs a word boundary on each side, which for_each_jump checks with Unicode
-// word characters.
+// The expressions of both operations. A jump also needs a word boundary on
+// each side, which for_each_jump checks with Unicode word characters.
 struct Expressions {
   RE2 skip{"(?i)^" TORNIVEX_WS "*(;|%|DEF" TORNIVEX_WS "|PROC" TORNIVEX_WS ")"};
   RE2 number{"(?i)^" TORNIVEX_WS "*N(" TORNIVEX_DIGIT "+)"};
@@ -34,6 +34,13 @@ struct Expressions {
 
 #undef TORNIVEX_WS
 #undef TORNIVEX_DIGIT
+
+// Compiled once, on first use; matching through a const RE2 is safe from
+// several threads at once.
+const Expressions& expressions() {
+  static const Expressions compiled;
+  return compiled;
+}
 
 using Map = std::unordered_map<std::uint64_t, std::uint32_t>;
 
@@ -232,18 +239,19 @@ constexpr std::uint64_t kLargestNumber = 0xFFFFFFFFull;
 
 std::unordered_set<std::uint64_t> collect_goto_targets(std::string_view text) {
   std::unordered_set<std::uint64_t> targets;
-  collect_targets(Expressions().jump, text, targets);
+  collect_targets(expressions().jump, text, targets);
   return targets;
 }
 
 std::string replace_goto_target(std::string_view line, const Map& map) {
-  return replace_jumps(Expressions().jump, line, map);
+  return replace_jumps(expressions().jump, line, map);
 }
 
 Result<std::string> renumber_lines(std::string_view source, std::uint32_t start, std::uint32_t step) {
+  if (Status size = check_source_size(source); !size) return error(size.error());
   const std::uint64_t increment = step == 0 ? 10 : step;
   std::uint64_t running = start == 0 ? 10 : start;
-  const Expressions re;
+  const Expressions& re = expressions();
   const std::size_t line_count = count_lines(source);
   Map map;
   map.reserve(line_count);
@@ -295,8 +303,9 @@ Result<std::string> renumber_lines(std::string_view source, std::uint32_t start,
   return join(lines);
 }
 
-std::string remove_line_numbers(std::string_view source) {
-  const Expressions re;
+Result<std::string> remove_line_numbers(std::string_view source) {
+  if (Status size = check_source_size(source); !size) return error(size.error());
+  const Expressions& re = expressions();
   std::unordered_set<std::uint64_t> targets;
   collect_targets(re.jump, source, targets);
   FanucReferences fanuc;

@@ -62,6 +62,9 @@ struct ParseResult {
   std::string name;  // always empty
   std::vector<ParsedBlock> blocks;
   std::uint64_t total_lines = 0;
+  // Parsing stopped past kMaxSourceWords tokens; the commands refuse such a
+  // result, so it is never written.
+  bool beyond_word_limit = false;
 };
 
 void write_json(json::Writer& w, const Span& s);

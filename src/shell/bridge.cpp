@@ -159,8 +159,7 @@ void Shell::Impl::on_scheme_request(WebKitURISchemeRequest* request) {
     if (type && std::string_view(type) == "application/octet-stream") {
       payload.bytes = true;
     } else if (!body.empty()) {
-      payload.value = Json::parse(body, nullptr, false);
-      if (payload.value.is_discarded()) {
+      if (!ipc::read_json_body(body, payload.value, payload.lone_surrogates)) {
         reply->send(Answer::failure("invalid args for command `" + name + "`: the body is not JSON"));
         return;
       }

@@ -1,10 +1,12 @@
 #include "shell/single_instance.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <thread>
 
 #include <glib-unix.h>
 #include <sys/socket.h>
@@ -75,17 +77,28 @@ std::optional<std::unique_ptr<SingleInstance>> SingleInstance::claim(
     if (fd < 0) return std::unique_ptr<SingleInstance>();
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
       set_timeout(fd, 5);
-      const bool handed = same_user(fd) && send_all(fd, encode_launch(launch));
+      if (!same_user(fd)) {
+        close(fd);
+        return std::unique_ptr<SingleInstance>();  // a socket of another user: run alone
+      }
+      bool handed = send_all(fd, encode_launch(launch));
       if (handed) {
-        // The running instance reads it when its window's thread is free; a
-        // moment is left for the acknowledgement, which is not required.
+        // The running instance reads it when its window's thread is free. An
+        // instance that closes its socket without reading (its window has
+        // just closed) did not take the launch: this one runs instead. A
+        // slow acknowledgement still counts as taken.
         shutdown(fd, SHUT_WR);
         char ack = 0;
-        [[maybe_unused]] const ssize_t acknowledged = recv(fd, &ack, 1, 0);
+        ssize_t n;
+        do n = recv(fd, &ack, 1, 0);
+        while (n < 0 && errno == EINTR);
+        handed = n == 1 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
       }
       close(fd);
       if (handed) return std::nullopt;
-      return std::unique_ptr<SingleInstance>();  // a socket of another user: run alone
+      // The ending instance lets its socket go at once; try again.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
     }
     const int refused = errno;
     if (refused == ECONNREFUSED) unlink(socket_file->c_str());  // left by an instance that ended
@@ -104,10 +117,12 @@ SingleInstance::SingleInstance(std::filesystem::path path, int fd, Callback call
   source_ = g_unix_fd_add(fd_, G_IO_IN, reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::on_incoming), this);
 }
 
+// The name goes before the socket closes, so a launch that finds no
+// listener binds a name this instance will not remove.
 SingleInstance::~SingleInstance() {
   if (source_) g_source_remove(source_);
-  close(fd_);
   unlink(path_.c_str());
+  close(fd_);
 }
 
 int SingleInstance::on_incoming(int fd, unsigned, void* data) {

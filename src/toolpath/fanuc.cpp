@@ -35,7 +35,7 @@ struct SystemCodes {
 SystemCodes codes_of(CodeSystem system) {
   switch (system) {
     case CodeSystem::B:
-      return {"G77", "G78", "G79", "G92", "G98", "G99", true};
+      return {"G77", "G78", "G79", "G92", "G94", "G95", true};
     case CodeSystem::C:
       return {"G77", "G78", "G79", "G92", "G94", "G95", true};
     case CodeSystem::A:

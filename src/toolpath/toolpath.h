@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "toolpath/model.h"
 
 namespace tornivex::toolpath {
 
-// The tool path of `source`; `dialect` and `chemin` help decide the dialect,
-// `systeme` is the Fanuc G-code system ("A", "B" or "C"). Never fails.
-Toolpath compute_toolpath(std::string_view source, const std::optional<std::string>& dialect,
+// The tool path of `source`, read as parse_program does (refused beyond the
+// program limits); `systeme` is the Fanuc G-code system ("A", "B" or "C").
+Result<Toolpath> compute_toolpath(std::string_view source, const std::optional<std::string>& dialect,
                           const std::optional<std::string>& chemin, const std::optional<std::string>& systeme);
 
 }  // namespace tornivex::toolpath

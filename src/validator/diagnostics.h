@@ -39,15 +39,25 @@ ValidationIssue issue_at(const parser::Span& span, Severity severity, std::strin
 // A finding about a whole line: both columns 0.
 ValidationIssue issue_on_line(std::uint64_t line, Severity severity, std::string message, std::string_view code);
 
+// The most findings a check answers: a hostile line of millions of codes
+// would give one finding per code, gigabytes that no page can show. An
+// ordinary program stays far below.
+inline constexpr std::size_t kMaxFindings = 1'000'000;
+inline constexpr std::string_view kTooManyFindings =
+    "Trop de constats pour être affichés : plus d'un million, le programme n'est pas vérifié";
+
 // What each rule set keeps while it runs over a parsed program: the program
-// and the findings so far.
+// and the findings so far, at most one past kMaxFindings.
 class RuleRun {
  protected:
   explicit RuleRun(const parser::ParseResult& result) : result_(result) {}
 
+  void add(ValidationIssue issue) {
+    if (issues_.size() <= kMaxFindings) issues_.push_back(std::move(issue));
+  }
   // A finding at the span of `t`.
   void add(const parser::Token& t, Severity severity, std::string message, std::string_view code) {
-    issues_.push_back(issue_at(t.span, severity, std::move(message), code));
+    add(issue_at(t.span, severity, std::move(message), code));
   }
 
   const parser::ParseResult& result_;

@@ -280,31 +280,28 @@ class SiemensRules : RuleRun {
     for (const ParsedBlock& block : result_.blocks)
       if (!parser::significant_tokens(block.tokens).empty()) check_block(block);
     close_structures();
-    second_pass();
+    check_targets_cycles_and_repeats();
     check_end();
     return std::move(issues_);
   }
 
  private:
-  // Pass 1 on one block: the pre-scan (steps A to H), the token walk (I to L),
-  // then the movement record (M).
+  // First pass, on one block: the modal states the whole block sets, the
+  // checks made once per block, each token in order, then the movement.
   void check_block(const ParsedBlock& block) {
     const BlockFacts facts(block);
     update_plane(facts);
     update_rapid_mode(facts);
     update_spindle_limit(facts);
-    if (facts.tool_assignment) {
-      tool_called_ = true;
-      coolant_warned_ = false;
-    }
+    note_tool_assignment(facts);
     check_constant_speed(facts);
     check_threading(facts);
     check_modal_groups(block, facts);
-    for (const Token& t : block.tokens) walk_token(t, block, facts);
+    for (const Token& t : block.tokens) check_token(t, block, facts);
     record_movement(facts);
   }
 
-  // B.
+  // G17 sets the XY plane; G18 and G19 leave it, and win when written with it.
   void update_plane(const BlockFacts& f) {
     if (f.has_g(18) || f.has_g(19))
       g17_plane_ = false;
@@ -312,18 +309,25 @@ class SiemensRules : RuleRun {
       g17_plane_ = true;
   }
 
-  // C.
+  // G0 enters rapid mode; G1, G2 or G3 leaves it.
   void update_rapid_mode(const BlockFacts& f) {
     if (f.has_g(0)) rapid_mode_ = true;
     if (f.has_g(1) || f.has_g(2) || f.has_g(3)) rapid_mode_ = false;
   }
 
-  // D.
+  // LIMS= or G26 with S sets a spindle limit for the rest of the program.
   void update_spindle_limit(const BlockFacts& f) {
     if (f.lims || (f.has_g(26) && f.word_s)) spindle_limit_ = true;
   }
 
-  // F: W011 at the first G96 of the block when no spindle limit is set.
+  // A tool called by "T=…" counts as a tool call and warns again about coolant.
+  void note_tool_assignment(const BlockFacts& f) {
+    if (!f.tool_assignment) return;
+    tool_called_ = true;
+    coolant_warned_ = false;
+  }
+
+  // W011 at the first G96 of the block when no spindle limit is set.
   void check_constant_speed(const BlockFacts& f) {
     const Token* g96 = f.first_g[96];
     if (!g96) return;
@@ -331,7 +335,7 @@ class SiemensRules : RuleRun {
     if (!spindle_limit_) add(*g96, Severity::Warning, std::string(kW011), "W011");
   }
 
-  // G: W012 at the first thread of a block under constant cutting speed.
+  // W012 at the first thread of a block under constant cutting speed.
   void check_threading(const BlockFacts& f) {
     if (f.has_g(97)) {
       constant_speed_ = false;
@@ -341,7 +345,7 @@ class SiemensRules : RuleRun {
       add(*f.first_thread, Severity::Warning, fill(kW012, {ascii::upper(f.first_thread->text)}), "W012");
   }
 
-  // H: W007 for each code of a modal group already taken in the block.
+  // W007 for each code of a modal group already taken in the block.
   void check_modal_groups(const ParsedBlock& block, const BlockFacts& f) {
     std::array<int, kGroups.size()> taken;
     taken.fill(-1);
@@ -358,27 +362,28 @@ class SiemensRules : RuleRun {
     }
   }
 
-  void walk_token(const Token& t, const ParsedBlock& block, const BlockFacts& f) {
+  void check_token(const Token& t, const ParsedBlock& block, const BlockFacts& f) {
     switch (t.kind) {
       case TokenKind::GCode:
-        walk_gcode(t, f);
+        check_motion_and_compensation(t, f);
         break;
       case TokenKind::MCode:
-        walk_mcode(t, block);
+        follow_spindle_coolant_and_end(t, block);
         break;
       case TokenKind::Address:
-        walk_address(t, f);
+        check_feed_speed_and_tool(t, f);
         break;
       case TokenKind::Keyword:
-        walk_keyword(t, block, f);
+        follow_structures_and_return(t, block, f);
         break;
       default:
         break;
     }
   }
 
-  // I.
-  void walk_gcode(const Token& t, const BlockFacts& f) {
+  // A machining move is checked; G41/G42 turn radius compensation on and
+  // want a D, G40 turns it off.
+  void check_motion_and_compensation(const Token& t, const BlockFacts& f) {
     const int gn = code_number(t, TokenKind::GCode, 'G');
     if (gn == 1 || gn == 2 || gn == 3) {
       check_machining_move(t, f, gn);
@@ -406,8 +411,9 @@ class SiemensRules : RuleRun {
       add(t, Severity::Warning, std::string(kW003), "W003");
   }
 
-  // J.
-  void walk_mcode(const Token& t, const ParsedBlock& block) {
+  // The spindle, coolant and program-end states that M codes set; W008 for
+  // an M6 under radius compensation.
+  void follow_spindle_coolant_and_end(const Token& t, const ParsedBlock& block) {
     switch (code_number(t, TokenKind::MCode, 'M')) {
       case 3: case 4:
         spindle_running_ = true;
@@ -435,8 +441,9 @@ class SiemensRules : RuleRun {
     }
   }
 
-  // K.
-  void walk_address(const Token& t, const BlockFacts& f) {
+  // W004 and W005 for unrealistic F and S values; D and T words; W008 and
+  // W009 around a tool change.
+  void check_feed_speed_and_tool(const Token& t, const BlockFacts& f) {
     switch (single_letter(t)) {
       case 'F':
         if (f.feed && (f.feed->value < 0.001 || f.feed->value > 99999))
@@ -461,8 +468,9 @@ class SiemensRules : RuleRun {
     }
   }
 
-  // L.
-  void walk_keyword(const Token& t, const ParsedBlock& block, const BlockFacts& f) {
+  // RET ends the program; the control structures open and close, with E001,
+  // E002, E003, E008 or E009 for an end without its opening.
+  void follow_structures_and_return(const Token& t, const ParsedBlock& block, const BlockFacts& f) {
     if (equals_upper(t.text, "RET")) {
       program_end_seen_ = true;
       return;
@@ -484,7 +492,8 @@ class SiemensRules : RuleRun {
     }
   }
 
-  // M.
+  // An axis word moves the tool; the move counts as a rapid retract when it
+  // is a rapid along Z, or along X when the plane is not XY.
   void record_movement(const BlockFacts& f) {
     if (!f.axis_x && !f.axis_y && !f.axis_z) return;
     axis_moved_ = true;
@@ -495,13 +504,13 @@ class SiemensRules : RuleRun {
   void close_structures() {
     for (std::size_t s = 0; s < kStructures.size(); ++s)
       for (std::uint64_t line : open_[s])
-        issues_.push_back(
+        add(
             issue_on_line(line, Severity::Error, std::string(kStructures[s].never_closed), kStructures[s].code));
   }
 
-  // Pass 2: jump targets, the modal cycle call and repeated words, over
-  // every block.
-  void second_pass() {
+  // Second pass, over every block: jump targets, the modal cycle call and
+  // repeated words.
+  void check_targets_cycles_and_repeats() {
     const auto block_numbers = collect_block_numbers(result_);
     const auto labels = collect_labels(result_);
     std::optional<std::string> mcall_cycle;
@@ -529,7 +538,7 @@ class SiemensRules : RuleRun {
               fill(kW014, {kRepeatedLetters[l], std::to_string(words[l].count)}), "W014");
     }
     if (mcall_cycle)
-      issues_.push_back(issue_on_line(mcall_line, Severity::Warning, fill(kW013, {*mcall_cycle}), "W013"));
+      add(issue_on_line(mcall_line, Severity::Warning, fill(kW013, {*mcall_cycle}), "W013"));
   }
 
   // E010 when the target after the jump at `i` is neither a block number nor
@@ -550,9 +559,9 @@ class SiemensRules : RuleRun {
   void check_end() {
     if (result_.blocks.empty()) return;
     const std::uint64_t last = result_.blocks.back().line_number;
-    if (!program_end_seen_) issues_.push_back(issue_on_line(last, Severity::Error, std::string(kE006), "E006"));
+    if (!program_end_seen_) add(issue_on_line(last, Severity::Error, std::string(kE006), "E006"));
     if (radius_compensation_)
-      issues_.push_back(issue_on_line(last, Severity::Error, std::string(kE007), "E007"));
+      add(issue_on_line(last, Severity::Error, std::string(kE007), "E007"));
   }
 
   bool feed_seen_ = false;

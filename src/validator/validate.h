@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "validator/diagnostics.h"
 
 namespace tornivex::validator {
 
-// Decides the dialect (an explicit one wins, else the content and the path's
-// extension), parses `source` and runs that dialect's rule set. Never fails.
-std::vector<ValidationIssue> validate(std::string_view source, const std::optional<std::string>& dialect,
-                                      const std::optional<std::string>& chemin);
+// Reads `source` as parse_program does and runs its dialect's rule set;
+// refused beyond the program limits or past kMaxFindings findings.
+Result<std::vector<ValidationIssue>> validate(std::string_view source, const std::optional<std::string>& dialect,
+                                              const std::optional<std::string>& chemin);
 
 }  // namespace tornivex::validator

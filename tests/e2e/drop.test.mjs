@@ -1,5 +1,5 @@
 // Files dragged from another program onto the window reach the page with
-// their full paths.
+// their full paths, and the page says what it opened and what it could not.
 
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -16,7 +16,7 @@ let sandbox;
 let app;
 before(async () => {
   sandbox = makeSandbox();
-  app = await startApp(sandbox);
+  app = await startApp(sandbox, { language: 'fr' });
   await app.driver.executeAsyncScript(`
     const done = arguments[0];
     window.__glisses = [];
@@ -60,7 +60,7 @@ const line = (from, to, steps) =>
     Math.round(from[1] + ((to[1] - from[1]) * (i + 1)) / steps),
   ]);
 
-test('dropped files reach the page as drag-drop events with full paths', async () => {
+test('dropped files reach the page as drag-drop events with full paths; those not opened are named', async () => {
   const files = [join(sandbox.work, 'pièce 1.mpf'), join(sandbox.work, 'b.NC')];
   for (const f of files) writeFileSync(f, 'N10 G0 X0\n');
   await drag(files, line([100, 100], [900, 500], 20));
@@ -74,6 +74,15 @@ test('dropped files reach the page as drag-drop events with full paths', async (
   for (const e of events) assert.deepEqual(e.paths, files);
   // The window sits at (320, 140) on the 1920 x 1080 screen.
   assert.deepEqual(events.at(-1).position, { x: 900 - 320, y: 500 - 140 });
+
+  // Nothing opens program files yet: the page names them as not opened and never as opened.
+  await app.waitFor(() => app.script('return document.querySelector(".tornivex-toast.toast-error") !== null'),
+    'the notice of the drop');
+  assert.deepEqual(await app.script(`
+    return [...document.querySelectorAll('.tornivex-toast')].map((t) => [t.classList[1], t.querySelector('.toast-message').textContent]);`),
+  [['toast-error', 'Ouverture impossible : pièce 1.mpf, b.NC']]);
+  assert.equal(await app.script('return document.querySelector("#activity-log-editor .log-entry:last-child .log-message").textContent'),
+    'Ouverture impossible : pièce 1.mpf, b.NC');
 });
 
 test('files dragged over the window and taken away again give a leave', async () => {

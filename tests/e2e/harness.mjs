@@ -3,7 +3,7 @@
 // it through selenium-webdriver. Needs DISPLAY (run.sh starts Xvfb).
 
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -98,9 +98,25 @@ async function waitForDriver(port, child) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-// Starts the window with `args` (after the program path) from `cwd`; resolves
-// once the page is loaded with its shell interface.
-export async function startApp(sandbox, { args = [], cwd = sandbox.work, env = {} } = {}) {
+// Starts the window with `args` (after the program path) from `cwd`, its page
+// in `language` ("fr" or "en", stored before the page loads); resolves once the
+// page is loaded with its shell interface.
+export async function startApp(sandbox, { args = [], cwd = sandbox.work, env = {}, language = 'fr' } = {}) {
+  if (sandbox.language !== language) await storeLanguage(sandbox, language, { cwd, env });
+  return openWindow(sandbox, { args, cwd, env });
+}
+
+// The page reads its language once, when it loads: a first window without
+// launch files stores it and closes, and it leaves nothing else behind that a
+// first start would not have (its window state is removed).
+async function storeLanguage(sandbox, language, { cwd, env }) {
+  const app = await openWindow(sandbox, { cwd, env });
+  await app.script('localStorage.setItem("tornivex_langue", arguments[0])', language);
+  await app.quit();
+  rmSync(join(sandbox.appData, '.window-state.json'), { force: true });
+}
+
+async function openWindow(sandbox, { args = [], cwd, env }) {
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     cwd,
@@ -169,22 +185,61 @@ export class App {
     }, timeout, `timed out waiting for ${what}`);
   }
 
+  // The processes of this window still running: the program and the web
+  // view's helpers.
+  processes() {
+    return processesOf(this.sandbox, this.driverProcess.pid);
+  }
+
+  // The program's own process id.
+  programPid() {
+    return this.processes().find((pid) => {
+      try {
+        return readlinkSync(`/proc/${pid}/exe`) === resolve(binary);
+      } catch {
+        return false;
+      }
+    });
+  }
+
+  // Ends the session, which closes the window, without waiting for the
+  // program to end.
+  closeWindow() {
+    return this.driver.quit();
+  }
+
+  // Resolves once every process of this window has ended; rejects after
+  // `timeout` ms.
+  async waitForEnd(timeout = 20000) {
+    const deadline = Date.now() + timeout;
+    while (this.processes().length && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+    if (this.processes().length) throw new Error(`processes left: ${this.processes()}`);
+  }
+
+  // Ends WebKitWebDriver.
+  stopDriver() {
+    return new Promise((res) => {
+      if (this.driverProcess.exitCode !== null) return res();
+      this.driverProcess.once('exit', res);
+      this.driverProcess.kill();
+    });
+  }
+
   // Ends the session, which closes the window; resolves once the program has
-  // let its socket go (its window state is saved by then).
+  // let its socket go (its window state is saved by then). Notes the stored
+  // language for the next start.
   async quit() {
     try {
-      await this.driver.quit();
+      // What the next start of this sandbox will load in.
+      this.sandbox.language = await this.script('return localStorage.getItem("tornivex_langue")').catch(() => undefined);
+      await this.closeWindow();
       const deadline = Date.now() + 20000;
-      while ((existsSync(this.sandbox.socket) || processesOf(this.sandbox, this.driverProcess.pid).length) && Date.now() < deadline)
+      while ((existsSync(this.sandbox.socket) || this.processes().length) && Date.now() < deadline)
         await new Promise((r) => setTimeout(r, 50));
       if (existsSync(this.sandbox.socket)) throw new Error('the window did not end');
-      if (processesOf(this.sandbox, this.driverProcess.pid).length) throw new Error(`processes left: ${processesOf(this.sandbox, this.driverProcess.pid)}`);
+      if (this.processes().length) throw new Error(`processes left: ${this.processes()}`);
     } finally {
-      await new Promise((res) => {
-        if (this.driverProcess.exitCode !== null) return res();
-        this.driverProcess.once('exit', res);
-        this.driverProcess.kill();
-      });
+      await this.stopDriver();
     }
   }
 }

@@ -36,9 +36,12 @@ test('launch files are handed over once', () => inSandbox(async (sandbox) => {
   mkdirSync(join(sandbox.work, 'dossier'));
   const args = [absolute, 'relatif.nc', '-x', '--flag', '-', '-option.nc', 'absent.nc', 'dossier', 'relatif.nc'];
   await withApp(sandbox, { args }, async (app) => {
-    assert.deepEqual(await app.invoke('fichiers_au_lancement'), {
-      ok: [absolute, join(sandbox.work, 'relatif.nc'), join(sandbox.work, 'relatif.nc')],
-    });
+    // The page takes them at start and opens each in order; the file named
+    // twice is reloaded in its tab.
+    await app.waitFor(() => app.script(`
+      const { appState } = window.__tornivexPage ?? { appState: { tabs: [] } };
+      return JSON.stringify(appState.tabs.map((t) => t.filePath)) === arguments[0];`,
+    JSON.stringify([absolute, join(sandbox.work, 'relatif.nc')])), 'the launch files in tabs');
     assert.deepEqual(await app.invoke('fichiers_au_lancement'), { ok: [] });
   });
 }));

@@ -10,13 +10,9 @@ import { makeSandbox, root, startApp } from './harness.mjs';
 
 const screenshots = join(root, 'build', 'e2e-screenshots');
 
-// Starts the window in the given language (stored, then the page reloaded).
+// Starts the window in the given language, once its activity log is drawn.
 async function startIn(sandbox, language) {
-  const app = await startApp(sandbox);
-  await app.script('localStorage.setItem("tornivex_langue", arguments[0]); location.reload();', language);
-  await app.waitFor(() => app.script(
-    'return document.readyState === "complete" && document.documentElement.lang === arguments[0]', language),
-  `the page in ${language}`);
+  const app = await startApp(sandbox, { language });
   await waitForLogModule(app);
   return app;
 }
@@ -97,10 +93,32 @@ describe('page frame', () => {
     });
   });
 
+  test('a double click on a ribbon tab folds an unfolded ribbon and leaves a folded one unfolded', async () => {
+    // Clicks of one sequence on the tab of `pane`, then [folded, selected pane].
+    const clicks = async (pane, ...counts) => {
+      await app.script(`for (const detail of arguments[1]) {
+        document.querySelector('.rtab[data-pane=' + arguments[0] + ']').dispatchEvent(new MouseEvent('click', { detail, bubbles: true }));
+      }`, pane, counts);
+      return [await hasClass(app, 'workspace-editor', 'ruban-replie'), await app.script('return document.querySelector(".rpane.on").dataset.pane')];
+    };
+    assert.deepEqual(await clicks('fichier', 1, 2), [true, 'fichier']);
+    assert.deepEqual(await clicks('edition', 1), [false, 'edition']);
+    await clickById(app, 'fold-ribbon');
+    assert.deepEqual(await clicks('programme', 1, 2), [false, 'programme']);
+  });
+
   test('the frame in the dark and the light theme', async () => {
     await clickById(app, 'btn-toggle-left');
     await clickById(app, 'btn-toggle-right');
-    await clickById(app, 'btn-toggle-toolpath');
+    // The tool-path button belongs to the tool-path feature; its area opens here
+    // through the stored fold states.
+    await app.script(`localStorage.setItem('tornivex_panelStates',
+      '{"panel-left":true,"panel-right":true,"toolpath-container":true}');
+      window.__beforeReload = true; location.reload();`);
+    await app.waitFor(() => app.script('return document.readyState === "complete" && !window.__beforeReload'), 'the reload');
+    await waitForLogModule(app);
+    assert.deepEqual(await app.script(`return ['btn-toggle-left', 'btn-toggle-right', 'btn-toggle-toolpath']
+      .map((id) => document.getElementById(id).classList.contains('on'))`), [true, true, true]);
     await screenshot(app, 'frame-dark.png');
     await app.script('document.querySelector(".rtab[data-pane=affichage]").click()');
     await clickById(app, 'btn-theme');
@@ -108,7 +126,8 @@ describe('page frame', () => {
     assert.equal(await app.script('return getComputedStyle(document.body).getPropertyValue("--bg-editor").trim()'), '#ffffff');
     assert.equal(await app.script('return document.getElementById("btn-theme").title'), 'Passer au thème sombre (Ctrl+Maj+T)');
     await screenshot(app, 'frame-light.png');
-    await clickById(app, 'btn-theme');
+    await app.script('document.dispatchEvent(new KeyboardEvent("keydown", { key: "T", ctrlKey: true, shiftKey: true, bubbles: true }))');
+    assert.equal(await app.script('return document.body.className'), 'theme-dark');
     assert.equal(await app.script('return localStorage.getItem("tornivex_theme")'), 'dark');
   });
 
@@ -119,7 +138,7 @@ describe('page frame', () => {
     assert.equal(await app.script('return document.querySelectorAll(".tornivex-toast").length'), 5);
   });
 
-  test('dropped files: accepted ones opened, the others reported', async () => {
+  test('dropped files with no opener: nothing claims success, the files not opened are named', async () => {
     await app.script('for (const t of document.querySelectorAll(".tornivex-toast")) t.remove()');
     const emit = (payload) => app.script('window.__TORNIVEX_EMIT__("tornivex://drag-drop", arguments[0])', payload);
     await emit({ type: 'enter', paths: ['/atelier/a.mpf'], position: { x: 10, y: 10 } });
@@ -130,9 +149,11 @@ describe('page frame', () => {
     await app.waitFor(async () => (await visibleToasts(app)).length === 2, 'two notices');
     assert.deepEqual(await app.script(`
       return [...document.querySelectorAll('.tornivex-toast')].map((t) => [t.classList[1], t.querySelector('.toast-message').textContent]);`), [
-      ['toast-success', '2 fichiers ouverts'],
+      ['toast-error', 'Ouverture impossible : a.mpf, c.NC'],
       ['toast-warning', '1 fichier ignoré — formats acceptés : gcode, nc, ngc, mpf, spf, cnc, tap, tnxmodel'],
     ]);
+    await app.waitFor(() => journalLines(sandbox).some((l) => / \[ERREUR\] Ouverture impossible : a\.mpf, c\.NC$/.test(l)),
+      'the journal line');
   });
 
   test('an error entry goes to the journal as ERREUR and shows a notice; script errors go to the journal only', async () => {
@@ -182,8 +203,7 @@ describe('page frame', () => {
     await clickById(app, 'fold-ribbon');
     assert.equal(await hasClass(app, 'workspace-editor', 'ruban-replie'), true);
     await app.quit();
-    app = await startApp(sandbox);
-    await waitForLogModule(app);
+    app = await startIn(sandbox, 'fr');
     assert.deepEqual(await app.script(`
       const $ = (id) => document.getElementById(id);
       return [$('workspace-editor').classList.contains('ruban-replie'),
@@ -221,6 +241,18 @@ describe('page frame', () => {
     });
     await log(app, [['Tornivex prêt', 'error']]);
     assert.ok((await visibleToasts(app)).includes('Tornivex ready'));
+    // Text marked as coming from a file stays as it is; the same text unmarked is translated.
+    assert.deepEqual(await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const [file, page] = [true, false].map((marked) => {
+        const element = document.createElement('div');
+        if (marked) element.setAttribute('data-i18n-non', '');
+        element.textContent = 'Tornivex prêt';
+        return element;
+      });
+      document.body.append(file, page);
+      setTimeout(() => { done([file.textContent, page.textContent]); file.remove(); page.remove(); }, 50);`),
+    ['Tornivex prêt', 'Tornivex ready']);
     await screenshot(app, 'frame-english.png');
   });
 });

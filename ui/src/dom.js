@@ -23,7 +23,11 @@ function setAttribute(element, name, value) {
   if (name === 'class' || name === 'className') {
     element.setAttribute('class', Array.isArray(value) ? value.filter(Boolean).join(' ') : value);
   } else if (name === 'style' && typeof value === 'object') {
-    Object.assign(element.style, value);
+    // Custom properties ("--name") are only reachable through setProperty.
+    for (const [property, setting] of Object.entries(value)) {
+      if (property.startsWith('--')) element.style.setProperty(property, setting);
+      else element.style[property] = setting;
+    }
   } else if (name === 'dataset') {
     Object.assign(element.dataset, value);
   } else if (name.startsWith('on') && typeof value === 'function') {

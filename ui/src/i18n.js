@@ -246,3 +246,11 @@ export const {
   pluralWord, countWithNoun, nounForCount,
   translateTextNode, translateAttributes, translateTree, observeTranslations,
 } = createI18n({ language: detectLanguage() });
+
+// Start of the page's translation: the document's language attribute, then in
+// English mode the whole body translated once and the observer of later changes.
+export function startTranslation() {
+  globalThis.document.documentElement.lang = currentLanguage();
+  translateTree();
+  observeTranslations();
+}

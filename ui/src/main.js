@@ -1,65 +1,38 @@
-// Entry of the page: styles, then the start-up of the frame once the document is ready.
+// Entry of the page: styles, then, once the document is ready, the translation,
+// each feature's install in a fixed order, and the page-wide click and key listeners.
 import './styles/main.css';
-import { CONTACT, VERSION } from './config.js';
-import { currentLanguage, observeTranslations, setLanguage, translateTree } from './i18n.js';
-import { initTheme, toggleTheme } from './theme.js';
-import { applyStoredSizes, initResizeHandles, initRibbon, restorePanelStates, togglePanel } from './frame.js';
-import { initDragDrop } from './dragdrop.js';
-import { install as installToolpath } from './toolpath/index.js';
+import { startTranslation } from './i18n.js';
+import { appState, defineState, subscribe, update } from './store.js';
+import { installActionClicks, registerActions, runAction } from './actions.js';
+import { installShortcuts } from './shortcuts.js';
+import { callService, hasService, provide } from './services.js';
+import * as frame from './frame/index.js';
+import * as notices from './notices/index.js';
+import * as log from './log/index.js';
+import * as dragdrop from './dragdrop/index.js';
+import * as editor from './editor/index.js';
+import * as tabs from './tabs/index.js';
+import * as files from './files/index.js';
+import * as explorer from './explorer/index.js';
+import * as startup from './startup/index.js';
+import * as toolpath from './toolpath/index.js';
+import * as fleets from './fleets/index.js';
 
-// Modules loaded on first use.
-const loadLog = () => import('./log.js');
-const loadFeedback = () => import('./feedback.js');
+// The features, in the order they install: the frame first (theme and layout
+// before anything is drawn), notices and the log before the features that use them.
+const FEATURES = [frame, notices, log, dragdrop, editor, tabs, files, explorer, toolpath, fleets, startup];
 
-const byId = (id) => document.getElementById(id);
-
-function wireJournal() {
-  for (const id of ['btn-journal', 'btn-journal-family']) {
-    byId(id).addEventListener('click', async () => (await loadLog()).toggleJournal());
-  }
-  // While the journal is open, a click anywhere else closes it.
-  document.addEventListener('click', async (event) => {
-    if (!document.body.classList.contains('journal-open')) return;
-    if (event.target.closest('.activity-log, .journal-btn')) return;
-    (await loadLog()).toggleJournal(false);
-  });
-}
-
-function wireFrame() {
-  byId('btn-toggle-left').addEventListener('click', () => togglePanel('panel-left'));
-  byId('btn-toggle-right').addEventListener('click', () => togglePanel('panel-right'));
-  for (const close of document.querySelectorAll('[data-panel]')) {
-    close.addEventListener('click', () => togglePanel(close.dataset.panel));
-  }
-  byId('btn-theme').addEventListener('click', toggleTheme);
-  byId('btn-langue').addEventListener('click', () => setLanguage(currentLanguage() === 'fr' ? 'en' : 'fr'));
-  for (const id of ['btn-avis', 'apropos-avis']) {
-    byId(id).addEventListener('click', async () => (await loadFeedback()).donnerUnAvis());
-  }
-  wireJournal();
-}
+// What every install receives.
+const context = {
+  appState, update, subscribe, defineState, registerActions, runAction, provide, callService, hasService,
+};
 
 function start() {
-  initTheme();
-  document.documentElement.lang = currentLanguage();
-  if (currentLanguage() === 'en') {
-    translateTree();
-    observeTranslations();
-  }
-  byId('btn-langue-lbl').textContent = currentLanguage() === 'fr' ? 'English' : 'Français';
-  byId('apropos-contact').textContent = CONTACT;
-  wireFrame();
-  loadLog().then(({ initLogBars, log, capterErreursNonRattrapees }) => {
-    initLogBars();
-    log(`Tornivex v${VERSION} démarré`, 'info');
-    capterErreursNonRattrapees();
-  });
-  initResizeHandles();
-  restorePanelStates();
-  initRibbon();
-  applyStoredSizes();
-  initDragDrop();
-  installToolpath();
+  startTranslation();
+  for (const feature of FEATURES) feature.install(context);
+  installActionClicks();
+  installShortcuts();
+  startup.start().catch((error) => console.error('start:', error));
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

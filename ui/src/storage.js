@@ -18,3 +18,12 @@ export function writeSetting(key, value) {
     // Ignored: the setting is simply not remembered.
   }
 }
+
+// Removes a setting; a failure is ignored.
+export function forgetSetting(key) {
+  try {
+    globalThis.localStorage.removeItem(key);
+  } catch {
+    // Ignored: the setting simply stays.
+  }
+}

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { baseName, dropNotices, extensionOf, isAcceptedFile, openDropped } from '../src/dragdrop.js';
+import { baseName, dropNotices, extensionOf, failureText, isAcceptedFile, openDropped } from '../src/dragdrop/dragdrop.js';
 import { createI18n } from '../src/i18n.js';
 
 test('accepted names by extension, in any case, the whole name without a point', () => {
@@ -24,9 +24,31 @@ test('a drop opens the accepted files in order and counts the others', async () 
   const counts = await openDropped(['/p/a.mpf', '/p/b.txt', '/q/c.NC'], baseName, async (path) => {
     await new Promise((resolve) => setTimeout(resolve, path === '/p/a.mpf' ? 5 : 0));
     opened.push(path);
+    return true;
   });
   assert.deepEqual(opened, ['/p/a.mpf', '/q/c.NC'], 'each opening is awaited before the next');
-  assert.deepEqual(counts, { opened: 2, ignored: 1 });
+  assert.deepEqual(counts, { opened: 2, failed: [], ignored: 1 });
+});
+
+test('only what really opened counts: a refusal, a failure or no opener names the file', async () => {
+  const quiet = console.error;
+  console.error = () => {};
+  try {
+    // opener answer per file, expected counts
+    const cases = [
+      ['refused', async () => false, { opened: 0, failed: ['a.mpf', 'c.NC'], ignored: 1 }],
+      ['no answer', async () => undefined, { opened: 0, failed: ['a.mpf', 'c.NC'], ignored: 1 }],
+      ['no opener', async () => { throw new Error('service openFileFromPath is not available'); },
+        { opened: 0, failed: ['a.mpf', 'c.NC'], ignored: 1 }],
+      ['one of two', async (path) => path.endsWith('c.NC'), { opened: 1, failed: ['a.mpf'], ignored: 1 }],
+    ];
+    for (const [name, open, expected] of cases) {
+      assert.deepEqual(await openDropped(['/p/a.mpf', '/p/b.txt', '/q/c.NC'], baseName, open), expected, name);
+    }
+  } finally {
+    console.error = quiet;
+  }
+  assert.equal(failureText(['a.mpf', 'c.NC']), 'Ouverture impossible : a.mpf, c.NC');
 });
 
 test('the notices of a drop, ignored first', () => {
@@ -38,7 +60,8 @@ test('the notices of a drop, ignored first', () => {
   assert.deepEqual(dropNotices(0, 0), []);
 });
 
-test('English count words of the drop notices', () => {
+test('English texts of a drop', () => {
   const en = createI18n({ language: 'en', warn: () => {} });
   assert.equal(`${en.countWithNoun(3, 'fichier')} ${en.nounForCount(3, 'ignoré')}`, '3 files ignored');
+  assert.equal(en.translateMessage(failureText(['a.mpf', 'c.NC'])), 'Could not open: a.mpf, c.NC');
 });

@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as shell from './support/fake-shell.mjs';
-import { CONTACT, lienAvis } from '../src/feedback.js';
-import { setCurrentDialect } from '../src/dialect.js';
+import { CONTACT, lienAvis } from '../src/log/feedback.js';
+import { setCurrentDialect } from '../src/editor/dialect.js';
 
 function decode(link) {
   const [, address, subject, body] = /^mailto:([^?]+)\?subject=([^&]*)&body=(.*)$/.exec(link);

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { clampSize, parsePanelStates } from '../src/frame.js';
+import { clampSize, parsePanelStates } from '../src/frame/frame.js';
 
 test('dragged sizes stay within their limits', () => {
   assert.deepEqual([clampSize(900, 150, 600), clampSize(20, 150, 600), clampSize(412, 150, 600)], [600, 150, 412]);

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import * as shell from './support/fake-shell.mjs';
 import {
   ActivityLog, badgeText, clockTime, ecrireSurDisque, journalLevel, rejectionText, scriptErrorText,
-} from '../src/log.js';
+} from '../src/log/log.js';
 
 function makeLog() {
   const written = [];

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { MAX_TOASTS, TOAST_KINDS, toastsBeyondCap } from '../src/toast.js';
+import { MAX_TOASTS, TOAST_KINDS, toastsBeyondCap } from '../src/notices/toast.js';
 
 test('at most five notices stay: the oldest beyond the fifth leave', () => {
   const newestFirst = ['n7', 'n6', 'n5', 'n4', 'n3', 'n2', 'n1'];

@@ -31,7 +31,9 @@ TEST(ExampleFleets, ProgramsReadAsTheirDialectAndCheckWithoutErrors) {
       EXPECT_EQ(parser::detect_dialect(source, path), c.dialect) << path;
       EXPECT_EQ(parser::detect_dialect(source, std::nullopt), c.dialect) << path << " (content alone)";
       const std::string dialect(parser::written_name(c.dialect));
-      for (const auto& issue : validator::validate(source, dialect, path))
+      const auto issues = validator::validate(source, dialect, path);
+      ASSERT_TRUE(issues) << path << " " << issues.error();
+      for (const auto& issue : *issues)
         EXPECT_NE(issue.severity, validator::Severity::Error)
             << path << ":" << issue.line << " " << issue.code << " " << issue.message;
     }

@@ -5,7 +5,6 @@
 #include "aides.h"
 #include "fichiers/versions.h"
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 
 namespace tornivex::ipc {
 namespace {
@@ -21,8 +20,7 @@ class CommandesFichiers : public testing::Test {
 
   Dossier dossier_;
   lancement::FichiersLancement lancement_;
-  WorkerPool pool_{1};
-  Dispatcher dispatcher_{Context{AppHandle{dossier_ / "donnees"}, &lancement_}, pool_};
+  Dispatcher dispatcher_{Context{AppHandle{dossier_ / "donnees"}, &lancement_}};
 };
 
 TEST_F(CommandesFichiers, ReadingAndFormat) {
@@ -95,7 +93,7 @@ TEST_F(CommandesFichiers, Backups) {
 }
 
 TEST_F(CommandesFichiers, WithoutDataFolder) {
-  Dispatcher sans{Context{AppHandle{}, &lancement_}, pool_};
+  Dispatcher sans{Context{AppHandle{}, &lancement_}};
   for (const auto& [nom, arguments] : std::vector<std::pair<std::string, Json>>{
            {"write_file", {{"path", dossier_ / "x"}, {"content", ""}}},
            {"file_versions", {{"path", "x"}}},

@@ -5,7 +5,6 @@
 #include <future>
 #include <thread>
 
-#include "ipc/worker_pool.h"
 #include "journal/journal.h"
 
 namespace tornivex::ipc {
@@ -18,8 +17,7 @@ class DispatcherTest : public testing::Test {
     return dispatcher_.call(name, Payload{Json::parse(payload)});
   }
   lancement::FichiersLancement lancement_;
-  WorkerPool pool_{2};
-  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}, pool_};
+  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}};
 };
 
 std::string show(const Answer& a) {

@@ -14,7 +14,6 @@
 
 #include "dossier_temporaire.h"
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 
 namespace tornivex::journal {
 namespace {
@@ -96,8 +95,7 @@ TEST_F(JournalTest, LevelsUpperCasedAndLineBreaksShown) {
 }
 
 TEST_F(JournalTest, ClosedJournalDropsEntriesAndCommandAnswersNull) {
-  ipc::WorkerPool pool(1);
-  ipc::Dispatcher dispatcher(ipc::Context{}, pool);
+  ipc::Dispatcher dispatcher(ipc::Context{});
   const auto appel = [&] {
     return dispatcher.call("journal_ecrire", ipc::Payload{ipc::Json::parse(R"({"niveau":"info","message":"m"})")});
   };
@@ -184,14 +182,13 @@ TEST_F(JournalTest, EntriesFromManyThreadsStayWholeLines) {
 }
 
 TEST_F(JournalTest, CommandGivesTodaysPathAndCreatesNothing) {
-  ipc::WorkerPool pool(1);
-  ipc::Dispatcher avec(ipc::Context{AppHandle{temp_ / "data"}, nullptr}, pool);
+  ipc::Dispatcher avec(ipc::Context{AppHandle{temp_ / "data"}, nullptr});
   ipc::Answer a = avec.call("journal_chemin", ipc::Payload{});
   EXPECT_EQ(a.kind, ipc::Answer::Kind::Json);
   EXPECT_EQ(a.body, "\"" + fichier_du_jour().string() + "\"");
   EXPECT_FALSE(fs::exists(temp_ / "data"));
 
-  ipc::Dispatcher sans(ipc::Context{}, pool);
+  ipc::Dispatcher sans(ipc::Context{});
   ipc::Answer b = sans.call("journal_chemin", ipc::Payload{});
   EXPECT_EQ(b.kind, ipc::Answer::Kind::Failure);
   EXPECT_EQ(b.body, "Dossier de données de l'application introuvable");

@@ -12,7 +12,6 @@
 #include "dossier_temporaire.h"
 #include "environnement.h"
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "manuels/recherche.h"
 #include "ollama/faux_serveur.h"
 
@@ -53,8 +52,7 @@ class EnvironnementManuels : public testing::Test {
   test::Environnement maitre_{"TORNIVEX_DOSSIER_MAITRE", (racine_.chemin() / "maitre").c_str()};
   test::FauxServeur serveur_;
   test::AdresseOllama adresse_{serveur_.adresse()};
-  ipc::WorkerPool pool_{2};
-  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{racine_.chemin() / "donnees"}, nullptr}, pool_};
+  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{racine_.chemin() / "donnees"}, nullptr}};
 };
 
 }  // namespace tornivex::manuels

@@ -15,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::FauxServeur;
 using test::ReponseFaux;
+using test::reponse_http;
 
 std::string montrer(const Result<ReponseOllama>& r) {
   return r ? std::to_string(r->statut) + " " + r->corps : "erreur " + r.error();
@@ -140,6 +141,30 @@ TEST(ClientOllama, SilentServerTimesOut) {
   serveur.gerer([](const test::RequeteRecue&) { return ReponseFaux{"", true}; });
   EXPECT_EQ(montrer(requete_ollama(serveur.adresse(), "GET", "/api/tags", "", 100ms)),
             "erreur réponse : Connection timed out");
+}
+
+// A server that keeps sending, however slowly, or sends without end, is cut
+// off by the total time-out and the size cap.
+TEST(ClientOllama, AnswerBounds) {
+  Delais bornes;
+  bornes.total = 1s;
+  bornes.taille_max = 1u << 20;
+  struct Cas {
+    const char* nom;
+    ReponseFaux reponse;
+    std::string attendu;
+  } cas[] = {
+      {"one byte every 50 ms", ReponseFaux{reponse_http("200 OK", std::string(1000, 'a')), false, 50ms},
+       "erreur réponse : délai total de 1 s dépassé"},
+      {"more than the cap", ReponseFaux{reponse_http("200 OK", std::string(3u << 20, 'a'))},
+       "erreur réponse : plus de 1 Mio"},
+      {"just the cap", ReponseFaux{std::string(1u << 20, 'a')}, "erreur réponse HTTP incomplète"},
+  };
+  for (const auto& c : cas) {
+    FauxServeur serveur;
+    serveur.gerer([&](const test::RequeteRecue&) { return c.reponse; });
+    EXPECT_EQ(montrer(requete_ollama(serveur.adresse(), "GET", "/api/tags", "", 1s, bornes)), c.attendu) << c.nom;
+  }
 }
 
 TEST(ClientOllama, ServerAddressOverride) {

@@ -104,8 +104,10 @@ void FauxServeur::servir(int fd) {
     }
   } else {
     std::string_view reste = reponse->octets;
-    while (!reste.empty()) {
-      const ssize_t n = ::send(fd, reste.data(), reste.size(), MSG_NOSIGNAL);
+    while (!reste.empty() && !arret_) {
+      const bool goutte = reponse->goutte.count() > 0;
+      if (goutte) std::this_thread::sleep_for(reponse->goutte);
+      const ssize_t n = ::send(fd, reste.data(), goutte ? 1 : reste.size(), MSG_NOSIGNAL);
       if (n <= 0) break;
       reste.remove_prefix(static_cast<std::size_t>(n));
     }

@@ -5,6 +5,7 @@
 // four endpoints, or whatever a test's handler decides, faults included.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -27,6 +28,8 @@ struct RequeteRecue {
 struct ReponseFaux {
   std::string octets;   // sent as they are, then the connection is closed
   bool silence = false; // send nothing and keep the connection open
+  // When set, `octets` go one byte at a time, this long apart.
+  std::chrono::milliseconds goutte{0};
 };
 
 // The full bytes of a response with this status line text, headers and body.

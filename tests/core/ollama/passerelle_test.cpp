@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "ollama/faux_serveur.h"
 
 namespace tornivex::ollama {
@@ -17,8 +16,7 @@ class CommandeOllama : public testing::Test {
   }
   test::FauxServeur serveur_;
   test::AdresseOllama adresse_{serveur_.adresse()};
-  ipc::WorkerPool pool_{2};
-  ipc::Dispatcher dispatcher_{ipc::Context{}, pool_};
+  ipc::Dispatcher dispatcher_{ipc::Context{}};
 };
 
 TEST_F(CommandeOllama, ForwardsAndAnswersStatusAndBody) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
+#include "parser/limites.h"
+#include "validator/diagnostics.h"
 
 namespace tornivex::ipc {
 namespace {
@@ -14,9 +15,12 @@ class LangageCommands : public testing::Test {
     Answer a = dispatcher_.call(name, Payload{Json::parse(payload)});
     return (a.kind == Answer::Kind::Failure ? "error " : "") + a.body;
   }
+  Answer call_with_source(std::string_view name, std::string source, const char* dialect = "fanuc") {
+    Json args = {{"source", std::move(source)}, {"dialect", dialect}, {"start", 10u}, {"step", 10u}};
+    return dispatcher_.call(name, Payload{std::move(args)});
+  }
   lancement::FichiersLancement lancement_;
-  WorkerPool pool_{1};
-  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}, pool_};
+  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}};
 };
 
 TEST_F(LangageCommands, Answers) {
@@ -57,6 +61,42 @@ TEST_F(LangageCommands, Answers) {
        "error invalid args `source` for command `parse_gcode`: invalid type: integer `1`, expected a string"},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.command, c.payload), c.expected) << c.command << " " << c.payload;
+}
+
+// A hostile program is refused with the limit it passes, before it costs
+// gigabytes; a program at the limits is still answered.
+TEST_F(LangageCommands, ProgramLimits) {
+  using namespace parser;
+  const std::string too_large(kMaxSourceBytes + 1, ' ');
+  const std::string too_long(kMaxSourceLines + 1, '\n');
+  const std::string too_dense(kMaxSourceWords + 1, '=');
+  for (const char* command :
+       {"parse_gcode", "validate", "compute_toolpath", "detect_dialect", "renumber_lines", "remove_line_numbers"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(call_with_source(command, too_large).body, kTooLarge);
+    EXPECT_EQ(call_with_source(command, too_long).body, kTooManyLines);
+  }
+  // The three commands that parse share one reading of the program: the
+  // words are counted over the whole program, on one line or many.
+  const Answer dense = call_with_source("parse_gcode", too_dense);
+  EXPECT_EQ(dense.kind, Answer::Kind::Failure);
+  EXPECT_EQ(dense.body, kTooManyWords);
+  std::string dense_lines;
+  for (std::size_t k = 0; k <= kMaxSourceWords / 16; ++k) dense_lines += "================\n";
+  EXPECT_EQ(call_with_source("compute_toolpath", dense_lines).body, kTooManyWords);
+
+  EXPECT_EQ(call_with_source("validate", std::string(kMaxSourceLines, '\n')).body, "[]");
+  EXPECT_EQ(call_with_source("validate", std::string(kMaxSourceWords, '=')).body, "[]");
+}
+
+// Three findings for each G1 of a Siemens program without feed, spindle or
+// tool: past a million, the check is refused rather than answered.
+TEST_F(LangageCommands, TooManyFindings) {
+  std::string moves;
+  for (std::size_t k = 0; k < validator::kMaxFindings / 3 + 1; ++k) moves += "G1 ";
+  const Answer a = call_with_source("validate", moves, "siemens");
+  EXPECT_EQ(a.kind, Answer::Kind::Failure);
+  EXPECT_EQ(a.body, validator::kTooManyFindings);
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ TEST(Documentation, Lookup) {
       {"CYCLE81", "fanuc", "null"},
       {"", "fanuc", "null"},
       {"G71", "fanuc", "G71 Cycle d'ébauche en chariotage | U R P! Q! W F"},
+      // Feed codes: G98 / G99 under system A, G94 / G95 under B and C.
+      {"G94", "fanuc", "G94 Cycle de dressage simple (système A) · avance par minute (B, C) |"},
+      {"G98", "fanuc", "G98 Avance par minute (système A) |"},
+      {"G99", "fanuc", "G99 Avance par tour (système A) |"},
       {"G1", "", "G1 Interpolation linéaire | X Y Z F!"},
       {"G1", "iso", "G1 Interpolation linéaire | X Y Z F!"},
       {"M6", std::nullopt, "M6 Changement d'outil | T!"},
@@ -48,6 +52,8 @@ TEST(Documentation, Lookup) {
 
 TEST(Documentation, TextsAndJson) {
   EXPECT_EQ(get_doc("M6", std::nullopt)->syntax, "T_ M6");
+  EXPECT_EQ(get_doc("G98", "fanuc")->description, "L'avance F est en mm/min. En système B ou C, c'est G94.");
+  EXPECT_TRUE(get_doc("G94", "fanuc")->description.ends_with("En système B ou C : avance en mm/min."));
   const auto g41 = get_doc("G41", "fanuc");
   ASSERT_TRUE(g41);
   EXPECT_TRUE(g41->description.ends_with("Le tracé d'Tornivex suit le contour programmé."));

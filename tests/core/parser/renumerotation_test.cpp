@@ -84,7 +84,7 @@ TEST(Removal, Cases) {
        "G71 P100 Q200\nN100 G0 X20\nG1 Z-10\nN200 X40\nG70 P100 Q200"},
       {"GOTO and M99", "N1 GOTO2\nN2 G1\nN3 M99 P1\nN4 M98 P3", "N1 GOTO2\nN2 G1\nM99 P1\nM98 P3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(remove_line_numbers(c.source), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(remove_line_numbers(c.source).value(), c.expected) << c.name;
 }
 
 TEST(Removal, Targets) {

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 
 namespace tornivex::testing_support {
 
@@ -22,8 +21,7 @@ class Commands {
 
  private:
   lancement::FichiersLancement lancement_;
-  ipc::WorkerPool pool_{1};
-  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}, pool_};
+  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}};
 };
 
 }  // namespace tornivex::testing_support

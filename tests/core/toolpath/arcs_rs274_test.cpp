@@ -79,7 +79,7 @@ std::string arc_lines(const Arc& a, double scale) {
 std::vector<std::pair<double, double>> our_centres() {
   std::string program;
   for (const auto& a : kArcs) program += arc_lines(a, 1);
-  const auto t = compute_toolpath(program, "fanuc", std::nullopt, "B");
+  const auto t = compute_toolpath(program, "fanuc", std::nullopt, "B").value();
   std::vector<std::pair<double, double>> centres;
   for (const auto& s : t.segments)
     if (s.arc_center) centres.emplace_back((*s.arc_center)[0], (*s.arc_center)[2]);
@@ -144,7 +144,8 @@ std::vector<std::pair<double, double>> arc_feed_centres(const std::string& print
 
 TEST(ArcCentres, AgreeWithRs274) {
   const auto rs274 = find_rs274();
-  if (!rs274) GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
+  // scripts/setup.sh installs it: a missing reference fails rather than skips.
+  ASSERT_TRUE(rs274) << "rs274 (linuxcnc-uspace) is not installed: run scripts/setup.sh";
 
   const test::DossierTemporaire dir;
 

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 
 namespace tornivex::toolpath {
 namespace {
@@ -21,8 +20,7 @@ class ComputeToolpath : public ::testing::Test {
     return result["segments"].back()["end"].dump();
   }
   lancement::FichiersLancement lancement_;
-  ipc::WorkerPool pool_{1};
-  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}, pool_};
+  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}};
 };
 
 TEST_F(ComputeToolpath, EmptyProgram) {

@@ -10,7 +10,6 @@
 
 #include "findings.h"
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "parser/lignes.h"
 
 namespace tornivex::validator {
@@ -38,15 +37,14 @@ TEST(Validate, DialectChoice) {
       {"extension helps the content", "O1000\nEND2", {}, "/prog/PIECE.MPF",
        {"E006 Error 2 0-0 Fin de programme manquante (M30, M2, M17 ou RET requis)"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(forms(validate(c.source, c.dialect, c.chemin)), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(forms(validate(c.source, c.dialect, c.chemin).value()), c.expected) << c.name;
 }
 
 class ValidateCommand : public ::testing::Test {
  protected:
   ipc::Answer call(const ipc::Json& payload) { return dispatcher_.call("validate", ipc::Payload{payload}); }
   lancement::FichiersLancement lancement_;
-  ipc::WorkerPool pool_{1};
-  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}, pool_};
+  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}};
 };
 
 TEST_F(ValidateCommand, AnswersTheFindingsAsJson) {
@@ -135,7 +133,7 @@ TEST(Validate, AnyBytesGiveFindingsInPlace) {
     const std::string source = random_text(rng, rng() % 3000, true);
     for (const Optional& dialect : dialects) {
       SCOPED_TRACE(round);
-      check_findings(source, validate(source, dialect, std::nullopt));
+      check_findings(source, validate(source, dialect, std::nullopt).value());
     }
   }
 }

@@ -5,7 +5,7 @@ import './toolpath.css';
 import { appState, defineState, subscribe } from '../store.js';
 import { registerActions } from '../actions.js';
 import { provide } from '../services.js';
-import { togglePanel } from '../frame.js';
+import { togglePanel } from '../frame/frame.js';
 import { lastToolpathResult } from './result.js';
 
 const loadView = () => import('./toolpath-view.js');

@@ -5,8 +5,8 @@ import { EditorView, Decoration, WidgetType } from '@codemirror/view';
 import { StateEffect, StateField, Transaction } from '@codemirror/state';
 import { appState, update } from '../store.js';
 import { tr } from '../i18n.js';
-import { togglePanel } from '../frame.js';
-import { activeFilePath, currentCodeSystem, currentDialect } from '../dialect.js';
+import { togglePanel } from '../frame/frame.js';
+import { activeFilePath, currentCodeSystem, currentDialect } from '../editor/dialect.js';
 import { emptyToolpath, lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import { toolpathFor } from './result.js';
 import { toolpathViewer } from './viewer.js';
@@ -51,7 +51,7 @@ export async function showToolpathFor(source) {
   if (result.text !== source.text) return;
   update('toolpath/load', { toolpathData: result });
   if (result.error) {
-    import('../log.js').then(({ log }) => log(tr`Calcul du parcours impossible : ${result.error}`, 'error'));
+    import('../log/log.js').then(({ log }) => log(tr`Calcul du parcours impossible : ${result.error}`, 'error'));
   }
   await toolpathViewer.loadData(result);
 }

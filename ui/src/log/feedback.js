@@ -1,9 +1,9 @@
 // The feedback link: the user's mail program on a prefilled message to the maker.
-import { getVersion, openUrl } from './shell.js';
-import { CONTACT } from './config.js';
-import { currentDialect } from './dialect.js';
-import { tr } from './i18n.js';
-import { showToast } from './toast.js';
+import { getVersion, openUrl } from '../shell.js';
+import { CONTACT } from '../config.js';
+import { currentDialect } from '../editor/dialect.js';
+import { tr } from '../i18n.js';
+import { callService } from '../services.js';
 import { log } from './log.js';
 
 export { CONTACT };
@@ -35,7 +35,7 @@ export async function donnerUnAvis() {
   try {
     await openUrl(await lienAvis());
   } catch (error) {
-    showToast(tr`Impossible d'ouvrir la messagerie : écrivez à ${CONTACT}`, 'error');
+    callService('showToast', tr`Impossible d'ouvrir la messagerie : écrivez à ${CONTACT}`, 'error');
     log(`Avis : ouverture impossible (${error})`, 'error');
   }
 }

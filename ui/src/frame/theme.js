@@ -1,7 +1,7 @@
 // The dark and light themes and the remembered choice.
-import { appState, update } from './store.js';
-import { readSetting, writeSetting } from './storage.js';
-import { tr } from './i18n.js';
+import { appState, update } from '../store.js';
+import { readSetting, writeSetting } from '../storage.js';
+import { tr } from '../i18n.js';
 
 // Applies a theme: state, setting, body class and the theme button's tooltip.
 export function applyTheme(theme) {

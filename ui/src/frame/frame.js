@@ -1,12 +1,15 @@
 // The frame's layout: side panels and the tool-path area that fold away and
-// resize with their sizes remembered, and the ribbon with its folding.
-import { readSetting, writeSetting } from './storage.js';
+// resize with their sizes remembered, the ribbon with its folding, and the
+// tabs of the right panel.
+import { appState, subscribe, update } from '../store.js';
+import { readSetting, writeSetting } from '../storage.js';
 
 // The areas that fold, in the order of the stored fold states.
 export const FOLDING_AREAS = ['panel-left', 'panel-right', 'toolpath-container'];
 
 const PANEL_STATES_KEY = 'tornivex_panelStates';
 const RIBBON_KEY = 'tornivex_ruban_replie';
+const RIGHT_TAB_KEY = 'tornivex_rightTab';
 const TOOLPATH_HEIGHT_KEY = 'tornivex_toolpathHeight';
 const widthKey = (panelId) => `tornivex_${panelId}_width`;
 
@@ -134,33 +137,53 @@ function linkPanelButton(buttonId, areaId) {
   const button = byId(buttonId);
   const area = byId(areaId);
   if (!button || !area) return;
-  const update = () => button.classList.toggle('on', !area.classList.contains('collapsed'));
-  new MutationObserver(update).observe(area, { attributes: true, attributeFilter: ['class'] });
-  update();
+  const draw = () => button.classList.toggle('on', !area.classList.contains('collapsed'));
+  new MutationObserver(draw).observe(area, { attributes: true, attributeFilter: ['class'] });
+  draw();
 }
 
-// Wires the ribbon tabs, its fold button and Ctrl+F1, and applies the stored fold.
+// The ribbon's state before the first click of a click sequence on its tabs.
+let foldedBeforeSequence = false;
+
+// A click on a ribbon tab selects its pane and unfolds the ribbon; the second
+// click of a sequence (a double click) folds it when it was unfolded before the sequence.
+export function clickRibbonTab(tab, clickCount) {
+  if (clickCount <= 1) foldedBeforeSequence = byId('workspace-editor').classList.contains('ruban-replie');
+  selectRibbonPane(tab.dataset.pane || 'programme');
+  setRibbonFolded(false);
+  if (clickCount === 2 && !foldedBeforeSequence) setRibbonFolded(true);
+}
+
+// Applies the stored ribbon fold and links the panel buttons to their areas.
 export function initRibbon() {
-  let foldedBeforeSequence = false;
-  for (const tab of document.querySelectorAll('#ribbon-tabs .rtab')) {
-    tab.addEventListener('click', (event) => {
-      if (event.detail <= 1) foldedBeforeSequence = byId('workspace-editor').classList.contains('ruban-replie');
-      selectRibbonPane(tab.dataset.pane || 'programme');
-      setRibbonFolded(false);
-    });
-    tab.addEventListener('dblclick', () => {
-      if (!foldedBeforeSequence) setRibbonFolded(true);
-    });
-  }
-  byId('fold-ribbon').addEventListener('click', toggleRibbon);
-  document.addEventListener('keydown', (event) => {
-    if (event.key === 'F1' && (event.ctrlKey || event.metaKey)) {
-      event.preventDefault();
-      toggleRibbon();
-    }
-  });
   setRibbonFolded(readSetting(RIBBON_KEY) === '1');
   linkPanelButton('btn-toggle-left', 'panel-left');
   linkPanelButton('btn-toggle-right', 'panel-right');
   linkPanelButton('btn-toggle-toolpath', 'toolpath-container');
+}
+
+// Shows the right panel's tab `appState.rightTab` and its content.
+function drawRightTab({ rightTab }) {
+  for (const tab of document.querySelectorAll('#panel-right .panel-tab')) {
+    tab.classList.toggle('active', tab.dataset.doctab === rightTab);
+  }
+  for (const content of document.querySelectorAll('#panel-right .doctab-content')) {
+    content.classList.toggle('active', content.id === `${rightTab}-content`);
+  }
+}
+
+// Makes `name` ("doc", "model" or "manuels") the right panel's tab and remembers it.
+export function selectRightTab(name) {
+  update('frame/rightTab', { rightTab: name });
+  writeSetting(RIGHT_TAB_KEY, name);
+}
+
+// Draws the right panel's tab on every change, starting from the stored one
+// when it names an existing tab.
+export function initRightTab() {
+  subscribe(['rightTab'], drawRightTab);
+  const stored = readSetting(RIGHT_TAB_KEY);
+  const exists = [...document.querySelectorAll('#panel-right .panel-tab')].some((tab) => tab.dataset.doctab === stored);
+  if (exists) update('frame/rightTab', { rightTab: stored });
+  drawRightTab(appState);
 }

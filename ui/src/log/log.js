@@ -1,8 +1,9 @@
 // The activity log: the page's running account in the journal drop-down, with
 // a counter of unseen errors; every entry is also written to the journal on disk.
-import { invoke } from './shell.js';
-import { showToast } from './toast.js';
-import { tr } from './i18n.js';
+import { journalEcrire } from '../commands.js';
+import { callService } from '../services.js';
+import { h } from '../dom.js';
+import { tr } from '../i18n.js';
 
 // Entries kept in memory and entries listed in the panel.
 export const KEPT_ENTRIES = 100;
@@ -69,23 +70,14 @@ export class ActivityLog {
 
 // Sends one journal entry; failures are ignored.
 export function ecrireSurDisque(niveau, message) {
-  invoke('journal_ecrire', { niveau, message }).catch(() => {});
+  journalEcrire(niveau, message).catch(() => {});
 }
 
 function entryLine({ time, message, level }) {
-  const line = document.createElement('div');
-  line.className = `log-entry log-${level}`;
-  const at = document.createElement('span');
-  at.className = 'log-time';
-  at.textContent = time;
-  const symbol = document.createElement('span');
-  symbol.className = 'log-symbol';
-  symbol.textContent = SYMBOLS[level] ?? '⚡';
-  const text = document.createElement('span');
-  text.className = 'log-message';
-  text.textContent = String(message);
-  line.append(at, symbol, text);
-  return line;
+  return h('div', { class: `log-entry log-${level}` },
+    h('span', { class: 'log-time' }, time),
+    h('span', { class: 'log-symbol' }, SYMBOLS[level] ?? '⚡'),
+    h('span', { class: 'log-message' }, String(message)));
 }
 
 function redraw() {
@@ -105,7 +97,7 @@ function redraw() {
 
 const journal = new ActivityLog({
   write: ecrireSurDisque,
-  showError: (message) => showToast(message, 'error'),
+  showError: (message) => callService('showToast', message, 'error'),
   redraw,
 });
 

@@ -1,4 +1,5 @@
 // Transient notices in the bottom-right corner; the newest sits lowest.
+import { h } from '../dom.js';
 
 // Notice kinds: symbol, colour and default duration in ms.
 export const TOAST_KINDS = {
@@ -20,8 +21,7 @@ export function toastsBeyondCap(staying, max = MAX_TOASTS) {
 function container() {
   let box = document.querySelector('.tornivex-toast-container');
   if (!box) {
-    box = document.createElement('div');
-    box.className = 'tornivex-toast-container';
+    box = h('div', { class: 'tornivex-toast-container' });
     document.body.append(box);
   }
   return box;
@@ -39,26 +39,15 @@ function dismiss(toast) {
 export function showToast(message, kind = 'info', duration) {
   const style = TOAST_KINDS[kind] ?? TOAST_KINDS.info;
   const ms = duration ?? style.duration;
-  const toast = document.createElement('div');
-  toast.className = `tornivex-toast toast-${kind}`;
-  toast.style.setProperty('--toast-color', style.color);
-  toast.setAttribute('role', kind === 'error' ? 'alert' : 'status');
-
-  const symbol = document.createElement('span');
-  symbol.className = 'toast-symbol';
-  symbol.textContent = style.symbol;
-  const text = document.createElement('span');
-  text.className = 'toast-message';
-  text.textContent = String(message);
-  const close = document.createElement('button');
-  close.className = 'toast-close';
-  close.type = 'button';
-  close.textContent = '×';
-  close.addEventListener('click', () => dismiss(toast));
-  const bar = document.createElement('span');
-  bar.className = 'toast-bar';
-  bar.style.animationDuration = `${ms}ms`;
-  toast.append(symbol, text, close, bar);
+  const toast = h('div', {
+    class: `tornivex-toast toast-${kind}`,
+    style: { '--toast-color': style.color },
+    role: kind === 'error' ? 'alert' : 'status',
+  },
+  h('span', { class: 'toast-symbol' }, style.symbol),
+  h('span', { class: 'toast-message' }, String(message)),
+  h('button', { class: 'toast-close', type: 'button', onclick: () => dismiss(toast) }, '×'),
+  h('span', { class: 'toast-bar', style: { animationDuration: `${ms}ms` } }));
 
   const box = container();
   box.prepend(toast);

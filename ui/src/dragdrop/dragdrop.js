@@ -1,8 +1,9 @@
 // Program files dropped on the window: accepted ones are opened one after the
-// other, the others are counted, and two notices sum it up.
-import { onDragDrop } from './shell.js';
-import { countWithNoun, nounForCount, tr } from './i18n.js';
-import { showToast } from './toast.js';
+// other through the files feature, the others are counted; notices sum up what
+// opened and what was ignored, and the log names what could not be opened.
+import { onDragDrop } from '../shell.js';
+import { countWithNoun, nounForCount, tr } from '../i18n.js';
+import { callService } from '../services.js';
 
 // Accepted extensions of dropped files, in the order the notice lists them.
 export const ACCEPTED_EXTENSIONS = ['gcode', 'nc', 'ngc', 'mpf', 'spf', 'cnc', 'tap', 'tnxmodel'];
@@ -34,35 +35,44 @@ export function dropNotices(opened, ignored) {
   return notices;
 }
 
-// How dropped files are opened; the file operations install the real ones.
-const openers = {
-  openFileFromPath: async () => {},
-  openDroppedText: async () => {},
-};
-
-// Installs the functions that open a dropped path, or a dropped file's name and text.
-export function setDropOpeners(functions) {
-  Object.assign(openers, functions);
+// The log entry naming the accepted files that could not be opened.
+export function failureText(names) {
+  return `Ouverture impossible : ${names.join(', ')}`;
 }
 
-// Opens the accepted items in order, each awaited; answers the opened and ignored counts.
+// Opens the accepted items in order, each awaited; `open` answers true once the
+// item is open. A refusal or a failure counts the item's name as not opened.
+// Answers { opened, failed (names), ignored }.
 export async function openDropped(items, nameOf, open) {
-  let opened = 0;
-  let ignored = 0;
+  const result = { opened: 0, failed: [], ignored: 0 };
   for (const item of items) {
-    if (isAcceptedFile(nameOf(item))) {
-      await open(item);
-      opened += 1;
-    } else {
-      ignored += 1;
+    const name = nameOf(item);
+    if (!isAcceptedFile(name)) {
+      result.ignored += 1;
+      continue;
     }
+    let opened = false;
+    try {
+      opened = (await open(item)) === true;
+    } catch (error) {
+      console.error(`drop: ${name}:`, error);
+    }
+    if (opened) result.opened += 1;
+    else result.failed.push(name);
   }
-  return { opened, ignored };
+  return result;
 }
 
-function notify({ opened, ignored }) {
-  for (const [message, kind] of dropNotices(opened, ignored)) showToast(message, kind);
+function report({ opened, failed, ignored }) {
+  for (const [message, kind] of dropNotices(opened, ignored)) callService('showToast', message, kind);
+  if (failed.length > 0) callService('log', failureText(failed), 'error');
 }
+
+// A dropped path, opened by the files feature (which reports its own failures).
+const openPath = async (path) => (await callService('openFileFromPath', path)) === true;
+
+// A file dropped on the page itself: its name and text make a new tab.
+const openText = async (file) => (await callService('openDroppedText', file.name, await file.text())) !== false;
 
 function showVeil(visible) {
   document.getElementById('drag-drop-overlay')?.classList.toggle('visible', visible);
@@ -79,8 +89,7 @@ function installPageDrop() {
     depth = 0;
     showVeil(false);
     const files = [...(event.dataTransfer?.files ?? [])];
-    notify(await openDropped(files, (file) => file.name,
-      async (file) => openers.openDroppedText(file.name, await file.text())));
+    report(await openDropped(files, (file) => file.name, openText));
   });
 }
 
@@ -90,7 +99,7 @@ export async function initDragDrop() {
     await onDragDrop(({ payload }) => {
       if (payload.type === 'drop') {
         showVeil(false);
-        openDropped(payload.paths, baseName, (path) => openers.openFileFromPath(path)).then(notify);
+        openDropped(payload.paths, baseName, openPath).then(report);
       } else {
         showVeil(payload.type !== 'leave');
       }

@@ -1,0 +1,105 @@
+// The fleets workspace timed in the real window, on fleets generated in the
+// test's master folder:
+//  1. 50 machines × 500 programs × 300 lines: "Relire les dossiers" to the
+//     drawn comparison table, the longest gap between animation frames
+//     meanwhile, and the machine list drawn again;
+//  2. 10 machines × one 100,000-line program with 3 changes each: the
+//     comparison drawn, and "Écarts seulement" switched;
+//  3. 50 machines × one 100,000-line program that all differ from the
+//     reference on one line: "Remettre les 50" writes 50 files through the
+//     undoable layer (click to the log line of the write).
+//   node bench/page/fleets.mjs   (DISPLAY set; tests/e2e/with_display.sh gives one)
+
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeSandbox, startApp } from '../../tests/e2e/harness.mjs';
+
+const lines = (n, change = () => null) => {
+  const out = [];
+  for (let i = 0; i < n; i++) out.push(change(i) ?? `N${(i + 1) * 10} G1 X${(i % 97) + 1}.5 Z-${i % 400} F0.2`);
+  return `${out.join('\n')}\n`;
+};
+
+function writeFleet(folder, machines, programs, lineCount, change) {
+  for (let m = 0; m < machines; m++) {
+    const dir = join(folder, `M${String(m).padStart(2, '0')}`);
+    mkdirSync(dir, { recursive: true });
+    for (let p = 0; p < programs; p++) writeFileSync(join(dir, `P${String(p).padStart(3, '0')}.MPF`), lines(lineCount, (i) => change(m, p, i)));
+  }
+}
+
+const sandbox = makeSandbox();
+const big = join(sandbox.master, 'Bench');
+const long = join(sandbox.master, 'Long');
+const wide = join(sandbox.master, 'Wide');
+writeFleet(big, 51, 500, 300, (m, p, i) => (m > 0 && p === 0 && i === 100 + m ? `N9999 G0 X${m}` : null));
+writeFleet(long, 11, 1, 100_000, (m, p, i) => (m > 0 && [1000 * m, 40_000 + m, 90_000 + 7 * m].includes(i) ? `N${i} G1 X${m}` : null));
+writeFleet(wide, 51, 1, 100_000, (m, p, i) => (m > 0 && i === 50_000 ? 'N500010 G1 X999' : null));
+
+const entries = [['Bench', big], ['Long', long], ['Wide', wide]].map(([name, path]) => ({
+  id: `bench-${name}`, name, path, mode: 'subfolder', modelSource: null, modelFilePath: null, variables: [],
+  modelSubfolder: 'M00', variablesByFile: {},
+}));
+
+const app = await startApp(sandbox);
+try {
+  await app.script('localStorage.setItem("tornivex_families", arguments[0]); location.reload();', JSON.stringify(entries));
+  await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
+  await app.script('window.__tornivexSkipConfirm = true; document.getElementById("btn-family").click()');
+
+  // Selects an entry and waits for its table.
+  const select = (name) => app.driver.executeAsyncScript(`
+    const [name, done] = arguments;
+    const t = performance.now();
+    const item = [...document.querySelectorAll('#family-list .family-item')].find((e) => e.textContent.includes(name));
+    const wait = () => window.addEventListener('tornivex:resume-parc', () => requestAnimationFrame(() => done(performance.now() - t)), { once: true });
+    wait();
+    item.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, clientY: 0 }));
+    document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientY: 0 }));`, name);
+
+  await app.driver.manage().setTimeouts({ script: 600000 });
+  await select('Bench');
+  const rescan = await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    let gap = 0; let last = performance.now(); let running = true;
+    const frame = (now) => { gap = Math.max(gap, now - last); last = now; if (running) requestAnimationFrame(frame); };
+    requestAnimationFrame(frame);
+    const t = performance.now();
+    window.addEventListener('tornivex:resume-parc', () => requestAnimationFrame(() => {
+      running = false;
+      const total = performance.now() - t;
+      const l = performance.now();
+      window.dispatchEvent(new Event('tornivex:resume-parc'));
+      done({ total, gap, list: performance.now() - l });
+    }), { once: true });
+    document.getElementById('family-btn-rescan').click();`);
+  console.log(`fleets  50×500×300 rescan to drawn table  ${rescan.total.toFixed(0)} ms (longest frame gap ${rescan.gap.toFixed(0)} ms)`);
+  console.log(`fleets  machine list drawn again          ${rescan.list.toFixed(1)} ms`);
+
+  const drawn = await select('Long');
+  const toggle = await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const box = document.getElementById('mass-compare-diff-only');
+    const t = performance.now();
+    box.checked = !box.checked;
+    box.dispatchEvent(new Event('change'));
+    requestAnimationFrame(() => done(performance.now() - t));`);
+  console.log(`fleets  10×100,000 lines comparison drawn ${drawn.toFixed(0)} ms; "Écarts seulement" switched ${toggle.toFixed(0)} ms`);
+
+  await select('Wide');
+  const write = await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const logPanel = document.getElementById('activity-log-family');
+    const t = performance.now();
+    const seen = new MutationObserver(() => {
+      if (!logPanel.textContent.includes('fichiers réécrits')) return;
+      seen.disconnect();
+      done(performance.now() - t);
+    });
+    seen.observe(logPanel, { childList: true, subtree: true, characterData: true });
+    [...document.querySelectorAll('#parc-cartes button')].find((b) => b.textContent.startsWith('Remettre les 50')).click();`);
+  console.log(`fleets  undoable write of 50 × 100,000 lines ${write.toFixed(0)} ms (click to the log line)`);
+} finally {
+  await app.quit();
+  sandbox.remove();
+}

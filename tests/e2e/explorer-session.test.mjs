@@ -1,0 +1,83 @@
+// The explorer and the session across restarts: the remembered root and open
+// folders, unknown extensions greyed, the tabs restored with the last active
+// one, then the launch files opened after them.
+
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { makeSandbox } from './harness.mjs';
+import { backupNow, shownTitles, startIn, tabs, waitForTitles } from './files-support.mjs';
+
+const treeItems = (app) => app.script(`
+  return [...document.querySelectorAll('#file-browser .file-item')].map((e) => [
+    e.querySelector('.file-name').textContent, e.className, e.querySelector('.file-indent').className]);`);
+
+const clickItem = (app, name) => app.script(`
+  [...document.querySelectorAll('#file-browser .file-item')].find((e) => e.querySelector('.file-name').textContent === arguments[0]).click();`, name);
+
+test('the explorer remembers its root and open folders; the session comes back with its last tab, then launch files', async () => {
+  const sandbox = makeSandbox();
+  let app;
+  try {
+    const root = join(sandbox.work, 'programmes');
+    mkdirSync(join(root, 'Tour1', 'sous', 'profond', 'bas'), { recursive: true });
+    writeFileSync(join(root, 'A.MPF'), 'N10 A\n');
+    writeFileSync(join(root, 'notes.txt'), 'texte\n');
+    writeFileSync(join(root, 'Tour1', 'p.nc'), 'N10 P\n');
+    writeFileSync(join(root, 'Tour1', 'sous', 'profond', 'bas', 'q.nc'), 'N10 Q\n');
+    const launched = join(sandbox.work, 'lance.mpf');
+    writeFileSync(launched, 'N10 L\n');
+
+    app = await startIn(sandbox, 'fr', { dialogs: { open: root } });
+    assert.equal(await app.script('return document.querySelector("#file-browser .vide-une-ligne").textContent.startsWith("Aucun dossier ouvert.")'), true);
+    await app.script('document.getElementById("explorer-open-initial").click()');
+    await app.waitFor(() => app.script('return !!document.querySelector("#file-browser .file-tree")'), 'the tree');
+    assert.deepEqual(await treeItems(app), [
+      ['Tour1', 'file-item folder', 'file-indent'],
+      ['A.MPF', 'file-item file', 'file-indent'],
+      ['notes.txt', 'file-item file disabled', 'file-indent'],
+    ]);
+    await clickItem(app, 'notes.txt');
+    await clickItem(app, 'A.MPF');
+    await waitForTitles(app, ['A.MPF']);
+    for (const name of ['Tour1', 'sous', 'profond', 'bas']) {
+      await app.waitFor(() => app.script(`return [...document.querySelectorAll('#file-browser .file-name')].some((e) => e.textContent === arguments[0])`, name), name);
+      await clickItem(app, name);
+    }
+    await app.waitFor(() => app.script(`return [...document.querySelectorAll('#file-browser .file-name')].some((e) => e.textContent === 'q.nc')`), 'q.nc');
+    await clickItem(app, 'p.nc');
+    await clickItem(app, 'q.nc');
+    await waitForTitles(app, ['A.MPF', 'p.nc', 'q.nc']);
+    // p.nc was last active; the first backup of this state is written at once or at the next tick.
+    await app.script(`[...document.querySelectorAll('#tab-bar .tab')].find((e) => e.textContent.includes('p.nc')).click()`);
+    await app.waitFor(() => app.script('return localStorage.getItem("tornivex_activeTabPath") === arguments[0]', join(root, 'Tour1', 'p.nc')), 'remembered');
+    await backupNow(app);
+    await app.quit();
+
+    app = await startIn(sandbox, 'fr', { args: [launched] });
+    await waitForTitles(app, ['A.MPF', 'p.nc', 'q.nc', 'lance.mpf']);
+    assert.equal((await tabs(app)).at(-1).active, true);
+    await app.waitFor(() => app.script(`return [...document.querySelectorAll('#file-browser .file-name')].some((e) => e.textContent === 'q.nc')`), 'folders reopened');
+    const items = await treeItems(app);
+    assert.deepEqual(items.map(([name, , indent]) => [name, indent]), [
+      ['Tour1', 'file-indent'], ['sous', 'file-indent level-1'], ['profond', 'file-indent level-2'],
+      ['bas', 'file-indent level-3'], ['q.nc', 'file-indent level-3'], ['p.nc', 'file-indent level-1'],
+      ['A.MPF', 'file-indent'], ['notes.txt', 'file-indent'],
+    ]);
+    assert.deepEqual(items.filter(([, cls]) => cls.includes('expanded')).map(([name]) => name), ['Tour1', 'sous', 'profond', 'bas']);
+    assert.ok(items.find(([name]) => name === 'lance.mpf') === undefined);
+    await backupNow(app);
+    await app.quit();
+
+    // The restored order without launch file: the last active tab comes back.
+    app = await startIn(sandbox, 'fr');
+    await app.waitFor(async () => (await tabs(app)).length === 4, 'four tabs');
+    await app.waitFor(async () => (await tabs(app)).find((t) => t.active)?.title === 'lance.mpf', 'last active');
+    assert.deepEqual(await shownTitles(app), ['A.MPF', 'p.nc', 'q.nc', 'lance.mpf']);
+  } finally {
+    await app?.quit();
+    sandbox.remove();
+  }
+});

@@ -1,0 +1,212 @@
+// The fleets workspace in the real window: the shipped examples, the add
+// wizard, the fleet actions with their undo on real files, a program changed
+// on disk meanwhile, a corrupt stored list, and the program editor.
+
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { makeSandbox, startApp } from './harness.mjs';
+
+async function startInFrench(sandbox, dialogs) {
+  const app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify(dialogs) } });
+  await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
+  await app.waitFor(() => app.script('return document.readyState === "complete" && document.documentElement.lang === "fr"'), 'the page in French');
+  return app;
+}
+
+const text = (app, selector) => app.script(
+  'return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent).join("\\n")', selector);
+
+// Clicks the first element of `selector` whose text holds `label`.
+async function clickText(app, selector, label) {
+  const found = await app.script(`
+    const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]));
+    if (!el) return false;
+    el.click();
+    return true;`, selector, label);
+  assert.ok(found, `no ${selector} reading ${label}`);
+}
+
+async function waitText(app, selector, expected, what = expected) {
+  await app.waitFor(async () => (await text(app, selector)).includes(expected), what);
+}
+
+// Waits until the table has been drawn again after an action (its summary node is replaced).
+async function afterRedraw(app, work) {
+  await app.script('window.__drawn = document.querySelector(".mc-summary")');
+  await work();
+  await app.waitFor(() => app.script('const s = document.querySelector(".mc-summary"); return s && s !== window.__drawn'), 'a new drawing');
+}
+
+async function openWorkspace(app) {
+  await app.script('document.getElementById("btn-family").click()');
+  await app.waitFor(() => app.script('return !document.getElementById("workspace-family").classList.contains("hidden")'), 'the workspace');
+}
+
+describe('fleets workspace', () => {
+  let sandbox;
+  let app;
+  let fleet;
+  const file = (machine, name = 'AXE_D12.MPF') => join(fleet, machine, name);
+
+  before(async () => {
+    sandbox = makeSandbox();
+    mkdirSync(join(sandbox.master, 'P1', 'M01'), { recursive: true });
+    mkdirSync(join(sandbox.master, 'P1', 'M02'), { recursive: true });
+    writeFileSync(join(sandbox.master, 'P1', 'M01', 'A.MPF'), 'G0 X1\nM30\n');
+    writeFileSync(join(sandbox.master, 'P1', 'M02', 'A.MPF'), 'G0 X2\nM30\n');
+    app = await startInFrench(sandbox, { ask: true, open: join(sandbox.master, 'P1') });
+    await app.script('window.__tornivexSkipConfirm = true');
+    fleet = join(sandbox.master, 'Exemples', 'Parc axe Ø12');
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  test('the welcome installs the example and the table shows its differences', async () => {
+    await openWorkspace(app);
+    await waitText(app, '#family-list', 'Aucun parc pour l\'instant');
+    await waitText(app, '#family-list', 'Exemple fourni');
+    await app.script('document.querySelector("[data-accueil=exemple]").click()');
+    await waitText(app, '.mc-summary', '3 écarts avec le modèle');
+    const summary = await text(app, '.mc-summary');
+    for (const part of ['3 lignes modifiées', '1 commentaire ignoré', '2 colonnes pour 3 machines (identiques regroupées)']) {
+      assert.ok(summary.includes(part), `${part} in ${summary}`);
+    }
+    await waitText(app, '#family-status-info', 'Exemple — Parc axe Ø12 — 4 machines, 3 programmes par machine');
+    assert.match(await text(app, '#parc-cartes'), /3 machines sur 4 ont S200 en N40, le modèle M01 a S180\./);
+    assert.match(await text(app, '#parc-cartes'), /Seule M03 diffère du modèle ici/);
+    // M04 misses a program: it is never hidden in a group with M02.
+    await waitText(app, '#family-file-list', 'TRONCONNAGE.MPF introuvable');
+  });
+
+  test('put back, then undo: files byte-exact and CR LF kept', async () => {
+    const crlf = readFileSync(file('M02'), 'utf8').replace(/\n/g, '\r\n');
+    writeFileSync(file('M02'), crlf);
+    await afterRedraw(app, () => app.script('document.getElementById("family-btn-rescan").click()'));
+    const before = ['M02', 'M03', 'M04'].map((m) => readFileSync(file(m)));
+    await afterRedraw(app, () => clickText(app, '#parc-cartes button', 'Remettre les 3 à S180'));
+    for (const m of ['M02', 'M03', 'M04']) {
+      assert.equal(readFileSync(file(m), 'utf8').split(/\r?\n/)[6], 'N40 G96 S180 LIMS=3000 M4 M8', m);
+    }
+    assert.ok(readFileSync(file('M02'), 'utf8').includes('\r\n'));
+    assert.ok(!/[^\r]\n/.test(readFileSync(file('M02'), 'utf8')), 'M02 stays pure CR LF');
+    assert.match(await text(app, '.pc-undo'), /Dernière action : Remettre 3 machines comme le modèle \(3 fichiers\)/);
+    await afterRedraw(app, () => clickText(app, '.pc-undo button', 'Annuler'));
+    ['M02', 'M03', 'M04'].forEach((m, i) => assert.deepEqual(readFileSync(file(m)), before[i], m));
+  });
+
+  test('fix, spread and keep act on the real files, each undone in one click', async () => {
+    const names = ['M01', 'M02', 'M03', 'M04'];
+    const before = names.map((m) => readFileSync(file(m)));
+    await afterRedraw(app, () => clickText(app, '#parc-cartes .pc-card button', 'Corriger comme le modèle'));
+    assert.ok(readFileSync(file('M03'), 'utf8').includes('N250 G1 G42 X7 Z0 F0.1\n'));
+    await afterRedraw(app, () => clickText(app, '.pc-undo button', 'Annuler'));
+    names.forEach((m, i) => assert.deepEqual(readFileSync(file(m)), before[i], m));
+
+    await afterRedraw(app, () => clickText(app, '#parc-cartes .pc-card button', 'Étendre à tout le parc'));
+    for (const m of ['M01', 'M02', 'M04']) assert.ok(readFileSync(file(m), 'utf8').includes('F0.08'), m);
+    await afterRedraw(app, () => clickText(app, '.pc-undo button', 'Annuler'));
+    names.forEach((m, i) => assert.deepEqual(readFileSync(file(m)), before[i], m));
+
+    await afterRedraw(app, () => clickText(app, '#parc-cartes .pc-card button', 'Garder sur M03'));
+    const kept = JSON.parse(await app.script('return localStorage.getItem("tornivex_kept_diffs")'));
+    assert.deepEqual(Object.values(kept), [['AXE_D12.MPF|M03|N250 G1 G42 X7 Z0 F0.1|N250 G1 G42 X7 Z0 F0.08']]);
+    assert.equal(await text(app, '#parc-n-gardes'), '1');
+    names.forEach((m, i) => assert.deepEqual(readFileSync(file(m)), before[i], m));
+  });
+
+  test('a program changed on disk since the drawing is refused, not overwritten', async () => {
+    const changed = readFileSync(file('M02'), 'utf8').replace('S200', 'S210');
+    writeFileSync(file('M02'), changed);
+    await clickText(app, '#parc-cartes button', 'Remettre les 3 à S180');
+    await app.waitFor(async () => (await text(app, '#activity-log-family')).includes('modifié depuis la lecture'), 'the refusal');
+    assert.equal(readFileSync(file('M02'), 'utf8'), changed);
+    assert.ok(readFileSync(file('M03'), 'utf8').includes('S200'));
+  });
+
+  test('copy a missing program, then undo deletes it', async () => {
+    await afterRedraw(app, () => app.script(`
+      const select = document.getElementById('mass-compare-file-select');
+      select.value = 'TRONCONNAGE.MPF';
+      select.dispatchEvent(new Event('change'));`));
+    assert.match(await text(app, '.mc-summary'), /1 machine sans ce programme/);
+    await afterRedraw(app, () => clickText(app, '#parc-cartes button', 'Copier le programme du modèle dans M04'));
+    assert.deepEqual(readFileSync(file('M04', 'TRONCONNAGE.MPF')), readFileSync(file('M01', 'TRONCONNAGE.MPF')));
+    await afterRedraw(app, () => clickText(app, '.pc-undo button', 'Annuler'));
+    assert.equal(existsSync(file('M04', 'TRONCONNAGE.MPF')), false);
+  });
+
+  test('the wizard adds a fleet and refuses the same folder again', async () => {
+    await app.script('document.querySelector("#family-list .family-list-add").click()');
+    await app.waitFor(() => app.script('return !!document.getElementById("ajout-overlay")'), 'the wizard');
+    await app.script('document.querySelector("#ajout-overlay [data-act=parcourir]").click()');
+    await waitText(app, '#ajout-overlay', '2 machines trouvées');
+    await app.script('document.querySelector("#ajout-overlay [data-act=valider]").click()');
+    await waitText(app, '#family-status-info', 'P1 — 2 machines, 1 programme par machine');
+    await app.script('document.querySelector("#family-list .family-list-add").click()');
+    await app.waitFor(() => app.script('return !!document.getElementById("ajout-overlay")'), 'the wizard again');
+    await app.script('document.querySelector("#ajout-overlay [data-act=parcourir]").click()');
+    await waitText(app, '#ajout-overlay', 'Ce dossier est déjà dans la liste');
+    assert.equal(await app.script('return document.querySelector("#ajout-overlay [data-act=valider]").disabled'), true);
+    await app.script('document.querySelector("#ajout-overlay [data-act=annuler]").click()');
+  });
+
+  test('a program opens read-only, then is edited and saved', async () => {
+    const path = join(sandbox.master, 'P1', 'M02', 'A.MPF');
+    await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M02]").click()');
+    await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "A.MPF").click()');
+    await waitText(app, '#family-editor-title', 'A.MPF');
+    assert.equal(await text(app, '#family-edit-toggle'), '🔒 Lecture seule (Ctrl+E)');
+    await app.script('document.getElementById("family-edit-toggle").click()');
+    await app.script(`
+      const view = document.querySelector('#family-editor-container .cm-content').cmTile.root.view;
+      view.dispatch({ changes: { from: 0, insert: 'N5 ' } });`);
+    await waitText(app, '#family-editor-title', '● A.MPF');
+    await app.script('document.getElementById("family-save-btn").click()');
+    await app.waitFor(() => readFileSync(path, 'utf8') === 'N5 G0 X2\nM30\n', 'the saved file');
+  });
+});
+
+describe('fleets workspace after a restart', () => {
+  let sandbox;
+  let app;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    app = await startInFrench(sandbox, { ask: false });
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  test('a corrupt stored list opens the workspace without a script error', async () => {
+    for (const stored of ['null', '{}', '[{"name":"x","path":"/p"}, 3]']) {
+      await app.script('localStorage.setItem("tornivex_families", arguments[0]); location.reload();', stored);
+      await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
+      await app.script('window.__errors = []; window.addEventListener("error", (e) => window.__errors.push(e.message))');
+      await openWorkspace(app);
+      await waitText(app, '#family-list', 'Aucun parc pour l\'instant', stored);
+      assert.deepEqual(await app.script('return window.__errors'), [], stored);
+    }
+  });
+
+  test('a save over a file changed on disk asks, and a refusal writes nothing', async () => {
+    await app.script('document.querySelector("[data-accueil=exemple]").click()');
+    await waitText(app, '.mc-summary', 'écarts avec le modèle');
+    const path = join(sandbox.master, 'Exemples', 'Parc axe Ø12', 'M02', 'AXE_D12.MPF');
+    await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M02]").click()');
+    await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
+    await waitText(app, '#family-editor-title', 'AXE_D12.MPF');
+    await app.script('document.getElementById("family-edit-toggle").click()');
+    await app.script(`document.querySelector('#family-editor-container .cm-content').cmTile.root.view.dispatch({ changes: { from: 0, insert: '; X\\n' } });`);
+    writeFileSync(path, 'changed elsewhere\n');
+    await app.script('document.getElementById("family-save-btn").click()');
+    await app.driver.sleep(500);
+    assert.equal(readFileSync(path, 'utf8'), 'changed elsewhere\n');
+  });
+});

@@ -1,0 +1,6 @@
+// Files dropped on the window.
+import { initDragDrop } from './dragdrop.js';
+
+export function install() {
+  initDragDrop();
+}

@@ -1,0 +1,103 @@
+// The program checks as the editor shows them: the core's findings turned
+// into editor diagnostics, and the page's own simplified checks used when the
+// core's check cannot run. Pure: no CodeMirror, no DOM.
+import { splitCodeComment } from './dialect.js';
+
+// The UTF-16 offset in `text` of the column `col` counted in Unicode scalar
+// values (the core's columns), at most the text's length.
+export function scalarColumnToOffset(text, col) {
+  let offset = 0;
+  for (let k = 0; k < col && offset < text.length; k++) {
+    const unit = text.charCodeAt(offset);
+    const pair = unit >= 0xd800 && unit <= 0xdbff && offset + 1 < text.length
+      && (text.charCodeAt(offset + 1) & 0xfc00) === 0xdc00;
+    offset += pair ? 2 : 1;
+  }
+  return offset;
+}
+
+const SEVERITY = { Error: 'error', Warning: 'warning' };
+
+// An editor diagnostic { from, to, severity, message } for one finding of the
+// core on `doc` (anything with `lines` and `line(n)` → { from, to, text }).
+// The line is kept within the text; columns become offsets within the line;
+// a column end of 0 means the end of the line; every diagnostic covers at
+// least one character when the text has one there.
+export function issueToDiagnostic(doc, issue, translate = (m) => m) {
+  const number = Math.min(Math.max(1, Math.trunc(Number(issue.line)) || 1), doc.lines);
+  const line = doc.line(number);
+  const length = line.to - line.from;
+  const start = line.from + Math.min(scalarColumnToOffset(line.text, issue.col_start ?? 0), length);
+  let end = issue.col_end ? line.from + Math.min(scalarColumnToOffset(line.text, issue.col_end), length) : line.to;
+  if (end <= start) {
+    const unit = line.text.charCodeAt(start - line.from);
+    end = start + (unit >= 0xd800 && unit <= 0xdbff ? 2 : 1);
+  }
+  const docEnd = doc.line(doc.lines).to;
+  return {
+    from: start,
+    to: Math.min(end, docEnd),
+    severity: SEVERITY[issue.severity] ?? 'info',
+    message: translate(issue.message),
+  };
+}
+
+// The numbers of errors and warnings among `diagnostics`.
+export function countDiagnostics(diagnostics) {
+  let errors = 0;
+  let warnings = 0;
+  for (const d of diagnostics) {
+    if (d.severity === 'error') errors++;
+    else if (d.severity === 'warning') warnings++;
+  }
+  return { errors, warnings };
+}
+
+const FEED = /\bF\d/;
+const OFFSET = /\bD\d/;
+const LINEAR_OR_ARC = /\bG[123]\b/;
+const ARC = /\bG[23]\b/;
+const COMPENSATION = /\bG4[12]\b/;
+const ARC_CENTRE = /[IJK]|CR\s*=/;
+const BLOCK_WORDS = /\b(ENDIF|ENDWHILE|ENDFOR|IF|WHILE|FOR)\b/g;
+
+export const FALLBACK_MESSAGES = {
+  feed: 'Avance (F) non définie',
+  offset: 'Correcteur rayon (D) manquant',
+  centre: "Centre d'arc (I/J/K ou CR=) manquant",
+};
+
+// The page's own checks of `text` in `dialect`, as { line, severity, message }
+// with 1-based lines. Comments are left out as the dialect writes them (Fanuc
+// parentheses, a ";" outside a string). IF/WHILE/FOR blocks are Siemens 840D
+// structure; Fanuc's IF…GOTO and WHILE…DO/END are not checked here.
+export function fallbackChecks(text, dialect) {
+  const findings = [];
+  const open = [];
+  let feedSet = false;
+  let offsetSet = false;
+  const lines = text.split('\n');
+  for (let i = 0; i < lines.length; i++) {
+    const code = splitCodeComment(lines[i], dialect).code.trim().toUpperCase();
+    if (!code) continue;
+    const line = i + 1;
+    if (FEED.test(code)) feedSet = true;
+    if (OFFSET.test(code)) offsetSet = true;
+    if (LINEAR_OR_ARC.test(code) && !feedSet) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.feed });
+    if (COMPENSATION.test(code) && !offsetSet) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.offset });
+    if (ARC.test(code) && !ARC_CENTRE.test(code)) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.centre });
+    if (dialect === 'fanuc') continue;
+    const words = new Set(code.match(BLOCK_WORDS) ?? []);
+    for (const type of ['IF', 'WHILE', 'FOR']) {
+      if (words.has(type) && !words.has(`END${type}`)) open.push({ type, line });
+      if (words.has(`END${type}`)) {
+        const at = open.findLastIndex((b) => b.type === type);
+        if (at >= 0) open.splice(at, 1);
+      }
+    }
+  }
+  for (const block of open) {
+    findings.push({ line: block.line, severity: 'error', message: `${block.type} sans END${block.type}` });
+  }
+  return findings;
+}

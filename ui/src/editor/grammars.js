@@ -1,0 +1,108 @@
+// The editor's languages, highlight styles and themes, dark and light. Loaded
+// with CodeMirror, on first use.
+import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/language';
+import { Tag, tagHighlighter } from '@lezer/highlight';
+import { EditorView } from '@codemirror/view';
+import { STYLE_NAMES, fanucToken, siemensToken } from './tokenizers.js';
+
+// One tag per style name, made in the order of STYLE_NAMES.
+export const TAGS = Object.fromEntries(STYLE_NAMES.map((name) => [name, Tag.define()]));
+
+// The stream parser reads some token names ("variable") as CodeMirror's own
+// legacy styles before its token table: the names go to it with a prefix.
+const TOKEN_NAMES = Object.fromEntries(STYLE_NAMES.map((name) => [name, `tnx_${name}`]));
+const TOKEN_TABLE = Object.fromEntries(STYLE_NAMES.map((name) => [TOKEN_NAMES[name], TAGS[name]]));
+
+const language = (name, token) => StreamLanguage.define({
+  name,
+  startState: () => ({}),
+  token: (stream) => {
+    const style = token(stream);
+    return style && TOKEN_NAMES[style];
+  },
+  tokenTable: TOKEN_TABLE,
+});
+
+export const siemensLanguage = language('siemens840d', siemensToken);
+export const fanucLanguage = language('fanuc', fanucToken);
+
+// The language for a dialect: Fanuc for "fanuc", Siemens 840D for anything else.
+export function languageFor(dialect) {
+  return dialect === 'fanuc' ? fanucLanguage : siemensLanguage;
+}
+
+const PALETTES = {
+  dark: {
+    blockNumber: '#9a9a9a', skip: '#ff7eb6', gcode: '#6ab0f3', mcode: '#4ec9b0', axis: '#9cdcfe',
+    arcCenter: '#56cfe1', feed: '#bb50f1', spindle: '#e6dc78', tool: '#dcb67a', variable: '#b3a0ff',
+    sysVariable: '#b3a0ff', keyword: '#d69bdb', cycle: '#d69bdb', func: '#d9a0bd', comment: '#10b981',
+    address: '#b5cea8', number: '#b5cea8', string: '#d9a0bd', operator: '#e4e7ec', label: '#e06c75',
+  },
+  light: {
+    blockNumber: '#5f6368', skip: '#a3005c', gcode: '#0b5cad', mcode: '#0e6b5c', axis: '#0a5f8f',
+    arcCenter: '#0a6a75', feed: '#9513ec', spindle: '#6b6100', tool: '#8a5300', variable: '#5b3fd3',
+    sysVariable: '#5b3fd3', keyword: '#8b2fa8', cycle: '#8b2fa8', func: '#8c3f5f', comment: '#0e7a43',
+    address: '#2b6a17', number: '#2b6a17', string: '#8c3f5f', operator: '#15181d', label: '#a01b2b',
+  },
+};
+const BOLD = new Set(['cycle', 'sysVariable', 'label']);
+
+function highlightStyle(palette) {
+  return HighlightStyle.define(STYLE_NAMES.map((name) => ({
+    tag: TAGS[name],
+    color: palette[name],
+    ...(name === 'comment' ? { fontStyle: 'italic' } : {}),
+    ...(BOLD.has(name) ? { fontWeight: 'bold' } : {}),
+  })));
+}
+
+// Each token also carries the fixed class "tnx-{style name}", whatever the theme.
+const tokenClasses = syntaxHighlighting(tagHighlighter(STYLE_NAMES.map((name) => ({ tag: TAGS[name], class: `tnx-${name}` }))));
+
+export const highlightStyles = {
+  dark: [syntaxHighlighting(highlightStyle(PALETTES.dark)), tokenClasses],
+  light: [syntaxHighlighting(highlightStyle(PALETTES.light)), tokenClasses],
+};
+
+export const EDITOR_FONT = "'JetBrains Mono', Consolas, 'Courier New', monospace";
+
+function theme(c, dark) {
+  return EditorView.theme({
+    '&': { color: c.text, backgroundColor: c.background },
+    '.cm-content': { caretColor: c.text, fontFamily: EDITOR_FONT },
+    '.cm-cursor, .cm-dropCursor': { borderLeftColor: c.text, borderLeftWidth: '2px' },
+    '&.cm-focused .cm-selectionBackground, .cm-selectionBackground, .cm-content ::selection': { backgroundColor: c.selection },
+    '.cm-activeLine': { backgroundColor: c.activeLine },
+    '.cm-gutters': { backgroundColor: c.gutter, color: c.gutterText, border: 'none', borderRight: `1px solid ${c.line}` },
+    '.cm-activeLineGutter': { backgroundColor: c.activeLine, color: c.text },
+    '.cm-foldPlaceholder': { backgroundColor: c.foldBackground, border: 'none', color: c.gutterText },
+    '.cm-matchingBracket': { backgroundColor: c.bracket, outline: `1px solid ${c.accent}` },
+    '.cm-selectionMatch': { backgroundColor: c.selectionMatch },
+    '.cm-searchMatch': { backgroundColor: c.searchMatch, outline: `1px solid ${c.searchOutline}` },
+    '.cm-searchMatch.cm-searchMatch-selected': { backgroundColor: c.searchSelected },
+    '.cm-tooltip': { backgroundColor: c.gutter, border: `1px solid ${c.line}`, color: c.text },
+    '.cm-tooltip.cm-tooltip-autocomplete > ul > li[aria-selected]': { backgroundColor: c.selection, color: c.text },
+    '.cm-panels': { backgroundColor: c.gutter, color: c.text },
+    '.cm-panels.cm-panels-top': { borderBottom: `1px solid ${c.line}` },
+    '.cm-panels.cm-panels-bottom': { borderTop: `1px solid ${c.line}` },
+    '.cm-panel.cm-search input, .cm-panel.cm-search button, .cm-panel.cm-search label': { color: c.text },
+    '.cm-panel.cm-search input': { backgroundColor: c.input, border: `1px solid ${c.inputBorder}` },
+  }, { dark });
+}
+
+export const editorThemes = {
+  dark: theme({
+    text: '#e4e7ec', background: '#111418', selection: 'rgba(91, 140, 255, 0.28)', activeLine: 'rgba(91, 140, 255, 0.08)',
+    gutter: '#0e1115', gutterText: '#4d5562', line: '#20262e', foldBackground: '#20262e',
+    bracket: 'rgba(0, 120, 212, 0.3)', accent: '#5b8cff', selectionMatch: 'rgba(38, 79, 120, 0.4)',
+    searchMatch: 'rgba(234, 167, 0, 0.3)', searchOutline: '#f0b43c', searchSelected: 'rgba(81, 154, 186, 0.4)',
+    input: '#20262e', inputBorder: '#555',
+  }, true),
+  light: theme({
+    text: '#15181d', background: '#ffffff', selection: 'rgba(47, 107, 240, 0.18)', activeLine: 'rgba(47, 107, 240, 0.06)',
+    gutter: '#f8f9fb', gutterText: '#a2a9b4', line: '#e3e6eb', foldBackground: '#eef0f3',
+    bracket: 'rgba(0, 120, 212, 0.2)', accent: '#2f6bf0', selectionMatch: 'rgba(173, 214, 255, 0.5)',
+    searchMatch: 'rgba(234, 167, 0, 0.25)', searchOutline: '#b97800', searchSelected: 'rgba(81, 154, 186, 0.3)',
+    input: '#ffffff', inputBorder: '#e3e6eb',
+  }, false),
+};

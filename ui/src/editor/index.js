@@ -1,0 +1,114 @@
+// The program editor feature: the editor view of the active tab (CodeMirror,
+// loaded on first use), the dialect choice, the documentation panel, the
+// program checks and the editor commands of the ribbon and shortcuts.
+import { appState, defineState, subscribe } from '../store.js';
+import { registerActions } from '../actions.js';
+import { callService, hasService, provide } from '../services.js';
+import { chooseDialect, showDialectStatus } from './dialect-choice.js';
+import { saveCodeSystem } from './dialect.js';
+import { resetDocPanel } from './docpanel.js';
+import { installTestHook } from './testhook.js';
+import './editor.css';
+
+let loaded = null;   // the editor module, once loaded
+let loading = null;
+
+function loadEditor() {
+  loading ??= Promise.all([import('./view.js'), import('./editing.js')]).then(([view, editing]) => {
+    loaded = { ...view, ...editing };
+    return loaded;
+  });
+  return loading;
+}
+
+// The view of the active tab and the loaded module, or null without an editor.
+function editorAtHand() {
+  const view = appState.editorView;
+  if (!view || appState.showWelcome || !loaded) return null;
+  return { view, editor: loaded };
+}
+
+// An action running `command(editor, view)`; without an editor it answers
+// false, so a shortcut passes its key on.
+function editorAction(command) {
+  return () => {
+    const at = editorAtHand();
+    if (!at) return false;
+    const result = command(at.editor, at.view);
+    return result && typeof result.then === 'function' ? result : true;
+  };
+}
+
+// Shows `tab` ({ id, content, … }) in the editor and answers its view.
+export async function createEditor(tab) {
+  const editor = await loadEditor();
+  const view = editor.mountEditor(tab);
+  resetDocPanel();
+  return view;
+}
+
+// Takes the editor down (the tab's state is kept for when it comes back).
+export function destroyEditor() {
+  loaded?.unmountEditor();
+}
+
+// The grammar for a dialect, once the editor is loaded.
+export async function languageFor(dialect) {
+  return (await loadEditor()).languageFor(dialect);
+}
+
+function toolpathOpen() {
+  const area = document.getElementById('toolpath-container');
+  return Boolean(area) && !area.classList.contains('collapsed');
+}
+
+// After a change of dialect or code system: check again at once, recompute
+// the tool path when its area is open.
+function refreshAfterDialect() {
+  const at = editorAtHand();
+  if (at) at.editor.checkNow(at.view);
+  if (toolpathOpen() && at && hasService('computeAndShowToolpath')) callService('computeAndShowToolpath');
+}
+
+function wireDialectLists() {
+  document.getElementById('select-dialect')?.addEventListener('change', async (event) => {
+    await chooseDialect(event.target.value);
+    refreshAfterDialect();
+  });
+  document.getElementById('select-systeme-g')?.addEventListener('change', (event) => {
+    saveCodeSystem(event.target.value);
+    showDialectStatus();
+    refreshAfterDialect();
+  });
+}
+
+export function install() {
+  defineState({
+    docTimer: null,          // the pending documentation lookup
+    editorDocVersion: 0,     // counts the editor's text changes
+    editorCursorLine: 1,     // the line of the editor's main cursor
+  });
+  provide({ createEditor, destroyEditor, languageFor });
+  registerActions({
+    'edit.comment': editorAction((e, view) => e.toggleComment(view)),
+    'edit.upperCase': editorAction((e, view) => e.upperCase(view)),
+    'edit.lowerCase': editorAction((e, view) => e.lowerCase(view)),
+    'edit.gotoLine': editorAction((e, view) => e.gotoLine(view)),
+    'edit.duplicate': editorAction((e, view) => e.duplicateLines(view)),
+    'edit.cut': editorAction((e, view) => e.clipboardCommand(view, 'cut')),
+    'edit.copy': editorAction((e, view) => e.clipboardCommand(view, 'copy')),
+    'edit.paste': editorAction((e, view) => e.paste(view)),
+    'edit.selectAll': editorAction((e, view) => e.selectAll(view)),
+    'edit.undo': editorAction((e, view) => e.undoEdit(view)),
+    'edit.redo': editorAction((e, view) => e.redoEdit(view)),
+    'edit.renumber': editorAction((e, view) => e.renumber(view)),
+    'edit.removeLineNumbers': editorAction((e, view) => e.removeNumbers(view)),
+  });
+  subscribe(['theme'], () => {
+    const at = editorAtHand();
+    if (at) at.editor.applyEditorTheme(at.view, appState.theme);
+  });
+  wireDialectLists();
+  showDialectStatus();
+  installTestHook({ createEditor });
+}

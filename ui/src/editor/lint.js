@@ -1,0 +1,78 @@
+// The program checks in the editor: 500 ms after the last change the core's
+// `validate` checks the text; its findings are underlined, marked in the
+// gutter and counted in the status bar. When the core's check cannot run,
+// the page's simplified checks take over, and the status bar says so.
+import { linter } from '@codemirror/lint';
+import { language } from '@codemirror/language';
+import { validateCode } from '../commands.js';
+import { tr, translateMessage } from '../i18n.js';
+import { activeFilePath, currentDialect } from './dialect.js';
+import { applyDialect, stillShows } from './dialect-choice.js';
+import { countDiagnostics, fallbackChecks, issueToDiagnostic } from './checks.js';
+import { updateDiagnosticCounts } from './docpanel.js';
+
+const FANUC_TITLE = 'Contrôles Fanuc : structure du programme seulement (commentaires, crochets, sauts, boucles, '
+  + 'contour des cycles, vitesse maxi, fin de programme).';
+
+// Failures of the core's check already written to the activity log.
+const logged = new Set();
+
+function logOnce(reason) {
+  if (logged.has(reason)) return;
+  logged.add(reason);
+  import('../log/log.js').then(({ log }) => log(tr`Contrôle du programme impossible, contrôle simplifié à la place : ${reason}`, 'error'));
+}
+
+function setTitle(text) {
+  const element = document.getElementById('status-diagnostics');
+  if (element) element.title = text;
+}
+
+function wholeLine(doc, finding) {
+  const line = doc.line(Math.min(finding.line, doc.lines));
+  return {
+    from: line.from,
+    to: Math.max(line.to, Math.min(line.from + 1, doc.length)),
+    severity: finding.severity,
+    message: finding.severity === 'error' ? finding.message : translateMessage(finding.message),
+  };
+}
+
+// One run of the checks on `view`.
+async function checkProgram(view) {
+  const doc = view.state.doc;
+  const text = doc.toString();
+  if (!text.trim()) {
+    updateDiagnosticCounts(0, 0);
+    return [];
+  }
+  let dialect = currentDialect();
+  let diagnostics;
+  let simplified = null;
+  try {
+    dialect = await applyDialect(view, false, text);
+    if (dialect === null) return [];
+    const issues = await validateCode(text, dialect, activeFilePath());
+    if (!stillShows(view, doc)) return [];
+    diagnostics = issues.map((issue) => issueToDiagnostic(doc, issue, translateMessage));
+  } catch (error) {
+    if (!stillShows(view, doc)) return [];
+    simplified = String(error?.message ?? error);
+    logOnce(simplified);
+    diagnostics = fallbackChecks(text, currentDialect()).map((finding) => wholeLine(doc, finding));
+  }
+  const { errors, warnings } = countDiagnostics(diagnostics);
+  updateDiagnosticCounts(errors, warnings, simplified);
+  if (simplified !== null) {
+    setTitle(tr`Contrôle simplifié de la page : le contrôle complet n'a pas pu tourner (${simplified}).`);
+  } else {
+    setTitle(dialect === 'fanuc' ? tr(FANUC_TITLE) : tr('Contrôles du programme'));
+  }
+  return diagnostics;
+}
+
+export const programLinter = linter(checkProgram, {
+  delay: 500,
+  // A change of grammar (the dialect changed) checks again at once.
+  needsRefresh: (u) => u.startState.facet(language) !== u.state.facet(language),
+});

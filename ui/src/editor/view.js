@@ -1,0 +1,223 @@
+// The program editor: one CodeMirror view in #editor-container, showing the
+// active tab. Each tab keeps its editor state (text, undo history, selection,
+// folds) while another tab is shown, so switching back is instant. Loaded on
+// first use.
+import { Compartment, EditorState, Text } from '@codemirror/state';
+import {
+  EditorView, crosshairCursor, drawSelection, highlightActiveLine, highlightActiveLineGutter,
+  highlightSpecialChars, keymap, lineNumbers, rectangularSelection,
+} from '@codemirror/view';
+import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
+import { bracketMatching, foldGutter, indentOnInput } from '@codemirror/language';
+import { autocompletion, closeBrackets, closeBracketsKeymap, completionKeymap } from '@codemirror/autocomplete';
+import { highlightSelectionMatches, searchKeymap } from '@codemirror/search';
+import { forceLinting, lintGutter } from '@codemirror/lint';
+import { appState, update } from '../store.js';
+import { callService, hasService } from '../services.js';
+import { currentDialect } from './dialect.js';
+import { editorThemes, highlightStyles, languageFor } from './grammars.js';
+import { programLinter } from './lint.js';
+import { applyDialect, setLanguageSwitch } from './dialect-choice.js';
+import { showCursorPosition, scheduleDocLookup } from './docpanel.js';
+
+export const languageConf = new Compartment();
+export const themeConf = new Compartment();
+export const highlightConf = new Compartment();
+
+// Search keys the page's own shortcuts take: Ctrl+F (the page's find panel),
+// Ctrl+G (go to line), Ctrl+D (duplicate lines), Ctrl+Shift+L (lower case).
+const PAGE_KEYS = new Set(['Mod-f', 'Mod-g', 'Mod-d', 'Mod-Shift-l']);
+
+const TOOLPATH_DELAY = 1000;
+let toolpathTimer = null;
+
+// The tab shown by the view, and per tab its kept state.
+let shownTabId = null;
+const kept = new Map(); // tab id → { state, scroll, content, saved }
+
+function toolpathOpen() {
+  const area = document.getElementById('toolpath-container');
+  return Boolean(area) && !area.classList.contains('collapsed');
+}
+
+// The saved text of `tab` as an editor text, for a cheap comparison. When the
+// tab is not modified, the text before the change is the saved one (and
+// shares its structure with the edited text, so comparing is near free).
+function savedTextOf(entry, tab, before) {
+  if (!tab.modified) {
+    entry.saved = { ref: tab.savedContent, doc: before, fromDoc: true };
+    return before;
+  }
+  if (typeof tab.savedContent !== 'string') return null;
+  if (entry.saved?.ref !== tab.savedContent) {
+    entry.saved = { ref: tab.savedContent, doc: Text.of(tab.savedContent.split('\n')) };
+  }
+  return entry.saved.doc;
+}
+
+// Tells the tab list when the tab's modified mark must change. The texts are
+// compared as editor texts (`Text.eq`); the tab list is asked, with the two
+// texts, only when the mark flips.
+function reportChange(update_) {
+  if (appState._reloadingTab || !hasService('markTabModified')) return;
+  const tab = appState.tabs.find((t) => t.id === shownTabId);
+  if (!tab || tab.id !== appState.activeTabId) return;
+  const entry = kept.get(tab.id) ?? {};
+  kept.set(tab.id, entry);
+  const wasModified = Boolean(tab.modified);
+  const saved = savedTextOf(entry, tab, update_.startState.doc);
+  const modified = saved === null || !update_.state.doc.eq(saved);
+  if (modified === wasModified) return;
+  const before = update_.startState.doc;
+  const after = update_.state.doc;
+  callService('markTabModified', () => before.toString(), () => after.toString());
+  // Not modified before: the tab list took the text before the change as the
+  // saved text, which is the editor text kept here.
+  if (!wasModified && entry.saved?.fromDoc) entry.saved.ref = tab.savedContent;
+}
+
+function scheduleToolpath() {
+  if (!toolpathOpen()) return;
+  clearTimeout(toolpathTimer);
+  toolpathTimer = setTimeout(() => {
+    if (toolpathOpen() && hasService('computeAndShowToolpath')) callService('computeAndShowToolpath');
+  }, TOOLPATH_DELAY);
+}
+
+const listener = EditorView.updateListener.of((u) => {
+  if (u.docChanged) update('editor/document', { editorDocVersion: appState.editorDocVersion + 1 });
+  if (u.selectionSet || u.docChanged) {
+    update('editor/cursor', { editorCursorLine: u.state.doc.lineAt(u.state.selection.main.head).number });
+  }
+  if (u.selectionSet) {
+    showCursorPosition(u.state);
+    scheduleDocLookup(u.view);
+  }
+  if (u.docChanged && !appState._reloadingTab) {
+    reportChange(u);
+    scheduleToolpath();
+  }
+});
+
+// A pointer resting over a code documents it, as the cursor does.
+const hoverDoc = EditorView.domEventHandlers({
+  mousemove(event, view) {
+    const pos = view.posAtCoords({ x: event.clientX, y: event.clientY });
+    if (pos !== null) scheduleDocLookup(view, pos);
+  },
+});
+
+function extensions(dialect, theme) {
+  return [
+    lineNumbers(),
+    highlightActiveLineGutter(),
+    highlightSpecialChars(),
+    history(),
+    foldGutter(),
+    drawSelection(),
+    highlightActiveLine(),
+    rectangularSelection(),
+    crosshairCursor(),
+    indentOnInput(),
+    bracketMatching(),
+    closeBrackets(),
+    autocompletion(),
+    highlightSelectionMatches(),
+    lintGutter({ hoverTime: 300 }),
+    programLinter,
+    themeConf.of(editorThemes[theme]),
+    highlightConf.of(highlightStyles[theme]),
+    languageConf.of(languageFor(dialect)),
+    keymap.of([
+      ...closeBracketsKeymap,
+      ...defaultKeymap,
+      ...searchKeymap.filter((binding) => !PAGE_KEYS.has(binding.key)),
+      ...historyKeymap,
+      ...completionKeymap,
+      indentWithTab,
+    ]),
+    listener,
+    EditorView.lineWrapping,
+    hoverDoc,
+  ];
+}
+
+function themeOf(state) {
+  return themeConf.get(state) === editorThemes.light ? 'light' : 'dark';
+}
+
+// Keeps the shown tab's state, then takes the view down.
+function takeDown() {
+  const view = appState.editorView;
+  if (!view) return;
+  const tab = appState.tabs.find((t) => t.id === shownTabId);
+  if (tab) {
+    const entry = kept.get(tab.id) ?? {};
+    // `content` is the tab's text as it stands when it is left (the tab list
+    // copies the editor's text into it first): coming back to the same text
+    // takes the kept state back.
+    kept.set(tab.id, { ...entry, state: view.state, scroll: view.scrollSnapshot(), content: tab.content });
+  }
+  view.destroy();
+  shownTabId = null;
+  update('editor/destroy', { editorView: null });
+}
+
+// Drops the kept states of tabs that are closed.
+function forgetClosedTabs() {
+  for (const id of kept.keys()) if (!appState.tabs.some((t) => t.id === id)) kept.delete(id);
+}
+
+// Shows `tab` in a new view in #editor-container and answers the view.
+export function mountEditor(tab) {
+  const container = document.getElementById('editor-container');
+  if (!container) throw new Error('editor-container not found');
+  takeDown();
+  forgetClosedTabs();
+  container.replaceChildren();
+  const text = tab?.content ?? '';
+  const entry = tab ? kept.get(tab.id) : undefined;
+  const reuse = entry?.state && entry.content === text;
+  const state = reuse ? entry.state : EditorState.create({ doc: text, extensions: extensions(currentDialect(), appState.theme) });
+  if (tab && !reuse) kept.set(tab.id, { saved: undefined });
+  const view = new EditorView({ state, parent: container });
+  if (reuse) {
+    const effects = [entry.scroll];
+    if (themeOf(state) !== appState.theme) effects.push(...themeEffects(appState.theme));
+    view.dispatch({ effects });
+  }
+  shownTabId = tab?.id ?? null;
+  update('editor/create', { editorView: view, showWelcome: false });
+  showCursorPosition(view.state);
+  applyDialect(view, true);
+  return view;
+}
+
+// Takes the view down, keeping the tab's state; the container is left empty.
+export function unmountEditor() {
+  takeDown();
+}
+
+function themeEffects(theme) {
+  return [themeConf.reconfigure(editorThemes[theme]), highlightConf.reconfigure(highlightStyles[theme])];
+}
+
+// Puts the editor in `theme` ("dark" or "light"), theme and highlight at once.
+export function applyEditorTheme(view, theme) {
+  if (themeOf(view.state) === theme) return;
+  view.dispatch({ effects: themeEffects(theme) });
+}
+
+// Puts the editor's language slot on `dialect`'s language.
+export function reconfigureLanguage(view, dialect) {
+  view.dispatch({ effects: languageConf.reconfigure(languageFor(dialect)) });
+}
+
+// Runs the program checks now.
+export function checkNow(view) {
+  forceLinting(view);
+}
+
+setLanguageSwitch(reconfigureLanguage);
+
+export { languageFor };

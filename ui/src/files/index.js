@@ -1,0 +1,264 @@
+// New, open, save, save as, save all and opening by path. A tab's file state
+// (path, title, modified mark, time last seen on disk, last saved text) only
+// changes after the core answered success, so a failed write never passes
+// for a save and never loses the tab's text.
+import { appState, update } from '../store.js';
+import { registerActions } from '../actions.js';
+import { provide } from '../services.js';
+import { tr } from '../i18n.js';
+import { readSetting, writeSetting } from '../storage.js';
+import { checkFile, confirmDialog, readFile, writeFile } from '../commands.js';
+import { open as openDialog, save as saveDialog } from '../dialogs.js';
+import {
+  activateTab, activeTab, createTab, flashTab, openTab, oublierFormat, reloadFromDisk, renderTabs, saveCurrentTabContent,
+  updateBreadcrumb, updateFileAlertBar, updateStatusForTab,
+} from '../tabs/index.js';
+import { journal } from '../tabs/journal.js';
+import { folderOf, joinPath, lastComponent, samePath, toLineFeeds } from '../tabs/paths.js';
+import { newProgramTitle } from './titles.js';
+
+const PROGRAM_FILTER = { name: 'G-code', extensions: ['mpf', 'spf', 'nc', 'ngc', 'gcode', 'cnc', 'tap'] };
+const SAVE_FILTER = { name: 'G-code', extensions: ['mpf', 'spf', 'nc'] };
+
+const byId = (id) => document.getElementById(id);
+
+// Reports a failure: console and activity log at level error (which shows a notice).
+function report(context, error) {
+  const text = `${context} : ${String(error)}`;
+  console.error(text);
+  journal(text, 'error');
+}
+
+function rememberFolder(path) {
+  const folder = folderOf(path);
+  update('files/lastDir', { lastUsedDir: folder });
+  writeSetting('tornivex_lastDir', folder);
+}
+
+// The modification time of `path` on disk, or null when unknown.
+async function diskTime(path) {
+  try {
+    const found = await checkFile(path);
+    return found.exists ? found.modified_at : null;
+  } catch {
+    return null;
+  }
+}
+
+// The new-program dialog.
+export function showNewFileModal() {
+  const field = byId('modal-filename-input');
+  field.value = '';
+  byId('modal-overlay').hidden = false;
+  field.focus();
+}
+
+export function handleModalCancel() {
+  byId('modal-overlay').hidden = true;
+}
+
+export function handleModalCreate() {
+  const typed = byId('modal-filename-input').value;
+  byId('modal-overlay').hidden = true;
+  createTab(newProgramTitle(typed, appState.tabs), '', null);
+}
+
+// Opens the file at `path` in a tab, or reloads the tab that already shows it
+// (asking first when that tab holds unsaved changes). Answers true when the
+// tab shows the file's text; a failure is reported and answers false.
+export async function openFileFromPath(path, { logOpened = false } = {}) {
+  try {
+    const existing = appState.tabs.find((tab) => samePath(tab.filePath, path));
+    if (existing) {
+      if (existing.modified) {
+        const yes = await confirmDialog(
+          'Ce fichier a des modifications non enregistrées.\nRecharger depuis le disque ? (les modifications seront perdues)',
+          'Recharger le fichier');
+        if (!yes) {
+          await activateTab(existing.id);
+          flashTab(existing.id);
+          return false;
+        }
+      }
+      await reloadFromDisk(existing);
+      if (existing.id !== appState.activeTabId) await activateTab(existing.id);
+      renderTabs();
+      updateBreadcrumb();
+      updateFileAlertBar();
+      return true;
+    }
+    const text = toLineFeeds(await readFile(path));
+    const title = lastComponent(path) || 'Sans titre.mpf';
+    const time = await diskTime(path);
+    const tab = await openTab(title, text, path);
+    if (time !== null) tab.lastKnownModifiedAt = time;
+    if (logOpened) journal(tr`Ouvert : ${title}`, 'info');
+    return true;
+  } catch (error) {
+    report(tr`Ouverture impossible`, error);
+    return false;
+  }
+}
+
+// A dropped file's name and text, opened in a new tab without file.
+export async function openDroppedText(name, text) {
+  await openTab(name, toLineFeeds(text), null);
+  return true;
+}
+
+// The open dialog, then the chosen file opened or reloaded.
+export async function openFile() {
+  const lastDir = appState.lastUsedDir ?? readSetting('tornivex_lastDir');
+  const chosen = await openDialog({ multiple: false, filters: [PROGRAM_FILTER], defaultPath: lastDir || undefined });
+  const path = Array.isArray(chosen) ? chosen[0] : chosen;
+  if (!path) return false;
+  rememberFolder(path);
+  return openFileFromPath(path, { logOpened: true });
+}
+
+// The tab to save: the active one, with the editor's text, or null.
+function tabToSave() {
+  if (!appState.editorView || appState.showWelcome) return null;
+  const tab = activeTab();
+  if (!tab) return null;
+  saveCurrentTabContent();
+  return tab;
+}
+
+// After a successful write of `text` to `path`: the tab's marks, time and reference text.
+async function markSaved(tab, text) {
+  tab.modified = tab.content !== text;
+  tab.savedContent = text;
+  tab.fileChangedOnDisk = false;
+  tab.fileMissing = false;
+  const time = await diskTime(tab.filePath);
+  if (time !== null) tab.lastKnownModifiedAt = time;
+  oublierFormat(tab.filePath);
+}
+
+function redrawAfterSave(tab) {
+  if (tab.id === appState.activeTabId) updateStatusForTab(tab);
+  renderTabs();
+  updateBreadcrumb();
+  updateFileAlertBar();
+}
+
+// Saves the active tab, asking first when another program wrote its file
+// since it was read. Answers whether the file was written.
+export async function saveFile() {
+  const tab = tabToSave();
+  if (!tab) return false;
+  if (!tab.filePath || tab.fileMissing) return saveFileAs();
+  const time = await diskTime(tab.filePath);
+  if (time !== null && tab.lastKnownModifiedAt > 0 && time > tab.lastKnownModifiedAt) {
+    const yes = await confirmDialog(
+      `« ${tab.title} » a été modifié sur le disque depuis que vous l'avez ouvert.\n\n`
+      + 'Enregistrer quand même ? La version du disque sera gardée dans les versions précédentes (Ctrl+Maj+H).',
+      'Fichier modifié ailleurs');
+    if (!yes) return false;
+  }
+  const text = tab.content;
+  try {
+    await writeFile(tab.filePath, text);
+  } catch (error) {
+    report(tr`Enregistrement impossible`, error);
+    return false;
+  }
+  await markSaved(tab, text);
+  journal(tr`Sauvegardé : ${tab.title}`, 'success');
+  redrawAfterSave(tab);
+  return true;
+}
+
+// Saves the active tab under a name chosen in the save dialog. Answers whether it was written.
+export async function saveFileAs() {
+  const tab = tabToSave();
+  if (!tab) return false;
+  const lastDir = appState.lastUsedDir ?? readSetting('tornivex_lastDir');
+  const path = await saveDialog({ filters: [SAVE_FILTER], defaultPath: lastDir ? joinPath(lastDir, tab.title) : tab.title });
+  if (!path) return false;
+  const text = tab.content;
+  try {
+    await writeFile(path, text);
+  } catch (error) {
+    report(tr`Enregistrement impossible`, error);
+    return false;
+  }
+  rememberFolder(path);
+  tab.filePath = path;
+  tab.title = lastComponent(path);
+  await markSaved(tab, text);
+  journal(tr`Enregistré sous : ${tab.title}`, 'success');
+  redrawAfterSave(tab);
+  return true;
+}
+
+// Saves every modified tab: files directly, new programs through the save
+// dialog. Logs how many were really written.
+export async function saveAllFiles() {
+  saveCurrentTabContent();
+  const startId = appState.activeTabId;
+  let count = 0;
+  for (const tab of [...appState.tabs]) {
+    if (!tab.modified) continue;
+    if (tab.filePath && !tab.fileMissing) {
+      const text = tab.content;
+      try {
+        await writeFile(tab.filePath, text);
+      } catch (error) {
+        report(tr`Enregistrement impossible (${tab.title})`, error);
+        continue;
+      }
+      await markSaved(tab, text);
+      count += 1;
+    } else {
+      await activateTab(tab.id);
+      if (await saveFileAs()) count += 1;
+    }
+  }
+  if (appState.activeTabId !== startId) await activateTab(startId);
+  if (count > 0) journal(tr`Tout enregistré : ${`${count} fichier${count > 1 ? 's' : ''}`}`, 'success');
+  renderTabs();
+  updateBreadcrumb();
+  return count;
+}
+
+// Writes `text` to `path` and refreshes the tab of that path: time, reference
+// text, modified mark. Rejects with the core's error when the write fails.
+export async function writeFileAndRefreshTab(path, text) {
+  await writeFile(path, text);
+  const tab = appState.tabs.find((t) => samePath(t.filePath, path));
+  if (tab) {
+    saveCurrentTabContent();
+    await markSaved(tab, text);
+    redrawAfterSave(tab);
+  }
+}
+
+export function install() {
+  registerActions({
+    'file.new': showNewFileModal,
+    'file.createFromDialog': handleModalCreate,
+    'file.cancelNewDialog': handleModalCancel,
+    'file.open': openFile,
+    'file.save': saveFile,
+    'file.saveAll': saveAllFiles,
+  });
+  const overlay = byId('modal-overlay');
+  overlay?.addEventListener('click', (event) => {
+    if (event.target === overlay) handleModalCancel();
+  });
+  byId('modal-filename-input')?.addEventListener('keydown', (event) => {
+    event.stopPropagation();
+    if (event.key === 'Enter') handleModalCreate();
+    else if (event.key === 'Escape') handleModalCancel();
+  });
+  provide({
+    openFileFromPath: (path) => openFileFromPath(path),
+    openDroppedText,
+    saveFile,
+    writeFileAndRefreshTab,
+  });
+  update('files/lastDir', { lastUsedDir: readSetting('tornivex_lastDir') });
+}
+

@@ -1,0 +1,182 @@
+// The workspace's program editor: one program at a time, read-only until
+// editing is turned on, saved with a check that the file did not change on
+// disk meanwhile. CodeMirror is loaded on the first opening.
+import { h, fileText, replaceChildren } from '../dom.js';
+import { tr } from '../i18n.js';
+import { ask } from '../dialogs.js';
+import * as commands from '../commands.js';
+import { callService, hasService } from '../services.js';
+import { showToast } from '../notices/toast.js';
+import { toLineFeeds } from '../undo/index.js';
+import { lastComponent } from './entries.js';
+
+let codemirror = null;
+let hooks = { trackWrittenFile: () => {}, getActiveFamily: () => null };
+
+// The one current editor: { view, path, family, reference, editing, modifiedMark, language, readOnly }.
+let current = null;
+
+export function setWorkspaceHooks(workspace) {
+  hooks = workspace;
+}
+
+async function loadCodeMirror() {
+  if (!codemirror) {
+    const [view, state, commandsModule, language] = await Promise.all([
+      import('@codemirror/view'), import('@codemirror/state'), import('@codemirror/commands'), import('@codemirror/language'),
+    ]);
+    codemirror = { ...view, ...state, ...commandsModule, ...language };
+  }
+  return codemirror;
+}
+
+const byId = (id) => document.getElementById(id);
+
+export function isEditorModified() {
+  return Boolean(current) && current.view.state.doc.toString() !== current.reference;
+}
+
+function writeTitle() {
+  const title = byId('family-editor-title');
+  if (!current) { title.textContent = tr('Aucun fichier ouvert'); return; }
+  const isModel = current.family?.modelFilePath === current.path;
+  replaceChildren(title, current.modifiedMark ? '● ' : '', fileText('span', {}, lastComponent(current.path)),
+    isModel ? h('span', { class: 'mc-chip' }, tr('modèle')) : null);
+}
+
+function headerButtons() {
+  const header = byId('family-editor-header');
+  let toggle = byId('family-edit-toggle');
+  if (!toggle) {
+    toggle = h('button', { type: 'button', id: 'family-edit-toggle', class: 'family-toolbar-btn', onclick: () => toggleEditing() });
+    const save = h('button', { type: 'button', id: 'family-save-btn', class: 'family-toolbar-btn pc-prim', onclick: () => enregistrerFichierOuvert() },
+      tr('Sauver (Ctrl+S)'));
+    header.append(save, toggle);
+  }
+  const editing = Boolean(current?.editing);
+  toggle.hidden = !current;
+  toggle.classList.toggle('on', editing);
+  toggle.textContent = editing ? tr('✏️ Édition active') : tr('🔒 Lecture seule (Ctrl+E)');
+  byId('family-save-btn').hidden = !editing;
+}
+
+function toggleEditing() {
+  if (!current) return true;
+  const { EditorState } = codemirror;
+  current.editing = !current.editing;
+  current.view.dispatch({ effects: current.readOnly.reconfigure(EditorState.readOnly.of(!current.editing)) });
+  headerButtons();
+  showToast(current.editing ? tr('Mode édition activé') : tr('Mode lecture seule'), 'info');
+  return true;
+}
+
+// Shows `content` of the file `path` in `container`, read-only.
+export async function createFamilyEditor(container, content, family, path) {
+  const cm = await loadCodeMirror();
+  destroyEditor();
+  replaceChildren(container);
+  const { EditorView, EditorState, Compartment, keymap, lineNumbers, highlightActiveLine, history, historyKeymap,
+    defaultKeymap, bracketMatching } = cm;
+  const language = new Compartment();
+  const readOnly = new Compartment();
+  const editor = { path, family, reference: content, editing: false, modifiedMark: false, language, readOnly };
+  const view = new EditorView({
+    parent: container,
+    state: EditorState.create({
+      doc: content,
+      extensions: [
+        lineNumbers(), highlightActiveLine(), history(), bracketMatching(),
+        keymap.of([...defaultKeymap, ...historyKeymap]),
+        language.of([]),
+        readOnly.of(EditorState.readOnly.of(true)),
+        keymap.of([
+          { key: 'Mod-s', run: () => { enregistrerFichierOuvert(); return true; } },
+          { key: 'Mod-e', run: () => toggleEditing() },
+        ]),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged && current === editor && editor.editing && !editor.modifiedMark) {
+            editor.modifiedMark = true;
+            writeTitle();
+          }
+        }),
+        EditorView.lineWrapping,
+      ],
+    }),
+  });
+  editor.view = view;
+  current = editor;
+  writeTitle();
+  headerButtons();
+  applyLanguage(editor, content, path);
+  return view;
+}
+
+// The grammar of the program's dialect, when the editor feature offers one.
+async function applyLanguage(editor, content, path) {
+  if (!hasService('languageFor')) return;
+  let dialect = 'siemens840d';
+  try {
+    dialect = (await commands.detectDialect(content, path)) === 'fanuc' ? 'fanuc' : 'siemens840d';
+  } catch { /* Siemens 840D by default */ }
+  if (current !== editor) return;
+  try {
+    const support = await callService('languageFor', dialect);
+    if (current === editor && support) editor.view.dispatch({ effects: editor.language.reconfigure(support) });
+  } catch { /* shown without a grammar */ }
+}
+
+function destroyEditor() {
+  if (!current) return;
+  current.view.destroy();
+  current = null;
+}
+
+// Empties the editor view.
+export function clearEditor() {
+  destroyEditor();
+  const container = byId('family-editor-container');
+  if (container) replaceChildren(container, h('div', { class: 'family-placeholder' }, tr('Cliquez sur un fichier pour l\'ouvrir')));
+  writeTitle();
+  headerButtons();
+}
+
+// Saves the open program; answers whether its text is now the file's.
+export async function enregistrerFichierOuvert() {
+  if (!current) return true;
+  const editor = current;
+  const text = editor.view.state.doc.toString();
+  const name = lastComponent(editor.path);
+  let disk = null;
+  try {
+    disk = await commands.readFile(editor.path);
+  } catch { /* no disk text: nothing to compare */ }
+  try {
+    if (disk !== null && toLineFeeds(disk) !== toLineFeeds(editor.reference)) {
+      const yes = await commands.confirmDialog(`« ${name} » a été modifié sur le disque depuis que vous l'avez ouvert.\n\nEnregistrer quand même ? La version du disque sera gardée dans les versions précédentes (Ctrl+Maj+H).`,
+        'Fichier modifié ailleurs');
+      if (!yes) return false;
+    }
+    await commands.writeFile(editor.path, text);
+  } catch (error) {
+    console.error('Erreur sauvegarde:', error);
+    showToast(`${tr('Erreur de sauvegarde')} : ${error}`, 'error');
+    return false;
+  }
+  editor.reference = text;
+  editor.modifiedMark = false;
+  hooks.trackWrittenFile(editor.path);
+  if (current === editor) writeTitle();
+  showToast(tr('Fichier sauvegardé'), 'success');
+  return true;
+}
+
+// Before the open program is left: a modified one is saved, dropped, or kept
+// open, as the user answers. Answers whether it may be left.
+export async function leaveEditor() {
+  if (!isEditorModified()) return true;
+  const name = lastComponent(current.path);
+  if (await ask(`Enregistrer les modifications de « ${name} » ?`, { title: 'Modifications non sauvegardées', kind: 'warning' })) {
+    return enregistrerFichierOuvert();
+  }
+  return ask(`Abandonner les modifications de « ${name} » ?`, { title: 'Modifications non sauvegardées', kind: 'warning' });
+}

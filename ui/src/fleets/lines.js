@@ -1,0 +1,181 @@
+// Lines of G-code programs: cutting, comments, normalising, and the line
+// difference that aligns one program on another.
+
+// The lines of a text cut at CR LF, CR or LF (the terminators are dropped).
+export function splitLines(text) {
+  return String(text).split(/\r\n|\r|\n/);
+}
+
+// Splits a line into its code and its comment. Fanuc: every "(…)" comment
+// (to the end of the line when unclosed) becomes a blank in the code, the
+// comments are joined by " · ", and a final ";" is dropped from the code.
+// Siemens 840D: the comment is what follows the first ";".
+export function splitComment(line, dialect) {
+  if (dialect === 'fanuc') {
+    const comments = [];
+    const code = line.replace(/\(([^)]*)\)?/g, (_, inner) => {
+      const trimmed = inner.trim();
+      if (trimmed) comments.push(trimmed);
+      return ' ';
+    }).replace(/;\s*$/, '');
+    return { code, commentaire: comments.join(' · ') };
+  }
+  const at = line.indexOf(';');
+  if (at < 0) return { code: line, commentaire: '' };
+  return { code: line.slice(0, at), commentaire: line.slice(at + 1).trim() };
+}
+
+// A line without its leading block number (ignoreN) and with its white space
+// collapsed and trimmed (ignoreSpaces).
+export function normalizeLine(line, ignoreN, ignoreSpaces) {
+  let out = line;
+  if (ignoreN) out = out.replace(/^\s*N\d+\s?/i, '');
+  if (ignoreSpaces) out = out.replace(/\s+/g, ' ').trim();
+  return out;
+}
+
+// Gaps of at most this many table cells are aligned with the full table, so
+// that ties between equally long alignments fall as the table's walk decides.
+const TABLE_CELLS = 4_000_000;
+
+// Longest common subsequence by the full table, walked back from the ends:
+// an unequal pair goes to "added" when B still has lines and dropping B's line
+// keeps at least as long a subsequence as dropping A's.
+function tableDiff(a, aLo, aHi, b, bLo, bHi, out) {
+  const n = aHi - aLo;
+  const m = bHi - bLo;
+  const width = m + 1;
+  const table = new Int32Array((n + 1) * width);
+  for (let i = 1; i <= n; i++) {
+    const ai = a[aLo + i - 1];
+    for (let j = 1; j <= m; j++) {
+      table[i * width + j] = ai === b[bLo + j - 1]
+        ? table[(i - 1) * width + j - 1] + 1
+        : Math.max(table[(i - 1) * width + j], table[i * width + j - 1]);
+    }
+  }
+  const back = [];
+  let i = n;
+  let j = m;
+  while (i > 0 || j > 0) {
+    if (i > 0 && j > 0 && a[aLo + i - 1] === b[bLo + j - 1]) {
+      back.push(0, aLo + i - 1, bLo + j - 1);
+      i--; j--;
+    } else if (j > 0 && (i === 0 || table[i * width + j - 1] >= table[(i - 1) * width + j])) {
+      back.push(2, -1, bLo + j - 1);
+      j--;
+    } else {
+      back.push(1, aLo + i - 1, -1);
+      i--;
+    }
+  }
+  for (let k = back.length - 3; k >= 0; k -= 3) out.push(back[k], back[k + 1], back[k + 2]);
+}
+
+// The middle of an optimal edit path between a[aLo,aHi) and b[bLo,bHi)
+// (Myers' bisection), as [x, y] offsets into both ranges.
+function middleSnake(a, aLo, aHi, b, bLo, bHi) {
+  const n = aHi - aLo;
+  const m = bHi - bLo;
+  const maxD = Math.ceil((n + m) / 2);
+  const offset = maxD;
+  const length = 2 * maxD + 2;
+  const v1 = new Int32Array(length).fill(-1);
+  const v2 = new Int32Array(length).fill(-1);
+  v1[offset + 1] = 0;
+  v2[offset + 1] = 0;
+  const delta = n - m;
+  const front = delta % 2 !== 0;
+  let k1start = 0; let k1end = 0; let k2start = 0; let k2end = 0;
+  for (let d = 0; d < maxD; d++) {
+    for (let k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+      const k1o = offset + k1;
+      let x1 = k1 === -d || (k1 !== d && v1[k1o - 1] < v1[k1o + 1]) ? v1[k1o + 1] : v1[k1o - 1] + 1;
+      let y1 = x1 - k1;
+      while (x1 < n && y1 < m && a[aLo + x1] === b[bLo + y1]) { x1++; y1++; }
+      v1[k1o] = x1;
+      if (x1 > n) k1end += 2;
+      else if (y1 > m) k1start += 2;
+      else if (front) {
+        const k2o = offset + delta - k1;
+        if (k2o >= 0 && k2o < length && v2[k2o] !== -1 && x1 >= n - v2[k2o]) return [x1, y1];
+      }
+    }
+    for (let k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+      const k2o = offset + k2;
+      let x2 = k2 === -d || (k2 !== d && v2[k2o - 1] < v2[k2o + 1]) ? v2[k2o + 1] : v2[k2o - 1] + 1;
+      let y2 = x2 - k2;
+      while (x2 < n && y2 < m && a[aHi - x2 - 1] === b[bHi - y2 - 1]) { x2++; y2++; }
+      v2[k2o] = x2;
+      if (x2 > n) k2end += 2;
+      else if (y2 > m) k2start += 2;
+      else if (!front) {
+        const k1o = offset + delta - k2;
+        if (k1o >= 0 && k1o < length && v1[k1o] !== -1) {
+          const x1 = v1[k1o];
+          const y1 = offset + x1 - k1o;
+          if (x1 >= n - x2) return [x1, y1];
+        }
+      }
+    }
+  }
+  return null;
+}
+
+// Appends the edit of a[aLo,aHi) into b[bLo,bHi) to `out` as triples
+// (kind 0 equal / 1 removed / 2 added, index in a or -1, index in b or -1).
+function diffRange(a, aLo, aHi, b, bLo, bHi, out, cells) {
+  while (aLo < aHi && bLo < bHi && a[aLo] === b[bLo]) { out.push(0, aLo, bLo); aLo++; bLo++; }
+  const tail = [];
+  while (aLo < aHi && bLo < bHi && a[aHi - 1] === b[bHi - 1]) { aHi--; bHi--; tail.push(aHi, bHi); }
+  if (aLo === aHi) for (let j = bLo; j < bHi; j++) out.push(2, -1, j);
+  else if (bLo === bHi) for (let i = aLo; i < aHi; i++) out.push(1, i, -1);
+  else if ((aHi - aLo + 1) * (bHi - bLo + 1) <= cells) tableDiff(a, aLo, aHi, b, bLo, bHi, out);
+  else {
+    const split = middleSnake(a, aLo, aHi, b, bLo, bHi);
+    if (split) {
+      diffRange(a, aLo, aLo + split[0], b, bLo, bLo + split[1], out, cells);
+      diffRange(a, aLo + split[0], aHi, b, bLo + split[1], bHi, out, cells);
+    } else {
+      for (let i = aLo; i < aHi; i++) out.push(1, i, -1);
+      for (let j = bLo; j < bHi; j++) out.push(2, -1, j);
+    }
+  }
+  for (let k = tail.length - 2; k >= 0; k -= 2) out.push(0, tail[k], tail[k + 1]);
+}
+
+// The edit of the lines `a` into the lines `b` as flat triples (see diffRange);
+// `tableCells` bounds the gaps aligned with the full table.
+export function diffOps(a, b, tableCells = TABLE_CELLS) {
+  const ids = new Map();
+  const idOf = (line) => {
+    let id = ids.get(line);
+    if (id === undefined) { id = ids.size; ids.set(line, id); }
+    return id;
+  };
+  const ia = Int32Array.from(a, idOf);
+  const ib = Int32Array.from(b, idOf);
+  const out = [];
+  diffRange(ia, 0, ia.length, ib, 0, ib.length, out, tableCells);
+  return out;
+}
+
+const KINDS = ['equal', 'removed', 'added'];
+
+// The edit of the lines `a` into the lines `b`, lines compared exactly, as
+// entries { type, lineA, lineB, text } from the first line to the last
+// (numbers 1-based, null where the line is on one side only).
+export function diffLines(a, b) {
+  const ops = diffOps(a, b);
+  const entries = [];
+  for (let k = 0; k < ops.length; k += 3) {
+    const [kind, i, j] = [ops[k], ops[k + 1], ops[k + 2]];
+    entries.push({
+      type: KINDS[kind],
+      lineA: i < 0 ? null : i + 1,
+      lineB: j < 0 ? null : j + 1,
+      text: i < 0 ? b[j] : a[i],
+    });
+  }
+  return entries;
+}

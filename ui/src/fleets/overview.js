@@ -1,0 +1,727 @@
+// The fleet view of one program: the comparison table in the centre, the
+// cards of the differences and the fleet control in the right panel, and
+// the actions that keep, fix, spread, put back, copy or ignore, with undo.
+import { h, fileText, replaceChildren } from '../dom.js';
+import { tr, countWithNoun } from '../i18n.js';
+import { ask } from '../dialogs.js';
+import { readSetting, writeSetting } from '../storage.js';
+import * as commands from '../commands.js';
+import { log } from '../log/log.js';
+import { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction, shortPath, toLineFeeds } from '../undo/index.js';
+import { splitComment, splitLines } from './lines.js';
+import { alignMachine, analyse, buildRows, cut, keptKey, nWord, rebuildText } from './compare-model.js';
+import { alignedOnModel, controlState, modelTakingMachine, spreadPlan } from './control-model.js';
+import { joinPath, lastComponent, normalizePath } from './entries.js';
+
+const KEPT_KEY = 'tornivex_kept_diffs';
+const SHOW_ALL_KEY = 'tornivex_compare_showAll';
+const IGNORES_KEY = 'tornivex_parc_ignores';
+const ROWS_PER_PAGE = 1500;
+
+const byId = (id) => document.getElementById(id);
+
+const view = {
+  program: null,         // relative path of the compared program
+  expanded: new Set(),   // first members of the groups shown one column each
+  tab: 'traiter',
+  drawing: 0,            // number of the latest drawing; older ones stop
+  current: null,         // what the latest finished drawing built
+  summary: null,
+  hooks: null,
+};
+
+// ----- Stored settings -----
+
+function readObject(key) {
+  try {
+    const value = JSON.parse(readSetting(key) ?? '{}');
+    return value && typeof value === 'object' && !Array.isArray(value) ? value : {};
+  } catch {
+    return {};
+  }
+}
+
+function storedList(key, fleetPath) {
+  const list = readObject(key)[fleetPath];
+  return Array.isArray(list) ? list.filter((x) => typeof x === 'string') : [];
+}
+
+function storeList(key, fleetPath, list) {
+  const all = readObject(key);
+  all[fleetPath] = list;
+  writeSetting(key, JSON.stringify(all));
+}
+
+const showAll = () => readSetting(SHOW_ALL_KEY) === 'true';
+
+// ----- Published summary -----
+
+export const resumeParc = () => view.summary;
+
+// Forgets the drawn fleet (another entry, or no fleet, is shown).
+export function resetOverview() {
+  view.drawing += 1;
+  view.current = null;
+  view.summary = null;
+}
+
+export function basculerGroupe(name) {
+  if (view.expanded.has(name)) view.expanded.delete(name);
+  else view.expanded.add(name);
+  redraw();
+}
+
+// ----- Loading -----
+
+// Reads the compared program on the reference and on every machine, aligns
+// them and draws. A newer call makes this one stop at its next step.
+export async function renderOverview(container, entry, hooks) {
+  const number = ++view.drawing;
+  view.hooks = hooks;
+  // Until this drawing ends, no action or redraw works on the previous rows.
+  view.current = null;
+  view.summary = null;
+  const scan = entry.subfolderScan;
+  const fleetPath = normalizePath(entry.path);
+  const modelFolder = joinPath(fleetPath, entry.modelSubfolder);
+  if (scan.model_tree.length === 0) {
+    view.current = null;
+    replaceChildren(container, h('div', { class: 'family-placeholder' }, tr('Aucun fichier dans le sous-dossier modèle.')));
+    return;
+  }
+  if (!scan.model_tree.some((f) => f.relative_path === view.program)) view.program = scan.model_tree[0].relative_path;
+  const program = view.program;
+  const machines = scan.variants.map((v) => ({ name: v.name, path: normalizePath(v.path), filePath: joinPath(v.path, program) }));
+  replaceChildren(container, h('div', { class: 'family-placeholder' }, tr('Chargement...')));
+  const modelPath = joinPath(modelFolder, program);
+  let modelText;
+  try {
+    modelText = await commands.readFile(modelPath);
+  } catch {
+    if (number !== view.drawing) return;
+    view.current = null;
+    replaceChildren(container, h('div', { class: 'family-placeholder family-error' }, tr('Erreur lecture fichier modèle')));
+    return;
+  }
+  if (number !== view.drawing) return;
+  const modelLines = splitLines(modelText);
+  let dialect = 'siemens840d';
+  try {
+    dialect = (await commands.detectDialect(modelText, modelPath)) === 'fanuc' ? 'fanuc' : 'siemens840d';
+  } catch { /* Siemens 840D by default */ }
+  const texts = [];
+  const aligns = [];
+  for (const machine of machines) {
+    let text = null;
+    try {
+      text = await commands.readFile(machine.filePath);
+    } catch { /* counted as without this program */ }
+    if (number !== view.drawing) return;
+    texts.push(text);
+    aligns.push(text === null ? null : alignMachine(modelLines, splitLines(text)));
+  }
+  const rows = buildRows(modelLines, aligns);
+  const withDiff = rows.filter((r) => r.hasDiff).length;
+  log(`Vue d'ensemble : ${program} — ${withDiff} ligne${withDiff > 1 ? 's' : ''} avec différences`, withDiff > 0 ? 'info' : 'success');
+  view.current = {
+    container, entry, scan, fleetPath, modelFolder, modelPath, program, machines, modelText, modelLines,
+    dialect, texts, aligns, rows, read: texts.map((t) => t !== null),
+  };
+  redraw();
+}
+
+// Draws the table and the panel again from the rows already built.
+function redraw() {
+  const c = view.current;
+  if (!c) return;
+  const kept = new Set(storedList(KEPT_KEY, c.fleetPath));
+  c.analysis = analyse({ rows: c.rows, machines: c.machines, read: c.read, kept, program: c.program, expanded: view.expanded });
+  c.control = controlState(c.rows, c.analysis, c.machines, c.read, storedList(IGNORES_KEY, c.fleetPath));
+  view.summary = c.analysis.summary;
+  window.dispatchEvent(new Event('tornivex:resume-parc'));
+  drawTable(c);
+  drawPanel(c);
+}
+
+// ----- The table -----
+
+// The words of `line`'s code not found in `reference`'s code are marked.
+function highlighted(line, reference, dialect, n) {
+  const words = new Set(splitComment(reference, dialect).code.trim().split(/\s+/));
+  const { code, commentaire } = splitComment(cut(line, n), dialect);
+  const parts = [];
+  code.trim().split(/\s+/).filter(Boolean).forEach((word, i) => {
+    if (i > 0) parts.push(' ');
+    parts.push(words.has(word) ? word : h('mark', {}, word));
+  });
+  if (commentaire) parts.push(dialect === 'fanuc' ? ` (${commentaire})` : ` ; ${commentaire}`);
+  return h('span', { class: 'mc-words' }, parts);
+}
+
+// "{n} gardé(s)".
+const kept = (n) => (n > 1 ? tr`${n} gardés` : tr`${n} gardé`);
+
+function columnChip(c, column) {
+  const runs = c.analysis.runs.get(column.machine);
+  const group = column.members.length > 1;
+  let text;
+  if (runs.ecarts > 0) {
+    const ecarts = countWithNoun(runs.ecarts, 'écart');
+    text = !group ? ecarts : runs.ecarts > 1 ? tr`${ecarts} communs` : tr`${ecarts} commun`;
+    if (runs.gardes > 0) text += ` · ${kept(runs.gardes)}`;
+  } else text = runs.gardes > 0 ? `✓ ${kept(runs.gardes)}` : tr('identique');
+  return h('span', { class: ['mc-chip', runs.ecarts > 0 && 'mc-chip-on'] }, text);
+}
+
+function headerCell(c, column) {
+  const names = column.members.map((v) => c.machines[v].name);
+  if (column.members.length > 1) {
+    return h('th', {
+      class: 'mc-col mc-group', title: tr`${names.join(' · ')} — identiques entre elles (commentaires mis à part). Clic : une colonne par machine.`,
+      onclick: () => basculerGroupe(names[0]),
+    }, h('div', {}, countWithNoun(names.length, 'machine')), fileText('div', { class: 'mc-members' }, names.join(' · ')), columnChip(c, column));
+  }
+  const groupFirst = column.groupFirst;
+  return h('th', {
+    class: 'mc-col', title: groupFirst !== null && groupFirst !== undefined ? tr('Clic : regrouper les machines identiques') : null,
+    onclick: groupFirst !== null && groupFirst !== undefined ? () => basculerGroupe(c.machines[groupFirst].name) : null,
+  }, fileText('div', {}, names[0]), columnChip(c, column));
+}
+
+function bodyCell(c, row, r, column, numbers) {
+  const v = column.machine;
+  const cell = row.variants[v];
+  const kind = row.kinds ? row.kinds[v] : null;
+  if (cell.none) return h('td', { class: 'mc-cell' });
+  if (kind === null) return h('td', { class: 'mc-cell mc-same' }, '·');
+  if (kind === 'kept') {
+    return h('td', { class: 'mc-cell mc-kept', title: tr('Écart gardé comme compensation de cette machine (onglet « Gardés » à droite)') },
+      fileText('span', {}, cut(cell.text, 30)), h('span', { class: 'mc-tag' }, tr('gardé')));
+  }
+  if (kind === 'comment') {
+    return h('td', { class: 'mc-cell mc-comment', title: tr('Commentaire différent : sans effet sur l\'usinage') },
+      fileText('span', {}, cut(cell.text, 34)), h('span', { class: 'mc-tag' }, tr('commentaire')));
+  }
+  const number = numbers.get(`${r}:${v}`);
+  const content = kind === 'modified'
+    ? highlighted(cell.text, row.modelText, c.dialect, 34)
+    : (cell.text.trim() === '' ? tr('(vide)') : cut(cell.text, 34));
+  return h('td', { class: `mc-cell mc-${kind}`, [FILE_ATTR]: true, title: cell.text },
+    number ? h('span', { class: `mc-num mc-num-${kind}` }, String(number)) : null, content);
+}
+
+const FILE_ATTR = 'data-i18n-non';
+
+function tableRow(c, row, r, numbers) {
+  const cells = c.analysis.columns.map((column) => bodyCell(c, row, r, column, numbers));
+  return h('tr', { class: row.hasDiff ? 'mc-diff' : null },
+    row.inserted ? h('td', { class: 'mc-n', title: tr('Ligne absente du modèle') }, '+') : h('td', { class: 'mc-n' }, String(row.lineNum)),
+    row.inserted ? h('td', { class: 'mc-model mc-absent-model' }, tr('absente du modèle')) : fileText('td', { class: 'mc-model' }, row.modelText),
+    cells);
+}
+
+// The rows drawn: with "Écarts seulement", runs of identical rows become "···";
+// inserted rows where no column's machine has a line are never drawn.
+function drawnRows(c) {
+  const { rows, analysis } = c;
+  const all = showAll();
+  const out = [];
+  let gap = false;
+  for (let r = 0; r < rows.length; r++) {
+    const row = rows[r];
+    if (row.inserted && analysis.columns.every((col) => row.variants[col.machine].none)) continue;
+    if (!all && !row.hasDiff) { gap = true; continue; }
+    if (gap) { out.push(-1); gap = false; }
+    out.push(r);
+  }
+  if (gap) out.push(-1);
+  return out;
+}
+
+function drawTable(c) {
+  const { analysis, machines, scan } = c;
+  const numbers = new Map(analysis.numbered.map((d) => [`${d.r}:${d.v}`, d.num]));
+  const select = h('select', {
+    id: 'mass-compare-file-select',
+    onchange: (event) => {
+      view.program = event.target.value;
+      const entry = view.current?.entry;
+      if (entry) renderOverview(c.container, entry, view.hooks);
+    },
+  }, scan.model_tree.map((f) => fileText('option', { value: f.relative_path, selected: f.relative_path === c.program }, f.relative_path)));
+  const toggle = h('label', { class: 'mc-switch', title: tr('Masquer les lignes identiques') },
+    h('input', {
+      type: 'checkbox', id: 'mass-compare-diff-only', checked: !showAll(),
+      onchange: (event) => { writeSetting(SHOW_ALL_KEY, event.target.checked ? 'false' : 'true'); redraw(); },
+    }), ` ${tr('Écarts seulement')}`);
+  const { counts } = analysis;
+  const parts = [tr`${countWithNoun(analysis.numbered.length, 'écart')} avec le modèle`];
+  const lines = (n) => countWithNoun(n, 'ligne');
+  if (counts.modified) parts.push(counts.modified > 1 ? tr`${lines(counts.modified)} modifiées` : tr`${lines(counts.modified)} modifiée`);
+  if (counts.added) parts.push(`+${counts.added > 1 ? tr`${lines(counts.added)} ajoutées` : tr`${lines(counts.added)} ajoutée`}`);
+  if (counts.absent) parts.push(`−${counts.absent > 1 ? tr`${lines(counts.absent)} absentes` : tr`${lines(counts.absent)} absente`}`);
+  if (counts.comments) {
+    const comments = countWithNoun(counts.comments, 'commentaire');
+    parts.push(counts.comments > 1 ? tr`${comments} ignorés` : tr`${comments} ignoré`);
+  }
+  if (counts.kept) {
+    const ecarts = countWithNoun(counts.kept, 'écart');
+    parts.push(`✓ ${counts.kept > 1 ? tr`${ecarts} gardés comme compensation` : tr`${ecarts} gardé comme compensation`}`);
+  }
+  if (analysis.columns.length < analysis.taken.length) {
+    parts.push(tr`${countWithNoun(analysis.columns.length, 'colonne')} pour ${countWithNoun(analysis.taken.length, 'machine')} (identiques regroupées)`);
+  }
+  const unread = machines.length - analysis.taken.length;
+  if (unread > 0) parts.push(tr`${countWithNoun(unread, 'machine')} sans ce programme`);
+  const summaryLine = h('div', { class: 'mc-summary' }, parts.map((p) => h('span', { class: 'mc-summary-part' }, p)),
+    h('span', { class: 'mc-legend' }, h('span', { class: 'mc-modified' }, tr('Modifié')), h('span', { class: 'mc-added' }, tr('Ajouté')),
+      h('span', { class: 'mc-absent' }, tr('Absent'))));
+
+  const order = drawnRows(c);
+  const body = h('tbody', { [FILE_ATTR]: true });
+  const width = analysis.columns.length + 2;
+  let next = 0;
+  const more = h('tr', { class: 'mc-more' }, h('td', { colspan: width }, '…'));
+  // Long tables are drawn a page of rows at a time as they scroll into view.
+  const appendPage = () => {
+    const end = Math.min(order.length, next + ROWS_PER_PAGE);
+    const fragment = document.createDocumentFragment();
+    for (; next < end; next++) {
+      const r = order[next];
+      fragment.append(r < 0 ? h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···')) : tableRow(c, c.rows[r], r, numbers));
+    }
+    more.remove();
+    body.append(fragment);
+    if (next < order.length) body.append(more);
+  };
+  appendPage();
+  const table = h('table', { class: 'mass-compare-table' },
+    h('thead', {}, h('tr', {}, h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
+      analysis.columns.map((col) => headerCell(c, col)))),
+    body);
+  const scroller = h('div', { class: 'mc-scroll' }, table);
+  if (next < order.length) {
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((e) => e.isIntersecting)) {
+        appendPage();
+        if (next >= order.length) observer.disconnect();
+      }
+    }, { root: scroller });
+    observer.observe(more);
+  }
+  replaceChildren(c.container, h('div', { class: 'mc-toolbar' }, select, toggle), summaryLine, scroller);
+}
+
+// ----- The right panel -----
+
+const whoOf = (c, d) => (d.membres.length > 1 ? countWithNoun(d.membres.length, 'machine') : c.machines[d.v].name);
+const whomOf = (c, d) => (d.membres.length > 1 ? tr`les ${countWithNoun(d.membres.length, 'machine')}` : c.machines[d.v].name);
+
+function placeOf(c, d) {
+  const row = c.rows[d.r];
+  if (row.inserted) {
+    const before = c.rows.find((x) => !x.inserted && x.lineNum === row.lineNum - 1);
+    if (!before) return tr('après le début');
+    return tr`après ${nWord(before.modelText) ?? tr('la ligne')} · ligne ${before.lineNum}`;
+  }
+  const word = nWord(row.modelText) ?? nWord(row.variants[d.v].text) ?? '';
+  return tr`${word} · ligne ${row.lineNum}`;
+}
+
+function machineComment(c, d) {
+  for (const r of d.rows) {
+    const cell = c.rows[r].variants[d.v];
+    if (cell.absent || cell.none) continue;
+    const { commentaire } = splitComment(cell.text, c.dialect);
+    if (commentaire) return commentaire;
+  }
+  return null;
+}
+
+function actionButton(label, title, onclick, primary = false) {
+  return h('button', { type: 'button', class: ['pc-btn', primary && 'pc-prim'], title, onclick: (event) => guard(event.currentTarget, onclick) }, label);
+}
+
+// A button runs its action once at a time: a second click meanwhile is ignored.
+async function guard(button, work) {
+  if (button.dataset.busy) return;
+  button.dataset.busy = '1';
+  try {
+    const status = await work();
+    if (status) button.title = status;
+  } finally {
+    delete button.dataset.busy;
+  }
+}
+
+function changesOf(c, d) {
+  const out = [];
+  const who = whoOf(c, d);
+  for (const r of d.rows) {
+    const row = c.rows[r];
+    if (!row.inserted) {
+      out.push(h('div', { class: 'pc-line' }, tr('Modèle : '),
+        d.kind === 'modified' ? highlighted(row.modelText, row.variants[d.v].text, c.dialect, 60) : fileText('span', {}, cut(row.modelText, 60))));
+    }
+  }
+  if (d.kind !== 'absent') {
+    for (const r of d.rows) {
+      const row = c.rows[r];
+      const cell = row.variants[d.v];
+      if (cell.absent || cell.none) continue;
+      out.push(h('div', { class: 'pc-line' }, fileText('span', {}, `${who} : `),
+        d.kind === 'modified' ? highlighted(cell.text, row.modelText, c.dialect, 60) : fileText('span', {}, `+ ${cell.text}`)));
+    }
+  }
+  return out;
+}
+
+function differenceCard(c, d, title) {
+  const n = d.rows.length;
+  const whom = whomOf(c, d);
+  const lines = countWithNoun(n, 'ligne');
+  const chip = d.kind === 'added' ? tr`${lines} en plus`
+    : d.kind === 'absent' ? (n > 1 ? tr`${lines} absentes sur ${whom}` : tr`${lines} absente sur ${whom}`)
+      : tr('différent du modèle');
+  const comment = machineComment(c, d);
+  const fixLabel = d.kind === 'added' ? tr`Retirer de ${whom}` : d.kind === 'absent' ? tr`Remettre sur ${whom}` : tr('Corriger comme le modèle');
+  return h('div', { class: `pc-card pc-${d.kind}`, dataset: { num: String(d.num) } },
+    h('div', { class: 'pc-head' }, h('span', { class: `mc-num mc-num-${d.kind}` }, String(d.num)),
+      title ? h('b', {}, title) : [fileText('b', {}, whoOf(c, d)), h('span', { class: 'mc-chip' }, chip)]),
+    h('div', { class: 'pc-place' }, placeOf(c, d)),
+    changesOf(c, d),
+    comment ? fileText('div', { class: 'pc-comment' }, tr`Commentaire de la machine : « ${comment} »`) : null,
+    d.membres.length > 1 ? fileText('div', { class: 'pc-members' }, tr`${d.membres.map((v) => c.machines[v].name).join(' · ')} — identiques entre elles`) : null,
+    h('div', { class: 'pc-actions' },
+      actionButton(tr`Garder sur ${whom}`, tr`L'écart est une compensation propre à ${whom} : il n'est plus compté (aucun fichier modifié)`,
+        () => runEcartAction('keep', d.r, d.v)),
+      actionButton(fixLabel, tr`Aligner ${whom} sur le modèle à cet endroit`, () => runEcartAction('fix', d.r, d.v), true),
+      actionButton(tr('Étendre à tout le parc'), tr`La version de ${whom} passe dans le modèle et les autres machines (sauf celles qui ont leur propre écart ici)`,
+        () => runEcartAction('spread', d.r, d.v))));
+}
+
+function codeWords(c, text) {
+  return splitComment(text, c.dialect).code.trim().split(/\s+/).filter(Boolean);
+}
+
+function alertCard(c, alert, index) {
+  const ref = lastComponent(c.modelFolder) || tr('modèle');
+  const first = alert.machines[0];
+  const n = alert.machines.length;
+  const r = alert.rows.length;
+  const who = tr`${n} machines sur ${alert.total}`;
+  const firstRow = c.rows[alert.rows[0]];
+  const badge = c.analysis.numbered.find((d) => alert.machines.includes(d.v) && d.rows.every((x) => alert.rows.includes(x)));
+  let text;
+  let lines = [];
+  let buttons;
+  if (firstRow.inserted) {
+    const before = c.rows.find((x) => !x.inserted && x.lineNum === firstRow.lineNum - 1);
+    const count = countWithNoun(r, 'ligne');
+    text = before
+      ? tr`${who} ont ${count} en plus après ${nWord(before.modelText) ?? tr`la ligne ${before.lineNum}`}, que le modèle ${ref} n'a pas :`
+      : tr`${who} ont ${count} en plus, que le modèle ${ref} n'a pas :`;
+    lines = alert.rows.map((x) => `+ ${c.rows[x].variants[first].text}`);
+    buttons = [tr('Ajouter au modèle'), tr`Retirer des ${n}`];
+  } else if (firstRow.variants[first].absent) {
+    text = r > 1 ? tr`${who} n'ont pas ces ${r} lignes du modèle ${ref} :` : tr`${who} n'ont pas la ligne du modèle ${ref} :`;
+    lines = alert.rows.map((x) => c.rows[x].modelText);
+    buttons = [tr('Retirer du modèle'), tr`Remettre sur les ${n}`];
+  } else {
+    const machineWords = codeWords(c, firstRow.variants[first].text);
+    const modelWords = codeWords(c, firstRow.modelText);
+    const plus = machineWords.filter((w) => !modelWords.includes(w)).join(' ');
+    const minus = modelWords.filter((w) => !machineWords.includes(w)).join(' ');
+    if (plus && minus && r === 1) {
+      const place = nWord(firstRow.modelText) ?? tr`ligne ${firstRow.lineNum}`;
+      text = tr`${who} ont ${plus} en ${place}, le modèle ${ref} a ${minus}.`;
+      buttons = [tr`Mettre le modèle à ${plus}`, tr`Remettre les ${n} à ${minus}`];
+    } else {
+      text = tr`${who} ont une autre version que le modèle ${ref} :`;
+      lines = alert.rows.map((x) => c.rows[x].variants[first].text);
+      buttons = [tr('Mettre la version des machines dans le modèle'), tr`Remettre les ${n} comme le modèle`];
+    }
+  }
+  return h('div', { class: 'pc-card pc-alert' },
+    h('div', { class: 'pc-head' }, h('span', { class: 'mc-num' }, badge ? String(badge.num) : '•'), h('b', {}, tr('Le modèle est peut-être en retard'))),
+    fileText('div', { class: 'pc-members' }, alert.machines.map((v) => c.machines[v].name).join(' · ')),
+    fileText('div', { class: 'pc-text' }, text),
+    lines.map((line) => fileText('div', { class: 'pc-line mono' }, line)),
+    h('div', { class: 'pc-actions' },
+      actionButton(buttons[0], null, () => runControle('modele', index), true),
+      actionButton(buttons[1], null, () => runControle('remettre', index))));
+}
+
+function isolatedTitle(c, d) {
+  const name = c.machines[d.v].name;
+  const r = d.rows.length;
+  if (d.kind === 'added') return tr`Seule ${name} a ${countWithNoun(r, 'ligne')} en plus`;
+  if (d.kind === 'absent') return r > 1 ? tr`Seule ${name} n'a pas ${r} lignes du modèle` : tr`Seule ${name} n'a pas une ligne du modèle`;
+  return tr`Seule ${name} diffère du modèle ici`;
+}
+
+function controlSection(c) {
+  const { control } = c;
+  const prog = lastComponent(c.program) || tr('le programme');
+  const cards = [
+    ...control.alerts.map((alert, i) => alertCard(c, alert, i)),
+    ...control.isolated.map((d) => differenceCard(c, d, isolatedTitle(c, d))),
+    ...control.manquantes.map((v) => {
+      const name = c.machines[v].name;
+      return h('div', { class: 'pc-card pc-absent' },
+        h('div', { class: 'pc-head' }, h('span', { class: 'mc-num' }, '!'), fileText('b', {}, tr`${name} n'a pas le programme`)),
+        fileText('div', { class: 'pc-text' }, tr`${prog} est absent du dossier ${name}.`),
+        h('div', { class: 'pc-actions' },
+          actionButton(tr`Copier le programme du modèle dans ${name}`, null, () => runControle('copier', v), true),
+          actionButton(tr`Ignorer ${name}`, null, () => runControle('ignorer', v))));
+    }),
+  ];
+  const k = control.ignorees.length;
+  const ignored = k > 0
+    ? h('div', { class: 'pc-ignored' },
+      fileText('span', {}, k > 1
+        ? tr`${countWithNoun(k, 'machine')} sans ce programme, ignorées : ${control.ignorees.map((v) => c.machines[v].name).join(', ')}`
+        : tr`${countWithNoun(k, 'machine')} sans ce programme, ignorée : ${control.ignorees.map((v) => c.machines[v].name).join(', ')}`),
+      ' · ',
+      h('a', { href: '#', onclick: (event) => { event.preventDefault(); runControle('designorer', -1); } }, tr('ne plus ignorer')))
+    : null;
+  if (cards.length === 0) return ignored;
+  return h('div', { class: 'pc-control' }, h('div', { class: 'pc-title' }, tr('Contrôle du parc')), cards, ignored);
+}
+
+function undoBar() {
+  const last = derniereAction();
+  if (!last) return null;
+  return h('div', { class: 'pc-undo' },
+    `↶ ${tr('Dernière action :')} `, fileText('b', {}, last.libelle), ` (${countWithNoun(last.n, 'fichier')})`,
+    actionButton(tr('Annuler'), null, undoLast));
+}
+
+function keptCards(c) {
+  const out = [];
+  const { kindAt } = c.analysis;
+  for (const r of c.analysis.diffRows) {
+    for (const v of c.analysis.taken) {
+      if (kindAt(r, v) !== 'kept' || kindAt(r - 1, v) === 'kept') continue;
+      const row = c.rows[r];
+      const cell = row.variants[v];
+      const name = c.machines[v].name;
+      const word = nWord(cell.text) ?? nWord(row.modelText) ?? '';
+      out.push(h('div', { class: 'pc-card pc-kept' },
+        h('div', { class: 'pc-head' }, fileText('b', {}, name), h('span', { class: 'mc-chip' }, tr('gardé'))),
+        h('div', { class: 'pc-place' }, tr`${word} · ligne ${row.lineNum}`),
+        h('div', { class: 'pc-line' }, tr('Modèle : '), fileText('span', {}, row.inserted ? tr('(absente)') : row.modelText)),
+        h('div', { class: 'pc-line' }, fileText('span', {}, `${name} : ${cell.text}`)),
+        h('div', { class: 'pc-actions' }, actionButton(tr('Ne plus garder'), null, () => {
+          const key = keptKey(c.program, name, row, cell);
+          storeList(KEPT_KEY, c.fleetPath, storedList(KEPT_KEY, c.fleetPath).filter((k) => k !== key));
+          redraw();
+        }))));
+    }
+  }
+  return out;
+}
+
+function drawPanel(c) {
+  const panel = byId('parc-cartes');
+  const alerts = c.control.alerts.length + c.control.isolated.length + c.control.manquantes.length;
+  byId('parc-n-traiter').textContent = String(c.control.cards.length + alerts);
+  byId('parc-n-gardes').textContent = String(c.analysis.counts.kept);
+  for (const tab of document.querySelectorAll('.parc-tab')) tab.classList.toggle('active', (tab.dataset.t || 'traiter') === view.tab);
+  document.getElementById('family-panel-right').classList.toggle('verifier', view.tab === 'verifier');
+  if (view.tab === 'verifier') { panel.replaceChildren(); return; }
+  if (view.tab === 'gardes') {
+    const cards = keptCards(c);
+    replaceChildren(panel, undoBar(), cards.length ? cards : h('div', { class: 'pc-empty' }, tr('Aucun écart gardé.')));
+    return;
+  }
+  replaceChildren(panel, undoBar(), controlSection(c),
+    c.control.cards.length === 0 && alerts === 0 ? h('div', { class: 'pc-empty' }, tr('Aucun écart à traiter : le parc est aligné sur le modèle.')) : null,
+    c.control.cards.map((d) => differenceCard(c, d)),
+    h('p', { class: 'pc-note' }, tr('Les alertes du contrôle se calculent en comptant les machines : une valeur partagée par la majorité désigne le modèle comme suspect ; une valeur portée par une seule machine est signalée comme isolée. Chaque action montre la liste des fichiers avant d\'écrire, et peut être annulée. Les anciennes versions restent dans « Versions précédentes ».')));
+}
+
+let tabsWired = false;
+
+export function cablerOngletsParc() {
+  if (tabsWired) return;
+  tabsWired = true;
+  for (const tab of document.querySelectorAll('.parc-tab')) {
+    tab.addEventListener('click', () => {
+      view.tab = tab.dataset.t || 'traiter';
+      if (view.current) drawPanel(view.current);
+      else for (const other of document.querySelectorAll('.parc-tab')) other.classList.toggle('active', other === tab);
+    });
+  }
+}
+
+// ----- Actions -----
+
+const plural = (n, word) => `${n} ${word}${n > 1 ? 's' : ''}`;
+
+// The list of files before a write, unless the skip flag is set.
+function confirmWrite(text, paths) {
+  if (window.__tornivexSkipConfirm) return Promise.resolve(true);
+  const list = paths.map((p) => `• ${shortPath(p)}`).join('\n');
+  return ask(`${text}\n\nFichiers modifiés :\n${list}`, { title: 'Tornivex — confirmer', kind: 'warning' });
+}
+
+// Whether machine v's text rebuilt from its alignment is the text read.
+function faithful(c, v) {
+  if (rebuildText(c.aligns[v]) === toLineFeeds(c.texts[v])) return true;
+  log(`Action annulée : reconstruction non fidèle de ${c.machines[v].name}`, 'error');
+  return false;
+}
+
+// The texts each target held when the table was drawn, checked against the
+// disk just before writing: a file changed since is never overwritten.
+async function staleTarget(writes) {
+  for (const { path, read } of writes) {
+    let now;
+    try {
+      now = await commands.readFile(path);
+    } catch {
+      return path;
+    }
+    if (now !== read) return path;
+  }
+  return null;
+}
+
+async function writeWithUndo(c, label, writes, done, extra = '') {
+  const stale = await staleTarget(writes);
+  if (stale) {
+    const text = `${shortPath(stale)} : modifié depuis la lecture — relisez les dossiers`;
+    log(text, 'error');
+    return `refusé : ${text}`;
+  }
+  const result = await ecrireAnnulable(label, writes.map(({ path, content }) => ({ path, content })));
+  for (const { path } of writes.slice(0, result.ok)) view.hooks?.onWrite(path);
+  const n = writes.length;
+  let status;
+  if (result.erreur) {
+    log(`${label} interrompu après ${plural(result.ok, 'fichier')} : ${result.erreur}. Les fichiers déjà écrits peuvent être annulés.`, 'error');
+    status = `interrompu : ${result.erreur}`;
+  } else {
+    log(`${done} : ${plural(n, 'fichier')} réécrit${n > 1 ? 's' : ''}`, 'success');
+    status = `écrit : ${plural(n, 'fichier')}${extra}`;
+  }
+  await view.hooks?.rescan();
+  return status;
+}
+
+const machineWrite = (c, v, content) => ({ path: c.machines[v].filePath, content, read: c.texts[v] });
+const modelWrite = (c, content) => ({ path: c.modelPath, content, read: c.modelText });
+
+// keep, fix or spread the numbered difference at first row `row` of machine `machine`.
+export async function runEcartAction(act, row, machine) {
+  const c = view.current;
+  if (!c || !c.analysis) return 'rien à faire';
+  const d = c.analysis.numbered.find((x) => x.r === row && x.v === machine);
+  if (!d) return 'écart introuvable';
+  const who = d.membres.length > 1 ? d.membres.map((v) => c.machines[v].name).join(', ') : c.machines[d.v].name;
+  if (act === 'keep') {
+    const kept = storedList(KEPT_KEY, c.fleetPath);
+    for (const v of d.membres) {
+      for (const r of d.rows) {
+        const key = keptKey(c.program, c.machines[v].name, c.rows[r], c.rows[r].variants[v]);
+        if (!kept.includes(key)) kept.push(key);
+      }
+    }
+    storeList(KEPT_KEY, c.fleetPath, kept);
+    log(`Écart gardé comme compensation : ${who}`, 'success');
+    redraw();
+    return 'gardé';
+  }
+  if (act === 'fix') {
+    if (!d.membres.every((v) => faithful(c, v))) return 'refusé : reconstruction non fidèle';
+    const writes = d.membres.map((v) => machineWrite(c, v, alignedOnModel(c.rows, c.aligns[v], d.rows)));
+    const label = d.membres.length > 1 ? `Corriger ${d.membres.length} machines` : `Corriger ${c.machines[d.v].name}`;
+    if (!(await confirmWrite(`Corriger l'écart de ${who} : aligner sur le modèle.`, writes.map((w) => w.path)))) return 'annulé';
+    return writeWithUndo(c, label, writes, 'Corrigé');
+  }
+  if (act === 'spread') {
+    let left = 0;
+    const others = [];
+    for (const v of c.analysis.taken) {
+      if (d.membres.includes(v)) continue;
+      if (faithful(c, v)) others.push({ v, alignment: c.aligns[v] });
+      else left += 1;
+    }
+    const plan = spreadPlan(c.rows, c.modelLines, d.rows, d.v, others);
+    left += plan.left;
+    const writes = plan.texts.map(({ v, text }) => (v < 0 ? modelWrite(c, text) : machineWrite(c, v, text)));
+    if (writes.length === 0) return 'rien à écrire';
+    const note = left > 0 ? `\n(${plural(left, 'ligne')} laissée${left > 1 ? 's' : ''} sur les machines qui ont leur propre écart.)` : '';
+    if (!(await confirmWrite(`Étendre la version de ${who} au modèle et au parc.${note}`, writes.map((w) => w.path)))) return 'annulé';
+    const extra = left > 0 ? `, ${plural(left, 'ligne')} laissée${left > 1 ? 's' : ''}` : '';
+    return writeWithUndo(c, `Étendre ${c.machines[d.v].name} au parc`, writes, 'Étendu au parc', extra);
+  }
+  return 'rien à faire';
+}
+
+// The actions of the fleet control's alerts and missing machines.
+export async function runControle(ctl, index) {
+  const c = view.current;
+  if (!c || !c.control) return 'rien à faire';
+  if (ctl === 'modele' || ctl === 'remettre') {
+    const alert = c.control.alerts[index];
+    if (!alert) return 'alerte introuvable';
+    const n = alert.machines.length;
+    let writes;
+    let text;
+    let label;
+    if (ctl === 'modele') {
+      writes = [modelWrite(c, modelTakingMachine(c.rows, c.modelLines, alert.rows, alert.machines[0]))];
+      text = `Mettre dans le modèle la version de ${n} machine${n > 1 ? 's' : ''} (seul le fichier du modèle change).`;
+      label = 'Mettre le modèle à jour';
+    } else {
+      if (!alert.machines.every((v) => faithful(c, v))) return 'refusé : reconstruction non fidèle';
+      writes = alert.machines.map((v) => machineWrite(c, v, alignedOnModel(c.rows, c.aligns[v], alert.rows)));
+      text = `Remettre ${n} machine${n > 1 ? 's' : ''} comme le modèle à cet endroit.`;
+      label = `Remettre ${n} machine${n > 1 ? 's' : ''} comme le modèle`;
+    }
+    if (!(await confirmWrite(text, writes.map((w) => w.path)))) return 'annulé';
+    return writeWithUndo(c, label, writes, label);
+  }
+  if (ctl === 'copier') {
+    const machine = c.machines[index];
+    if (!machine) return 'rien à faire';
+    if (!(await confirmWrite(`Copier le programme du modèle dans ${machine.name} (copie à l'identique, rien n'est écrasé).`, [machine.filePath]))) return 'annulé';
+    const result = await copierAnnulable(`Copier le programme dans ${machine.name}`, [{ source: c.modelPath, cible: machine.filePath }]);
+    if (result.ok > 0) view.hooks?.onWrite(machine.filePath);
+    if (result.erreur) log(`Copie impossible : ${result.erreur}`, 'error');
+    else log(`Programme copié du modèle dans ${machine.name}`, 'success');
+    await view.hooks?.rescan();
+    return result.erreur ? `refusé : ${result.erreur}` : 'copié';
+  }
+  if (ctl === 'ignorer') {
+    const machine = c.machines[index];
+    if (!machine) return 'rien à faire';
+    const ignored = storedList(IGNORES_KEY, c.fleetPath);
+    if (!ignored.includes(machine.name)) ignored.push(machine.name);
+    storeList(IGNORES_KEY, c.fleetPath, ignored);
+    redraw();
+    return 'ignorée';
+  }
+  if (ctl === 'designorer') {
+    storeList(IGNORES_KEY, c.fleetPath, []);
+    redraw();
+    return 'plus ignorée';
+  }
+  return 'rien à faire';
+}
+
+async function undoLast() {
+  const last = derniereAction();
+  if (!last) return 'rien à annuler';
+  if (!window.__tornivexSkipConfirm) {
+    const start = last.n > 1 ? `Les ${last.n} fichiers réécrits reprennent leur` : 'Le fichier réécrit reprend sa';
+    const yes = await commands.confirmDialog(`Annuler « ${last.libelle} » ?\n${start} version d'avant.`, 'Annuler la dernière action');
+    if (!yes) return 'annulé';
+  }
+  const summary = await annulerDerniereAction();
+  await view.hooks?.rescan();
+  return summary;
+}
+

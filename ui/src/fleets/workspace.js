@@ -1,0 +1,500 @@
+// The fleets and families workspace: the list of fleets and part families,
+// the chosen one's scan, its machine list, views and tool bar. Loaded on the
+// first opening; the views it hosts are modules of this folder.
+import { h, fileText, replaceChildren } from '../dom.js';
+import { appState } from '../store.js';
+import { tr, countWithNoun } from '../i18n.js';
+import { ask, message } from '../dialogs.js';
+import { readSetting, writeSetting } from '../storage.js';
+import { hasAction, runAction } from '../actions.js';
+import { callService, hasService } from '../services.js';
+import * as commands from '../commands.js';
+import { showToast } from '../notices/toast.js';
+import { log } from '../log/log.js';
+import {
+  FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, lastComponent, newEntry, normalizePath,
+  parseFamilies, serializeFamilies, joinPath,
+} from './entries.js';
+import { renderSubfolderFileList } from './machine-list.js';
+import { renderOverview, resumeParc, cablerOngletsParc, resetOverview } from './overview.js';
+import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
+import * as familyEditor from './editor.js';
+
+const byId = (id) => document.getElementById(id);
+
+const state = {
+  list: [],
+  activeId: null,
+  openFile: null,
+  view: 'editor',
+  filter: '',
+  written: new Set(),
+  wired: false,
+  welcomeFilled: false,
+  scans: new Map(), // entry id → number of its latest scan, so an older answer is dropped
+};
+
+export const getActiveFamily = () => state.list.find((e) => e.id === state.activeId) ?? null;
+
+export function trackWrittenFile(path) {
+  state.written.add(path);
+}
+
+function status(text) {
+  byId('family-status-info').textContent = text;
+}
+
+// ----- Storage -----
+
+function loadFamilies() {
+  const parsed = parseFamilies(readSetting(FAMILIES_KEY));
+  if (!parsed) return;
+  if (parsed.notAList) {
+    log('Liste des parcs illisible : la valeur enregistrée n\'est pas une liste', 'error');
+    return;
+  }
+  if (parsed.dropped > 0) log(`Liste des parcs : ${parsed.dropped} entrée(s) sans id ou sans dossier ignorée(s)`, 'error');
+  state.list = parsed.entries;
+}
+
+function saveFamilies() {
+  writeSetting(FAMILIES_KEY, serializeFamilies(state.list));
+}
+
+// ----- Opening and closing -----
+
+export async function openFamilyEnvironment() {
+  const unsavedTabs = appState.tabs.filter((t) => t.modified).length;
+  if (unsavedTabs > 0) {
+    const save = await ask(`${countWithNoun(unsavedTabs, 'onglet')} avec des modifications non enregistrées.\nSauvegarder avant de passer à l'environnement Famille ?`,
+      { title: 'Modifications non sauvegardées', kind: 'warning' });
+    if (save && hasAction('file.saveAll')) await runAction('file.saveAll');
+  }
+  loadFamilies();
+  byId('workspace-editor').classList.add('hidden');
+  byId('workspace-family').classList.remove('hidden');
+  log('Environnement Famille ouvert', 'info');
+  state.written.clear();
+  state.openFile = null;
+  if (!state.wired) wireControls();
+  state.wired = true;
+  switchView('editor');
+  refreshFamilyView();
+  familyEditor.clearEditor();
+  const active = getActiveFamily();
+  if (!active) {
+    status(tr('Sélectionnez ou ajoutez une famille'));
+    return;
+  }
+  status(tr('Rescan en cours…'));
+  setupToolbar();
+  await rescanFamily(active);
+  if (active.mode === 'subfolder' && getActiveFamily() === active) {
+    setupToolbar();
+    switchView('compare');
+  }
+}
+
+export async function closeFamilyEnvironment() {
+  if (!(await familyEditor.leaveEditor())) return false;
+  familyEditor.clearEditor();
+  byId('workspace-family').classList.add('hidden');
+  byId('workspace-editor').classList.remove('hidden');
+  // Tabs showing a file this workspace wrote check it against the disk again.
+  const wrote = appState.tabs.some((tab) => tab.filePath && state.written.has(tab.filePath));
+  state.written.clear();
+  if (wrote && hasService('checkAllOpenFiles')) await callService('checkAllOpenFiles');
+  return true;
+}
+
+// ----- The list -----
+
+function itemCount(entry) {
+  if (entry.mode === 'subfolder') return entry.subfolderScan ? countWithNoun(entry.subfolderScan.total_variants + 1, 'machine') : '…';
+  return entry.scanResult ? countWithNoun(entry.scanResult.total_files, 'pièce') : '…';
+}
+
+function listItem(entry) {
+  const remove = h('button', {
+    type: 'button', class: 'family-item-remove', title: tr('Retirer de la liste (les fichiers ne sont pas supprimés)'),
+    onclick: (event) => { event.stopPropagation(); removeFamily(entry); },
+  }, '×');
+  const item = h('div', {
+    class: ['family-item', entry.id === state.activeId && 'active'], dataset: { id: entry.id },
+  },
+  h('span', { class: 'family-item-icon' }, entry.mode === 'subfolder' ? '🏭' : '⚙'),
+  fileText('span', { class: 'family-item-name', title: entry.path }, entry.name),
+  h('span', { class: 'family-item-count' }, itemCount(entry)),
+  remove);
+  wireDrag(item, entry);
+  return item;
+}
+
+function exampleItem(langage) {
+  return h('div', {
+    class: 'family-item family-example', dataset: { example: langage },
+    title: tr('Installé dans Documents/Tornivex/Exemples (jamais écrasé)'),
+    onclick: () => installExample(langage),
+  },
+  h('span', { class: 'family-item-icon' }, '🏭'),
+  h('span', { class: 'family-item-name' }, tr(langage === 'fanuc' ? NOM_EXEMPLE_FANUC : NOM_EXEMPLE)),
+  h('span', { class: 'family-item-count' }, tr('4 machines')));
+}
+
+function section(title, addTitle, kind, entries, emptyText) {
+  return [
+    h('div', { class: 'family-list-header' }, h('span', {}, title),
+      h('button', { type: 'button', class: 'family-list-add', title: addTitle, onclick: () => openAddWizard(kind) }, '+')),
+    entries.length ? entries.map(listItem) : h('div', { class: 'family-list-empty' }, emptyText),
+  ];
+}
+
+function renderFamilyList() {
+  const fleets = state.list.filter((e) => e.mode === 'subfolder');
+  const families = state.list.filter((e) => e.mode !== 'subfolder');
+  const present = new Set(state.list.map((e) => exampleOf(e.path)));
+  const examples = ['siemens840d', 'fanuc'].filter((l) => !present.has(l));
+  replaceChildren(byId('family-list'),
+    section(tr('Parcs machines'), tr('Ajouter un parc machines'), 'parc', fleets, tr('Aucun parc pour l\'instant')),
+    section(tr('Familles de pièces'), tr('Ajouter une famille de pièces'), 'pieces', families, tr('Aucune famille pour l\'instant')),
+    examples.length ? [h('div', { class: 'family-list-header' }, tr('Exemple fourni')), examples.map(exampleItem)] : null);
+  showWelcome();
+}
+
+// Drag to reorder: past 5 pixels a press becomes a drag; released over another
+// entry, the dragged one takes its place.
+function wireDrag(item, entry) {
+  item.addEventListener('mousedown', (down) => {
+    if (down.button !== 0 || down.target.closest('.family-item-remove')) return;
+    let dragging = false;
+    const move = (event) => {
+      if (!dragging && Math.abs(event.clientY - down.clientY) > 5) {
+        dragging = true;
+        item.classList.add('dragging');
+      }
+      if (!dragging) return;
+      for (const other of document.querySelectorAll('#family-list .drag-over')) other.classList.remove('drag-over');
+      const over = document.elementFromPoint(event.clientX, event.clientY)?.closest('.family-item[data-id]');
+      if (over && over !== item) over.classList.add('drag-over');
+    };
+    const up = (event) => {
+      document.removeEventListener('mousemove', move);
+      document.removeEventListener('mouseup', up, true);
+      if (!dragging) {
+        if (!event.target.closest('.family-item-remove')) selectFamily(entry);
+        return;
+      }
+      event.stopPropagation();
+      item.classList.remove('dragging');
+      const over = document.elementFromPoint(event.clientX, event.clientY)?.closest('.family-item[data-id]');
+      if (!over || over === item) { renderFamilyList(); return; }
+      const from = state.list.indexOf(entry);
+      const to = state.list.findIndex((e) => e.id === over.dataset.id);
+      state.list.splice(from, 1);
+      state.list.splice(to, 0, entry);
+      saveFamilies();
+      renderFamilyList();
+    };
+    document.addEventListener('mousemove', move);
+    document.addEventListener('mouseup', up, true);
+  });
+}
+
+async function removeFamily(entry) {
+  const yes = await ask(`Retirer la famille "${entry.name}" ?\n\nLes fichiers sur le disque ne seront pas supprimés.`,
+    { title: 'Retirer la famille', kind: 'warning' });
+  if (!yes) return;
+  if (entry.id === state.activeId && !(await familyEditor.leaveEditor())) return;
+  state.list = state.list.filter((e) => e !== entry);
+  if (entry.id === state.activeId) {
+    state.activeId = state.list[0]?.id ?? null;
+    state.openFile = null;
+    familyEditor.clearEditor();
+  }
+  saveFamilies();
+  refreshFamilyView();
+}
+
+// ----- Adding, selecting, examples -----
+
+export async function addFamily(request) {
+  const entry = newEntry(request, crypto.randomUUID());
+  if (entry.mode === 'flat' && request.modele) {
+    const modelPath = joinPath(request.chemin, request.modele);
+    try {
+      entry.modelSource = await commands.readFile(modelPath);
+      entry.modelFilePath = modelPath;
+    } catch { /* added without a model */ }
+  }
+  state.list.push(entry);
+  saveFamilies();
+  log(entry.mode === 'subfolder'
+    ? `Parc ajouté : ${entry.name} (modèle : ${request.modele ?? '—'})`
+    : `Famille ajoutée : ${entry.name} (programme modèle : ${request.modele ?? '—'})`, 'success');
+  await selectFamily(entry);
+}
+
+export async function selectFamily(entry) {
+  if (entry.id !== state.activeId && !(await familyEditor.leaveEditor())) return;
+  state.activeId = entry.id;
+  state.openFile = null;
+  renderFamilyList();
+  familyEditor.clearEditor();
+  if (entry.mode === 'subfolder') {
+    setupToolbar();
+    switchView('compare');
+    if (entry.subfolderScan) renderFileList();
+    else await scanFleet(entry);
+  } else {
+    setupToolbar();
+    switchView('editor');
+    renderFileList();
+    if (entry.modelFilePath && entry.modelSource !== null) await showInEditor(entry.modelFilePath, entry.modelSource);
+  }
+}
+
+async function installExample(langage = 'siemens840d') {
+  try {
+    const path = await commands.installerExemple(langage);
+    const known = state.list.find((e) => normalizePath(e.path) === normalizePath(path));
+    if (known) { await selectFamily(known); return; }
+    await addFamily({ type: 'parc', nom: langage === 'fanuc' ? NOM_EXEMPLE_FANUC : NOM_EXEMPLE, chemin: path, modele: 'M01' });
+  } catch (error) {
+    const text = `Exemple indisponible : ${error}`;
+    showToast(text, 'error');
+    log(text, 'error');
+  }
+}
+
+function openAddWizard(kind = 'parc') {
+  return ouvrirAssistantAjout(kind, state.list.map((e) => e.path), addFamily);
+}
+
+function showWelcome() {
+  const welcome = !getActiveFamily();
+  byId('family-main').classList.toggle('mode-accueil', welcome);
+  byId('family-accueil').hidden = !welcome;
+  if (!welcome || state.welcomeFilled) return;
+  state.welcomeFilled = true;
+  accueil(byId('family-accueil'), {
+    parc: () => openAddWizard('parc'),
+    pieces: () => openAddWizard('pieces'),
+    exemple: () => installExample('siemens840d'),
+    'exemple-fanuc': () => installExample('fanuc'),
+    dossier: () => ouvrirDansExplorateur(),
+  });
+}
+
+// ----- Scans -----
+
+function refreshFamilyView() {
+  renderFamilyList();
+  if (getActiveFamily()) renderFileList();
+  if (state.view === 'compare') drawCompare();
+}
+
+async function rescanFamily(entry = getActiveFamily()) {
+  if (!entry) return;
+  if (entry.mode === 'subfolder') await scanFleet(entry);
+}
+
+async function scanFleet(entry) {
+  if (!entry.modelSubfolder) {
+    status(tr('Sélectionnez un sous-dossier modèle'));
+    return;
+  }
+  status(tr('Scan sous-dossiers en cours…'));
+  const number = (state.scans.get(entry.id) ?? 0) + 1;
+  state.scans.set(entry.id, number);
+  let scan;
+  try {
+    scan = await commands.scanSubfolderFamily(entry.path, entry.modelSubfolder, entry.variablesByFile ?? {});
+  } catch (error) {
+    if (state.scans.get(entry.id) !== number) return;
+    log(`Erreur scan : ${error}`, 'error');
+    status(tr('Erreur scan sous-dossiers'));
+    return;
+  }
+  if (state.scans.get(entry.id) !== number) return;
+  entry.subfolderScan = scan;
+  if (getActiveFamily() !== entry) { renderFamilyList(); return; }
+  refreshFamilyView();
+  setupToolbar();
+  const machines = countWithNoun(scan.total_variants + 1, 'machine');
+  const programmes = countWithNoun(scan.total_model_files, 'programme');
+  status(tr`${entry.name} — ${machines}, ${programmes} par machine`);
+  log(`Parc ${entry.name} relu : ${machines}, ${programmes}`, 'success');
+}
+
+// ----- Tool bar and views -----
+
+const VIEW_LABELS = { compare: 'Écarts', editor: 'Programme' };
+
+function setupToolbar() {
+  const entry = getActiveFamily();
+  const fleet = entry?.mode === 'subfolder';
+  for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
+    const view = button.dataset.view;
+    // Stage of the workspace: fleets show their differences and programs.
+    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : view !== 'editor');
+    if (fleet && view in VIEW_LABELS) button.textContent = tr(VIEW_LABELS[view]);
+    if (!fleet && view === 'editor') button.textContent = tr('Programme modèle');
+  }
+  const right = byId('family-panel-right');
+  right.classList.toggle('mode-parc', fleet);
+  byId('parc-panel').hidden = !fleet;
+  if (fleet) cablerOngletsParc();
+  const wrap = byId('family-model-wrap');
+  wrap.hidden = !(fleet && entry.subfolderScan);
+  if (fleet && entry.subfolderScan) {
+    const names = [entry.subfolderScan.model_subfolder, ...entry.subfolderScan.variants.map((v) => v.name)]
+      .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+    replaceChildren(byId('family-model-select'),
+      names.map((name) => fileText('option', { value: name, selected: name === entry.modelSubfolder }, name)));
+  }
+}
+
+export function switchView(view) {
+  const entry = getActiveFamily();
+  if (view === 'table' && entry?.mode === 'subfolder') view = 'compare';
+  state.view = view;
+  byId('family-panel-right').classList.toggle('vue-comparer', view === 'compare');
+  for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
+    button.classList.toggle('active', button.dataset.view === view);
+  }
+  for (const name of ['editor', 'table', 'compare']) byId(`family-view-${name}`).classList.toggle('active', name === view);
+  if (view === 'compare') drawCompare();
+}
+
+function drawCompare() {
+  const entry = getActiveFamily();
+  const container = byId('family-compare-container');
+  if (entry?.mode === 'subfolder' && entry.subfolderScan && entry.modelSubfolder) {
+    renderOverview(container, entry, { onWrite: trackWrittenFile, rescan: () => rescanFamily(entry) });
+  } else {
+    resetOverview();
+    replaceChildren(container, h('div', { class: 'family-placeholder' },
+      h('div', {}, tr('Comparaison côte à côte')),
+      h('div', {}, tr('Cliquez sur un fichier dans l\'arborescence à gauche')),
+      h('div', {}, tr('pour le comparer au modèle.'))));
+  }
+}
+
+// ----- File list, statistics, opening a program -----
+
+function renderFileList() {
+  const entry = getActiveFamily();
+  if (!entry) return;
+  if (entry.mode === 'subfolder') {
+    renderSubfolderFileList(byId('family-file-list'), byId('family-file-list-header'), entry, state.openFile,
+      state.filter, (path) => openFamilyFile(path), (name) => changeReferenceMachine(entry, name));
+    renderFileStats();
+  } else {
+    byId('family-file-list-header').textContent = tr('Fichiers');
+    byId('family-file-list').replaceChildren();
+  }
+}
+
+function renderFileStats() {
+  const entry = getActiveFamily();
+  const scan = entry?.subfolderScan;
+  if (!scan) return;
+  const n = scan.variants.length + 1;
+  const summary = resumeParc();
+  const lines = [];
+  lines.push(summary
+    ? h('span', {}, tr('Programme comparé : '), fileText('b', {}, summary.fichier))
+    : tr`${countWithNoun(scan.total_model_files, 'programme')} par machine`);
+  const missing = scan.variants.filter((v) => v.missing.length > 0).length;
+  lines.push(missing > 0 ? tr`${countWithNoun(missing, 'machine')} sans tous les programmes`
+    : tr`Tous les programmes sont présents sur les ${n} machines.`);
+  const extra = scan.variants.filter((v) => v.extra.length > 0).length;
+  if (extra > 0) lines.push(tr`${countWithNoun(extra, 'machine')} avec des programmes en plus`);
+  if (scan.orphans.length > 0) lines.push(tr`${countWithNoun(scan.orphans.length, 'programme')} hors dossier machine`);
+  replaceChildren(byId('family-file-stats'), lines.map((line) => h('div', {}, line)));
+}
+
+async function openFamilyFile(path) {
+  let text;
+  try {
+    text = await commands.readFile(path);
+  } catch (error) {
+    showToast(String(error), 'error');
+    return;
+  }
+  if (!(await showInEditor(path, text))) return;
+  if (state.view !== 'editor') switchView('editor');
+}
+
+async function showInEditor(path, text) {
+  if (!(await familyEditor.leaveEditor())) return false;
+  state.openFile = path;
+  await familyEditor.createFamilyEditor(byId('family-editor-container'), text, getActiveFamily(), path);
+  renderFileList();
+  return true;
+}
+
+async function changeReferenceMachine(entry, name) {
+  entry.modelSubfolder = name;
+  saveFamilies();
+  await scanFleet(entry);
+}
+
+// ----- Controls -----
+
+const HELP = [
+  'Parc machines : le même programme sur plusieurs machines.',
+  'Écarts : garder (compensation), corriger ou étendre à tout le parc.',
+  '',
+  'Famille de pièces : des programmes jumeaux.',
+  'Programme modèle : sélectionnez une cote, puis « Marquer comme variable » (Ctrl+K).',
+  'Toutes les pièces : les valeurs de chaque pièce.',
+  'Changer une valeur : choisissez une variable à droite, tapez la nouvelle valeur ;',
+  'les pièces concernées s\'affichent avant d\'appliquer.',
+  '',
+  'Toute écriture montre la liste des fichiers et peut être annulée.',
+].join('\n');
+
+let filterTimer = null;
+const running = new Set();
+
+// Runs `work` unless the same work is still running: a second click is ignored.
+async function busy(name, work) {
+  if (running.has(name)) return;
+  running.add(name);
+  try {
+    await work();
+  } finally {
+    running.delete(name);
+  }
+}
+
+function wireControls() {
+  byId('family-model-select').addEventListener('change', (event) => {
+    const entry = getActiveFamily();
+    if (entry?.mode === 'subfolder' && event.target.value !== entry.modelSubfolder) {
+      changeReferenceMachine(entry, event.target.value);
+    }
+  });
+  byId('family-file-filter').addEventListener('input', (event) => {
+    clearTimeout(filterTimer);
+    filterTimer = setTimeout(() => {
+      state.filter = event.target.value;
+      renderFileList();
+    }, 150);
+  });
+  window.addEventListener('tornivex:resume-parc', () => {
+    if (getActiveFamily()?.mode === 'subfolder') renderFileList();
+  });
+  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily });
+}
+
+// The actions of the workspace's buttons, registered by the feature's install.
+export const actions = {
+  back: () => closeFamilyEnvironment(),
+  view: ({ target }) => switchView(target.dataset.view),
+  rescan: () => busy('rescan', () => rescanFamily()),
+  openFolder: () => ouvrirDansExplorateur(getActiveFamily()?.path),
+  help: () => message(HELP, { title: 'Parcs & familles — Aide', kind: 'info' }),
+};
+

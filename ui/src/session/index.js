@@ -1,0 +1,75 @@
+// The session in the page: the backup of the open tabs every 10 s and their
+// restore at the next start.
+import { appState, defineState, update } from '../store.js';
+import { readBackup, writeBackup, checkFile, readFile } from '../commands.js';
+import { readSetting } from '../storage.js';
+import { showToast } from '../notices/toast.js';
+import { activateTab, appendTab, checkAllOpenFiles, renderTabs, saveCurrentTabContent } from '../tabs/index.js';
+import { journal } from '../tabs/journal.js';
+import { toLineFeeds } from '../tabs/paths.js';
+import { tr } from '../i18n.js';
+import { SessionBackup } from './backup.js';
+import { backupSeconds, restoredModified, restoredTab, tabToActivate } from './restore.js';
+
+const CONFLICT_NOTICE_MS = 12000;
+const CHECK_AFTER_RESTORE_MS = 500;
+
+// Yields to the window until its next frame (or a moment, when hidden).
+const nextFrame = () => new Promise((resolve) => {
+  let done = false;
+  const go = () => { if (!done) { done = true; resolve(); } };
+  requestAnimationFrame(go);
+  setTimeout(go, 50);
+});
+
+defineState({ backupManager: new SessionBackup({ write: writeBackup, read: readBackup, pause: nextFrame }) });
+
+// The open tabs and their texts, the editor's text copied into the active tab first.
+export function collectSessionSnapshot() {
+  saveCurrentTabContent();
+  const tabs = appState.tabs.map(({ id, title, filePath, modified }) => ({ id, title, filePath, modified }));
+  const contents = new Map(appState.tabs.map((tab) => [tab.id, tab.content]));
+  return { tabs, contents };
+}
+
+export function startSessionBackup() {
+  appState.backupManager.start(collectSessionSnapshot);
+}
+
+// Rebuilds the tabs of the last session, warns about unsaved work that differs
+// from the disk, activates the tab last used; the backup starts in every case.
+export async function restoreSession() {
+  try {
+    const session = await appState.backupManager.restore();
+    if (session && session.tabs.length > 0) await rebuild(session);
+  } catch (error) {
+    console.warn('Session restore failed:', error);
+  } finally {
+    update('session/restore', { _restoring: false });
+    startSessionBackup();
+  }
+}
+
+async function rebuild(session) {
+  update('session/restore', { _restoring: true });
+  const seconds = backupSeconds(session.timestamp);
+  const conflicts = [];
+  for (const saved of session.tabs) {
+    const restored = await restoredTab(saved, session.contents.get(saved.id), seconds, { check: checkFile, read: readFile });
+    const tab = appendTab(String(saved.title ?? ''), toLineFeeds(restored.text), saved.filePath || null);
+    if (restored.fileTime !== 0) tab.lastKnownModifiedAt = restored.fileTime;
+    tab.savedContent = restored.savedContent;
+    tab.modified = restoredModified(saved, restored);
+    if (restored.conflict) conflicts.push(tab.title);
+  }
+  update('session/restore', { _restoring: false });
+  renderTabs();
+  if (conflicts.length > 0) {
+    const names = conflicts.join(', ');
+    journal(`${tr`Travail non enregistré retrouvé : ${names}.`} ${tr`Ctrl+S pour l'enregistrer, ou fermer l'onglet sans enregistrer pour revenir au fichier du disque.`}`, 'info');
+    showToast(tr`Travail non enregistré retrouvé : ${names} (onglet marqué ●)`, 'warning', CONFLICT_NOTICE_MS);
+  }
+  const last = tabToActivate(appState.tabs, readSetting('tornivex_activeTabPath'), readSetting('tornivex_activeTabTitle'));
+  await activateTab((last ?? appState.tabs.at(-1)).id);
+  setTimeout(() => checkAllOpenFiles(), CHECK_AFTER_RESTORE_MS);
+}

@@ -1,0 +1,81 @@
+// The page's start: welcome screen and tab bar, the explorer, the session
+// restore, then the launch files and the clean-up of old backups; the help
+// dialog; the check of the open files when the window comes back.
+import './startup.css';
+import { appState } from '../store.js';
+import { registerActions } from '../actions.js';
+import { callService } from '../services.js';
+import { listen } from '../shell.js';
+import { fichiersAuLancement, nettoyerBackups } from '../commands.js';
+import { tr } from '../i18n.js';
+import { checkAllOpenFiles, renderTabs } from '../tabs/index.js';
+import { journalFileOnly } from '../tabs/journal.js';
+import { openFileFromPath } from '../files/index.js';
+import { startExplorer } from '../explorer/index.js';
+import { collectSessionSnapshot, restoreSession } from '../session/index.js';
+import { showWelcomeScreen } from './welcome.js';
+
+const helpOverlay = () => document.getElementById('modal-info-overlay');
+
+function openHelp() {
+  helpOverlay().hidden = false;
+}
+
+// Answers false when the help dialog was not open, so Escape goes on to others.
+function closeHelp() {
+  if (helpOverlay().hidden) return false;
+  helpOverlay().hidden = true;
+  return true;
+}
+
+function toggleHelp() {
+  if (!closeHelp()) openHelp();
+}
+
+// Files named on the command line, in order, then those of every second launch.
+async function openLaunchFiles() {
+  try {
+    for (const path of await fichiersAuLancement()) await openFileFromPath(path);
+    await listen('ouvrir-fichiers', async ({ payload }) => {
+      for (const path of payload ?? []) await openFileFromPath(path);
+    });
+  } catch (error) {
+    journalFileOnly('erreur', tr`Ouverture des fichiers du lancement : ${String(error)}`);
+  }
+}
+
+// Removes the backups of tabs no longer open once they are old enough.
+async function cleanBackups() {
+  try {
+    const removed = await nettoyerBackups(appState.tabs.map((tab) => tab.id));
+    if (removed !== 0) journalFileOnly('info', tr`Copies de secours anciennes retirées : ${removed}`);
+  } catch {
+    // A failed clean-up changes nothing.
+  }
+}
+
+export function install() {
+  registerActions({
+    'help.open': openHelp,
+    'help.close': closeHelp,
+    'help.toggle': toggleHelp,
+  });
+  helpOverlay()?.addEventListener('click', (event) => {
+    if (event.target === event.currentTarget) closeHelp();
+  });
+}
+
+// Runs once every feature is installed.
+export async function start() {
+  // Under automation the tests read the page's state.
+  if (navigator.webdriver) globalThis.__tornivexPage = { appState, callService, collectSessionSnapshot };
+  showWelcomeScreen();
+  renderTabs();
+  startExplorer().catch((error) => console.error('explorer:', error));
+  window.addEventListener('focus', () => checkAllOpenFiles());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') checkAllOpenFiles();
+  });
+  await restoreSession();
+  await Promise.all([openLaunchFiles(), cleanBackups()]);
+}

@@ -1,0 +1,168 @@
+// The editor's pure parts: grammars, dialect helpers, the checks' columns and
+// simplified checks, the code under the cursor, the text commands.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { StringStream } from '@codemirror/language';
+
+import { FANUC_RULES, SIEMENS_RULES, fanucToken, siemensToken } from '../src/editor/tokenizers.js';
+import { fanucModeLabels, splitCodeComment } from '../src/editor/dialect.js';
+import { fallbackChecks, issueToDiagnostic, scalarColumnToOffset } from '../src/editor/checks.js';
+import { codeAtCursor } from '../src/editor/lookup.js';
+import { commentChanges, lineNumberAnswer } from '../src/editor/textedits.js';
+
+// The styled tokens of one line: [text, style] for each token with a style.
+function tokens(line, token) {
+  const stream = new StringStream(line, 4, 2);
+  const found = [];
+  while (!stream.eol()) {
+    const start = stream.pos;
+    const style = token(stream, {});
+    if (style) found.push([line.slice(start, stream.pos), style]);
+  }
+  return found;
+}
+
+test('Siemens 840D grammar', () => {
+  const cases = [
+    ['N10 G1 X10.5 F0.2 ; approche', [['N10', 'blockNumber'], ['G1', 'gcode'], ['X10.5', 'axis'], ['F0.2', 'feed'], ['; approche', 'comment']]],
+    ['R1=5', [['R1', 'variable'], ['=', 'operator'], ['5', 'number']]],
+    ['R1X', [['R1X', 'variable']]],
+    ['$AA_IM[X]', [['$AA_IM', 'sysVariable'], ['[', 'operator'], ['X', 'variable'], [']', 'operator']]],
+    ['MARKE1:', [['MARKE1', 'label'], [':', 'operator']]],
+    ['CYCLE95', [['CYCLE95', 'cycle']]],
+    ['/N10 G0 X1/2', [['/', 'skip'], ['N10', 'blockNumber'], ['G0', 'gcode'], ['X1', 'axis'], ['/', 'operator'], ['2', 'number']]],
+    ['MSG("Phase 1; ebauche") G1', [['MSG', 'keyword'], ['(', 'operator'], ['"Phase 1; ebauche"', 'string'], [')', 'operator'], ['G1', 'gcode']]],
+    ['~', []],
+    // An axis letter alone is an axis only before a sign, "=" or a digit, not before ";" or ",".
+    ['X=R1 X;', [['X', 'axis'], ['=', 'operator'], ['R1', 'variable'], ['X', 'variable'], [';', 'comment']]],
+  ];
+  for (const [line, expected] of cases) assert.deepEqual(tokens(line, siemensToken), expected, line);
+});
+
+test('Fanuc grammar', () => {
+  const cases = [
+    ['G71 U2. R1.', [['G71', 'cycle'], ['U', 'axis'], ['2.', 'number'], ['R', 'arcCenter'], ['1.', 'number']]],
+    ['G71.1', [['G71', 'cycle'], ['.1', 'number']]],
+    ['(COMMENT', [['(COMMENT', 'comment']]],
+    ['#100=#101', [['#100', 'variable'], ['=', 'operator'], ['#101', 'variable']]],
+    ['X#1', [['X', 'axis'], ['#1', 'variable']]],
+    ['X ', []],
+    ['O1000 WHILE[#1LT3]DO1', [['O1000', 'label'], ['WHILE', 'keyword'], ['[', 'operator'], ['#1', 'variable'], ['LT', 'operator'], ['3', 'number'], [']', 'operator'], ['DO', 'keyword'], ['1', 'number']]],
+  ];
+  for (const [line, expected] of cases) assert.deepEqual(tokens(line, fanucToken), expected, line);
+});
+
+// The rules tried one by one, in order, each at the position: what the
+// grammars promise, against which their faster form is checked.
+function referenceToken(rules) {
+  return (stream) => {
+    const white = /[\s\u00a0]+/y;
+    white.lastIndex = stream.pos;
+    if (white.test(stream.string)) { stream.pos = white.lastIndex; return null; }
+    for (const { style, patterns, startOnly } of rules) {
+      if (startOnly && !stream.sol()) continue;
+      for (const p of patterns) {
+        const sticky = new RegExp(p.source, `${p.flags}y`);
+        sticky.lastIndex = stream.pos;
+        const m = sticky.exec(stream.string);
+        if (m && m[0].length > 0) { stream.pos += m[0].length; return style; }
+      }
+    }
+    stream.pos += 1;
+    return null;
+  };
+}
+
+test('each grammar gives the tokens of its rules tried in order', () => {
+  const pieces = ['N10', 'G1', 'g71.1', 'X-1.5', 'Z.5', 'x', 'F=', 'S1200', 'T1', 'T="OUTIL"', 'D1', 'R1=', 'R12X', '#1', '#',
+    '[', ']', '(C)', '(OPEN', ';', '; c', '%', '/', '/2', 'IF', 'ENDIF', 'WHILE', 'DO1', 'END1', 'GOTO10', 'GOTOF', 'AND', 'EQ',
+    'SIN(', 'ATAN', 'CYCLE95', 'HOLES1', '$AA_IM', '$R[1]', 'MARKE:', ':', 'abc_1', '1E5', '1e5', ',C1', ',R', 'I', 'J-1',
+    'K.5', 'P100', 'Q', 'H2', 'L3', 'E1', 'O100', '"s;t"', '~', '🔧', 'é', '==', '<>', '<=', '*', '+', 'U', 'W2', 'B_AND'];
+  let seed = 7;
+  const random = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed / 2147483648; };
+  for (let n = 0; n < 3000; n++) {
+    const count = 1 + Math.floor(random() * 8);
+    const line = Array.from({ length: count }, () => pieces[Math.floor(random() * pieces.length)])
+      .join(random() < 0.5 ? ' ' : '');
+    assert.deepEqual(tokens(line, siemensToken), tokens(line, referenceToken(SIEMENS_RULES)), line);
+    assert.deepEqual(tokens(line, fanucToken), tokens(line, referenceToken(FANUC_RULES)), line);
+  }
+});
+
+test('Fanuc mode labels: system A names them, B and C keep the codes', () => {
+  assert.deepEqual(fanucModeLabels('G91', 'G95', 'fanuc', 'A'), { coord: 'U/W', avance: 'G99' });
+  assert.deepEqual(fanucModeLabels('G90', 'G94', 'fanuc', 'A'), { coord: 'X/Z', avance: 'G98' });
+  assert.deepEqual(fanucModeLabels('G91', 'G95', 'fanuc', 'B'), { coord: 'G91', avance: 'G95' });
+  assert.deepEqual(fanucModeLabels('G90', 'G94', 'fanuc', 'B'), { coord: 'G90', avance: 'G94' });
+  assert.deepEqual(fanucModeLabels('G91', 'G95', 'fanuc', 'C'), { coord: 'G91', avance: 'G95' });
+  assert.deepEqual(fanucModeLabels('G91', 'G95', 'siemens840d', 'A'), { coord: 'G91', avance: 'G95' });
+});
+
+test('code and comment of a line', () => {
+  assert.deepEqual(splitCodeComment('G1 X10 (FINITION) ;', 'fanuc'), { code: 'G1 X10   ', commentaire: 'FINITION' });
+  assert.deepEqual(splitCodeComment('G1 X10 ; fin ; ok', 'siemens840d'), { code: 'G1 X10 ', commentaire: 'fin ; ok' });
+  assert.deepEqual(splitCodeComment('MSG("Phase 1; ebauche") G1 X10', 'siemens840d'),
+    { code: 'MSG("Phase 1; ebauche") G1 X10', commentaire: '' });
+  assert.deepEqual(splitCodeComment('MSG("a;b") ; fin', 'siemens840d'), { code: 'MSG("a;b") ', commentaire: 'fin' });
+});
+
+// A small document: lines split at line feeds, as the editor's text gives them.
+function doc(text) {
+  const lines = text.split('\n');
+  const starts = [];
+  let at = 0;
+  for (const line of lines) { starts.push(at); at += line.length + 1; }
+  return {
+    lines: lines.length,
+    line: (n) => ({ from: starts[n - 1], to: starts[n - 1] + lines[n - 1].length, text: lines[n - 1] }),
+  };
+}
+
+test('core columns (Unicode scalar values) become UTF-16 offsets', () => {
+  assert.equal(scalarColumnToOffset('MSG("🔧") G1 X10', 9), 10);
+  assert.equal(scalarColumnToOffset('abc', 10), 3);
+  const d = doc('G0\nMSG("🔧") G1 X10');
+  const warning = issueToDiagnostic(d, { line: 2, col_start: 9, col_end: 11, severity: 'Warning', message: 'W' });
+  assert.deepEqual([warning.from, warning.to, warning.severity], [3 + 10, 3 + 12, 'warning']);
+  assert.equal('G0\nMSG("🔧") G1 X10'.slice(warning.from, warning.to), 'G1');
+});
+
+test('findings on lines and columns out of range', () => {
+  const d = doc('G0\nG1 X1\nabcdefgh');
+  const at = (issue) => { const r = issueToDiagnostic(d, { severity: 'Error', message: 'm', ...issue }); return [r.from, r.to]; };
+  assert.deepEqual(at({ line: 3, col_start: 4, col_end: 4 }), [13, 14]);   // one character
+  assert.deepEqual(at({ line: 2, col_start: 0, col_end: 0 }), [3, 8]);     // the whole line
+  assert.deepEqual(at({ line: 9, col_start: 0, col_end: 2 }), [9, 11]);    // beyond the last line
+  assert.deepEqual(at({ line: 0, col_start: 0, col_end: 1 }), [0, 1]);     // line 0 is line 1
+  assert.equal(issueToDiagnostic(d, { line: 1, col_start: 0, col_end: 1, severity: 'Info', message: 'm' }).severity, 'info');
+});
+
+test('simplified checks follow the dialect', () => {
+  assert.deepEqual(fallbackChecks('G1 X10', 'siemens840d'), [{ line: 1, severity: 'warning', message: 'Avance (F) non définie' }]);
+  assert.deepEqual(fallbackChecks('R1=1\nIF R1>0\nG1 X1 F1', 'siemens840d').map((f) => [f.line, f.message]), [[2, 'IF sans ENDIF']]);
+  assert.deepEqual(fallbackChecks('WHILE R1<3\nENDWHILE\nFOR R2=1 TO 3', 'siemens840d').map((f) => f.message), ['FOR sans ENDFOR']);
+  assert.deepEqual(fallbackChecks('G41 G1 X1 F1\nG2 X2 ; I1', 'siemens840d').map((f) => f.message),
+    ['Correcteur rayon (D) manquant', "Centre d'arc (I/J/K ou CR=) manquant"]);
+  // Fanuc: parentheses are comments; IF…GOTO and WHILE…DO/END are not blocks.
+  assert.deepEqual(fallbackChecks('O1000 (G1 X10)\n#1=0\nWHILE[#1LT3]DO1\nIF[#1GT2]GOTO10\nEND1\nG1 X1 F0.2\nM30', 'fanuc'), []);
+  assert.deepEqual(fallbackChecks('G1 X1 (F0.2)', 'fanuc').map((f) => f.message), ['Avance (F) non définie']);
+});
+
+test('code under the cursor', () => {
+  assert.equal(codeAtCursor('g01 X10 F0.2', 1), 'G01');
+  assert.equal(codeAtCursor('G1X10', 2), 'G1');            // just after the code
+  assert.equal(codeAtCursor('G1M3', 2), 'G1');             // G is tried first
+  assert.equal(codeAtCursor('DIAM90', 3), 'M90');
+  assert.equal(codeAtCursor('CYCLE95(1)', 0), 'CYCLE95');
+  assert.equal(codeAtCursor('X10 Z5', 2), null);
+  const long = `${'X1 '.repeat(33000)}G1`;
+  assert.equal(codeAtCursor(long, long.length), 'G1');
+});
+
+test('comment toggling and the go-to-line answer', () => {
+  const lines = (...texts) => { let at = 0; return texts.map((text) => { const l = { from: at, text }; at += text.length + 1; return l; }); };
+  assert.deepEqual(commentChanges(lines('G0', '; G1', 'G2')), [{ from: 0, insert: '; ' }, { from: 3, insert: '; ' }, { from: 8, insert: '; ' }]);
+  assert.deepEqual(commentChanges(lines('  ;  X10', ';G1')), [{ from: 2, to: 4 }, { from: 9, to: 10 }]);
+  assert.equal(lineNumberAnswer('12abc', 20), 12);
+  for (const answer of ['0', '21', 'abc', '', null]) assert.equal(lineNumberAnswer(answer, 20), null, String(answer));
+});

@@ -42,11 +42,14 @@ void add_langage_commands(CommandTable& table) {
   // The page's own form of compute_toolpath: the same tool path in columns of
   // numbers (toolpath/compact.h), read without a JSON parse.
   table.add(
-      "compute_toolpath_compact", Mode::Sync,
-      [](const std::string& source, const Optional& dialect, const Optional& chemin, const Optional& systeme) {
-        return Bytes{toolpath::to_compact(toolpath::compute_toolpath(source, dialect, chemin, systeme))};
+      "compute_toolpath_compact", Mode::Compute,
+      [](const std::string& source, const Optional& dialect, const Optional& chemin,
+         const Optional& systeme) -> Result<Bytes> {
+        const auto drawn = toolpath::compute_toolpath(source, dialect, chemin, systeme);
+        if (!drawn) return error(drawn.error());
+        return Bytes{toolpath::to_compact(*drawn)};
       },
-      Text{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
+      ReadOnlyText{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
 }
 
 }  // namespace tornivex::ipc

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "ipc/dispatcher.h"
-#include "ipc/worker_pool.h"
 #include "toolpath/compact.h"
 #include "toolpath/model.h"
 
@@ -135,8 +134,7 @@ class CompactForm : public ::testing::Test {
     }
   }
   lancement::FichiersLancement lancement_;
-  ipc::WorkerPool pool_{1};
-  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}, pool_};
+  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}};
 };
 
 constexpr const char* kLathe =

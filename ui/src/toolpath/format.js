@@ -145,12 +145,3 @@ export function activePlanItem(items, line) {
   });
   return found;
 }
-
-// The dimension and feed labels of the modes: the codes themselves, but in
-// Fanuc under system A "U/W" / "X/Z" and "G98" / "G99" (B and C use G94/G95;
-// B writes G90/G91 like C).
-export function modeLabels(dialect, system, coordMode, feedMode) {
-  if (dialect !== 'fanuc') return { coord: coordMode, avance: feedMode };
-  if (system !== 'A') return { coord: coordMode, avance: feedMode };
-  return { coord: coordMode === 'G91' ? 'U/W' : 'X/Z', avance: feedMode === 'G95' ? 'G99' : 'G98' };
-}

@@ -5,8 +5,9 @@ import { appState } from '../store.js';
 import { h, replaceChildren } from '../dom.js';
 import { tr, translateMessage } from '../i18n.js';
 import { libelleOutil } from '../commands.js';
+import { fanucModeLabels } from '../editor/dialect.js';
 import { SEG, segmentRecord, stateRecord } from './compact.js';
-import { formatNumber, modeLabels, shownX, toolColour } from './format.js';
+import { formatNumber, shownX, toolColour } from './format.js';
 import { PathDrawing, penStyle } from './drawing.js';
 
 export const PALETTE = {
@@ -622,7 +623,7 @@ export class ToolpathViewer {
     coords.textContent = `${d ? 'ØX' : 'X'}: ${formatNumber(shownX(s.x, d))}  Y: ${formatNumber(s.y)}  Z: ${formatNumber(s.z)}`;
     byId('tp-tool').textContent = `${libelleOutil(s.tool, s.tool_name)} D${s.d_offset}`;
     byId('tp-feed').textContent = `F${s.feed ?? '—'}`;
-    const labels = modeLabels(this.result.dialect, this.result.system, s.coord_mode, s.feed_mode);
+    const labels = fanucModeLabels(s.coord_mode, s.feed_mode, this.result.dialect, this.result.system);
     byId('tp-mode').textContent = `${s.motion_mode} ${labels.coord} ${labels.avance}`;
   }
 

@@ -1,7 +1,8 @@
 // The tool-path views on a 100,000-line Fanuc program in the real window,
 // beside LinuxCNC's rs274 reading the same moves in the same run:
-//   - Ctrl+T in the editor to the finished drawing, first in the session and
-//     after a one-character change, and its ratio to rs274;
+//   - Ctrl+T in the editor to the finished drawing, right after a change
+//     (computed and drawn) and once the card has the result (drawn), and the
+//     ratio to rs274;
 //   - the longest gap between animation frames meanwhile;
 //   - a playback step (forward and back) and a zoom wheel event at 100,000 segments;
 //   - Simuler on all 100,000 lines to the window shown and to its finished drawing.
@@ -133,7 +134,7 @@ try {
     await page(`
       const canvas = document.getElementById('toolpath-canvas');
       window.__bench = { drawn: canvas.dataset.drawn ?? '0', gap: 0, start: 0, end: 0 };
-      document.addEventListener('keydown', (e) => { if (e.key === 't' && e.ctrlKey) window.__bench.start = performance.now(); }, { capture: true, once: true });
+      document.addEventListener('keydown', (e) => { if (e.key === 't' && e.ctrlKey && !window.__bench.start) window.__bench.start = performance.now(); }, { capture: true });
       let last = performance.now();
       const tick = (t) => { window.__bench.gap = Math.max(window.__bench.gap, t - last); last = t; if (!window.__bench.end) requestAnimationFrame(tick); };
       requestAnimationFrame(tick);
@@ -144,14 +145,14 @@ try {
     await app.waitFor(() => app.script('return window.__bench.end > 0'), 'the drawing', 120000);
     return app.script('return { time: window.__bench.end - window.__bench.start, gap: window.__bench.gap }');
   };
-  const first = await ctrlT();
+  // The card has already computed the opened program: this Ctrl+T draws the shared result.
+  const shared = await ctrlT();
   await quiet();
-  // Folded, the text changed by one character, then drawn again.
+  // Folded, the text changed by one character, then Ctrl+T at once: computed and drawn.
   await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
-  await page('const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; view.dispatch({ changes: { from: view.state.doc.length, insert: " " } });');
-  await app.driver.sleep(1000);
   await quiet();
-  const second = await ctrlT();
+  await page('const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; view.dispatch({ changes: { from: view.state.doc.length, insert: " " } });');
+  const computed = await ctrlT();
   await quiet();
 
   const figures = await page(`
@@ -202,8 +203,9 @@ try {
   const f = (n) => n.toFixed(1);
   console.log(`program: ${LINES} lines, ${(fanuc.length / 1e6).toFixed(2)} MB, ${figures.segments} segments`);
   console.log(`rs274 on the same moves:            ${f(rs274)} ms`);
-  console.log(`Ctrl+T to finished drawing:         ${f(second.time)} ms (first in the session ${f(first.time)} ms)   ratio to rs274 ${(second.time / rs274).toFixed(3)} (first ${(first.time / rs274).toFixed(3)})`);
-  console.log(`longest gap between frames:         ${f(second.gap)} ms (first ${f(first.gap)} ms)`);
+  console.log(`Ctrl+T to finished drawing, computed: ${f(computed.time)} ms   ratio to rs274 ${(computed.time / rs274).toFixed(3)}`);
+  console.log(`Ctrl+T, result shared with the card: ${f(shared.time)} ms   ratio to rs274 ${(shared.time / rs274).toFixed(3)}`);
+  console.log(`longest gap between frames:         ${f(computed.gap)} ms computing and drawing, ${f(shared.gap)} ms drawing`);
   console.log(`playback step forward:              median ${f(figures.stepForward.median)} ms, max ${f(figures.stepForward.max)} ms`);
   console.log(`step back:                          median ${f(figures.stepBack.median)} ms, max ${f(figures.stepBack.max)} ms`);
   console.log(`zoom wheel event (shown stretched): median ${f(figures.wheel.median)} ms, max ${f(figures.wheel.max)} ms`);

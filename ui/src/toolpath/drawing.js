@@ -190,14 +190,15 @@ export class PathDrawing {
   }
 
   // Draws the layers again for the current view and data; resolves once the
-  // played ones are shown (or a newer drawing took over).
+  // played ones are shown (true), or when a newer drawing took over or there
+  // is nothing to draw (false).
   render() {
     this.renderDone = this.renderLayers(++this.generation);
     return this.renderDone;
   }
 
   async renderLayers(generation) {
-    if (!this.toolpath) return;
+    if (!this.toolpath) return false;
     const view = this.deviceView();
     const snapshots = new Map();
     const clock = { deadline: now() + SLICE_MS };
@@ -205,15 +206,15 @@ export class PathDrawing {
     const size = [this.canvas.width, this.canvas.height];
     const played = new Layer(...size);
     const under = this.underStyle ? new Layer(...size) : this.under;
-    if (!(await this.rasterize(played, this.from, this.from + current, (i) => this.style(i, true), view, generation, clock, snapshots))) return;
+    if (!(await this.rasterize(played, this.from, this.from + current, (i) => this.style(i, true), view, generation, clock, snapshots))) return false;
     if (current % this.snapshotEvery === 0) snapshots.set(current, played.pixels.slice());
     // Underneath, only what lies outside the range: the range covers the rest.
     if (this.underStyle) {
       const styleOf = (i) => this.underStyle(i);
-      if (!(await this.rasterize(under, 0, this.from, styleOf, view, generation, clock))) return;
-      if (!(await this.rasterize(under, this.to, this.toolpath.segmentCount, styleOf, view, generation, clock))) return;
+      if (!(await this.rasterize(under, 0, this.from, styleOf, view, generation, clock))) return false;
+      if (!(await this.rasterize(under, this.to, this.toolpath.segmentCount, styleOf, view, generation, clock))) return false;
     }
-    if (generation !== this.generation) return;
+    if (generation !== this.generation) return false;
     played.publish(true);
     if (this.underStyle) under.publish(true);
     this.under = under;
@@ -229,6 +230,7 @@ export class PathDrawing {
     // The segments not yet played are drawn afterwards: until the user goes
     // back, nothing is unplayed.
     this.futureDone = this.renderFuture(generation, view);
+    return true;
   }
 
   async renderFuture(generation, view) {

@@ -352,9 +352,10 @@ export class ToolpathViewer {
   redraw() {
     this.drawing.compose();
     const done = this.drawing.render();
-    done.then(() => {
+    // Counts finished drawings (the page benchmark waits for it).
+    done.then((finished) => {
       const canvas = this.drawing.canvas;
-      canvas.dataset.drawn = String(Number(canvas.dataset.drawn ?? 0) + 1);
+      if (finished) canvas.dataset.drawn = String(Number(canvas.dataset.drawn ?? 0) + 1);
     });
     return done;
   }

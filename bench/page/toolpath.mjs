@@ -173,6 +173,8 @@ try {
       return times;
     };
     const stats = (xs) => ({ median: [...xs].sort((a, b) => a - b)[xs.length >> 1], max: Math.max(...xs) });
+    stepTimes(1000, 1);
+    stepTimes(1000, -1);
     out.stepForward = stats([...stepTimes(0, 1), ...stepTimes(50000, 1), ...stepTimes(99900, 1)]);
     out.stepBack = stats([...stepTimes(99990, -1), ...stepTimes(50000, -1)]);
     const canvas = document.getElementById('toolpath-canvas');

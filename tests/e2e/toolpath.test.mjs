@@ -123,7 +123,7 @@ describe('tool-path views', () => {
           .then(async (m) => {
             const args = { source: program, dialect: 'fanuc', chemin: null, systeme: 'A' };
             const json = await t.invoke('compute_toolpath', args);
-            const compact = m.toolpathRecord(m.decodeToolpath(await t.invoke('compute_toolpath_compact', args)));
+            const compact = m.toolpathRecord(await m.decodeToolpath(await t.invoke('compute_toolpath_compact', args)));
             done({ equal: JSON.stringify(json) === JSON.stringify(compact), segments: json.segments.length });
           }, (e) => done({ error: String(e) }));`, program);
       assert.equal(same.equal, true);

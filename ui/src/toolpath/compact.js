@@ -3,10 +3,10 @@
 // compute_toolpath, so the page draws 100,000 moves without building 100,000
 // objects and still reads one state or one segment as the JSON form has it.
 
-export const MOTIONS = ['G0', 'G1', 'G2', 'G3'];
+const MOTIONS = ['G0', 'G1', 'G2', 'G3'];
 const COORD_MODES = ['G90', 'G91'];
 const FEED_MODES = ['G94', 'G95'];
-export const PLANES = ['G17', 'G18', 'G19'];
+const PLANES = ['G17', 'G18', 'G19'];
 const SPINDLES = ['M5', 'M3', 'M4'];
 
 // Offsets of each segment's numbers in `segNumbers`.
@@ -21,7 +21,9 @@ const finite = (v) => (Number.isFinite(v) ? v : null);
 // d_offset, active_wcs, tool name, state line), segCodes (motion, has
 // centre), stateCodes (motion, coord, feed mode, plane, spindle, coolant,
 // css, diameter mode).
-export function decodeToolpath(buffer) {
+// Decoding a long program takes a while: `pause()` is awaited every few
+// thousand records so the page keeps its frames (none by default).
+export async function decodeToolpath(buffer, pause = null) {
   if (String.fromCharCode(...new Uint8Array(buffer, 0, 4)) !== 'TPC2') throw new Error('tool path: unknown compact form');
   const [nseg, nstate, nnon, ntext, textBytes, nStarts, nCentres, nFeeds, nSegInts, nPositions, nModal, nStateInts] =
     new Uint32Array(buffer, 4, 12);
@@ -60,6 +62,7 @@ export function decodeToolpath(buffer) {
   let py = 0;
   let pz = 0;
   for (let i = 0; i < nstate; i += 1) {
+    if (pause && (i & 8191) === 8191) await pause();
     const a = stateFlags[i * 2];
     const b = stateFlags[i * 2 + 1];
     const c = i * 8;
@@ -113,6 +116,7 @@ export function decodeToolpath(buffer) {
   let feed = 0;
   given = 0;
   for (let k = 0; k < nseg; k += 1) {
+    if (pause && (k & 8191) === 8191) await pause();
     const flags = segFlags[k * 2 + 1];
     const o = k * SEG.size;
     const block = blocks[k];
@@ -161,9 +165,36 @@ export function decodeToolpath(buffer) {
 
 // A tool path with nothing in it: a blank text or a failed computation.
 export function emptyToolpath() {
-  const empty = new Uint32Array(16);
-  empty[0] = 0x32435054;
-  return decodeToolpath(empty.buffer);
+  return {
+    segmentCount: 0, stateCount: 0, segNumbers: new Float64Array(0), stateNumbers: new Float64Array(0),
+    segInts: new Uint32Array(0), stateInts: new Uint32Array(0), segCodes: new Uint8Array(0),
+    stateCodes: new Uint8Array(0), texts: [], nonTraces: [],
+  };
+}
+
+// The smallest and largest x, y and z of the start and end points of
+// segments [from, to), worked out once per tool path and range:
+// { min: [x, y, z], max: [x, y, z] } (infinite when there is no point).
+const extentsCache = new WeakMap();
+export function extentsOf(tp, from, to) {
+  const key = `${from}:${to}`;
+  const known = extentsCache.get(tp)?.get(key);
+  if (known) return known;
+  const min = [Infinity, Infinity, Infinity];
+  const max = [-Infinity, -Infinity, -Infinity];
+  const f = tp.segNumbers;
+  for (let i = from * SEG.size, end = to * SEG.size; i < end; i += SEG.size) {
+    for (let k = 0; k < 6; k += 1) {
+      const v = f[i + k];
+      const axis = k % 3;
+      if (v < min[axis]) min[axis] = v;
+      if (v > max[axis]) max[axis] = v;
+    }
+  }
+  const found = { min, max };
+  if (!extentsCache.has(tp)) extentsCache.set(tp, new Map());
+  extentsCache.get(tp).set(key, found);
+  return found;
 }
 
 const optionalText = (tp, n) => (n ? tp.texts[n - 1] : null);

@@ -4,19 +4,14 @@
 // and composed with the overlays (grid, marker, labels) on every change.
 // A step forward draws one segment into the played layer; a step back
 // starts again from the nearest saved copy of that layer.
-import { SEG } from './compact.js';
+import { SEG, extentsOf } from './compact.js';
+import { yieldToPage } from './pace.js';
 import { Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
 
 const SLICE_MS = 30;
 // Copies of the played layer kept for stepping back: at most this many bytes.
 const SNAPSHOT_BYTES = 64 * 1024 * 1024;
 
-// Lets the page handle its events and paint when a frame is due, then goes on.
-const yieldToPage = () => new Promise((resolve) => {
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => resolve();
-  channel.port2.postMessage(null);
-});
 
 const now = () => performance.now();
 
@@ -136,26 +131,13 @@ export class PathDrawing {
   fit() {
     const tp = this.toolpath;
     if (!tp || this.count === 0 || this.cssWidth < 2 || this.cssHeight < 2) return;
-    const f = tp.segNumbers;
-    let minH = Infinity;
-    let maxH = -Infinity;
-    let minV = Infinity;
-    let maxV = -Infinity;
+    const { min, max } = extentsOf(tp, this.from, this.to);
     const [hAxis, vAxis] = VIEW_AXES[this.view.viewPlane];
-    const flipH = this.view.invertZ && hAxis === 2 ? -1 : 1;
-    const flipV = this.view.invertZ && vAxis === 2 ? -1 : 1;
-    for (let i = this.from; i < this.to; i += 1) {
-      for (const o of [i * SEG.size, i * SEG.size + 3]) {
-        const h = f[o + hAxis] * flipH;
-        const v = f[o + vAxis] * flipV;
-        if (!Number.isFinite(h) || !Number.isFinite(v)) continue;
-        if (h < minH) minH = h;
-        if (h > maxH) maxH = h;
-        if (v < minV) minV = v;
-        if (v > maxV) maxV = v;
-      }
-    }
-    if (minH > maxH) return;
+    // Z negated swaps its bounds.
+    const bounds = (axis) => (this.view.invertZ && axis === 2 ? [-max[2], -min[2]] : [min[axis], max[axis]]);
+    const [minH, maxH] = bounds(hAxis);
+    const [minV, maxV] = bounds(vAxis);
+    if (!(minH <= maxH && minV <= maxV)) return;
     const w = maxH - minH || 1;
     const h = maxV - minV || 1;
     const scale = Math.min(this.cssWidth / (w * 1.2), this.cssHeight / (h * 1.2));

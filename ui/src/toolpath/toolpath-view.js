@@ -7,7 +7,7 @@ import { appState, update } from '../store.js';
 import { tr } from '../i18n.js';
 import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect } from '../editor/dialect.js';
-import { emptyToolpath, lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
+import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import { toolpathFor } from './result.js';
 import { toolpathViewer } from './viewer.js';
 import { SimulationWindow } from './simulation.js';

@@ -6,7 +6,7 @@ import { h, replaceChildren } from '../dom.js';
 import { tr, translateMessage } from '../i18n.js';
 import { libelleOutil } from '../commands.js';
 import { fanucModeLabels } from '../editor/dialect.js';
-import { SEG, segmentRecord, stateRecord } from './compact.js';
+import { SEG, extentsOf, segmentRecord, stateRecord } from './compact.js';
 import { formatNumber, shownX, toolColour } from './format.js';
 import { PathDrawing, penStyle } from './drawing.js';
 
@@ -54,19 +54,7 @@ export function niceStep(pixels, scale) {
 
 // The plane to draw: ZX or YZ when the moves lie there, else XY.
 export function detectBestPlane(tp, from = 0, to = tp.segmentCount) {
-  const min = [Infinity, Infinity, Infinity];
-  const max = [-Infinity, -Infinity, -Infinity];
-  const f = tp.segNumbers;
-  for (let i = from; i < to; i += 1) {
-    for (const o of [i * SEG.size, i * SEG.size + 3]) {
-      for (let k = 0; k < 3; k += 1) {
-        const v = f[o + k];
-        if (!Number.isFinite(v)) continue;
-        if (v < min[k]) min[k] = v;
-        if (v > max[k]) max[k] = v;
-      }
-    }
-  }
+  const { min, max } = extentsOf(tp, from, to);
   const [ex, ey, ez] = [0, 1, 2].map((k) => (max[k] >= min[k] ? max[k] - min[k] : 0));
   if (ez > ey && ez > 1 && ex > ey) return 'ZX';
   if (ez > ex && ez > 1 && ey > ex) return 'YZ';
@@ -98,7 +86,7 @@ export function drawGridLines(c, drawing, colour) {
 }
 
 // The profile axis of a view: [letter, index of (x, y, z)].
-export const PROFILE_AXIS = { XY: ['Z', 2], ZX: ['Y', 1], YZ: ['X', 0] };
+const PROFILE_AXIS = { XY: ['Z', 2], ZX: ['Y', 1], YZ: ['X', 0] };
 
 const PLOT_WIDTH = 156;
 const PLOT_HEIGHT = 58;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -27,6 +28,9 @@ struct Payload {
   Json value = Json::object();
   bool bytes = false;
   std::vector<LoneSurrogate> lone_surrogates;
+  // JSON text not yet read into `value`: it is read where the command runs,
+  // so a large request never holds the window's thread.
+  std::string text{};
 };
 
 // Raw bytes answered as they are (a PDF file), not as JSON.
@@ -45,6 +49,10 @@ struct Answer {
 };
 
 using Responder = std::function<void(Answer)>;
+
+// Reads the payload's JSON text into its value; the failure answer when the
+// text is not JSON.
+std::optional<Answer> read_payload(std::string_view command, Payload& payload);
 
 // What bodies receive besides their arguments.
 struct Context {

@@ -19,8 +19,12 @@ void LineChars::assign(std::string_view line) {
     size_ = line.size();
     return;
   }
+  // Sized once for the line: a line of millions of characters grows no buffer
+  // by copies (the lists keep their room from line to line).
   chars_.clear();
   offsets_.clear();
+  chars_.reserve(line.size());
+  offsets_.reserve(line.size() + 1);
   const char* begin = line.data();
   const char* p = begin;
   const char* end = p + line.size();

@@ -148,7 +148,8 @@ Result<DossierAnalyse> analyser_dossier(const std::string& chemin, fichiers::Dis
     if (!machine.programmes.empty()) analyse.machines.push_back(std::move(machine));
   }
   if (!analyse.machines.empty()) analyse.communs = programmes_communs(analyse.machines);
-  for (auto& name : programmes_du_dossier(chemin, disque)) analyse.programmes_racine.push_back(utf8::remplacer_invalides(name));
+  for (auto& name : programmes_du_dossier(chemin, disque))
+    analyse.programmes_racine.push_back(utf8::remplacer_invalides(name));
   return analyse;
 }
 

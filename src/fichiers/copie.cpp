@@ -35,7 +35,8 @@ Status supprimer_si_inchange(const std::string& chemin, std::string_view attendu
   if (normaliser_fins_ligne(decoder_texte(*octets).texte) != normaliser_fins_ligne(attendu))
     return error(chemin_message(chemin) + " a été modifié depuis : laissé en place");
   if (auto sauvee = sauver_version(chemin, *octets, racine, disque); !sauvee) return sauvee;
-  if (auto ec = disque.supprimer(chemin)) return error("Suppression impossible de " + chemin_message(chemin) + " : " + ec.message());
+  if (auto ec = disque.supprimer(chemin))
+    return error("Suppression impossible de " + chemin_message(chemin) + " : " + ec.message());
   return {};
 }
 

@@ -219,7 +219,8 @@ Status verifier_chemin(std::string_view chemin) {
 
 Result<std::string> lire_octets(Disque& disque, const std::string& chemin, std::size_t limite) {
   std::string octets;
-  if (auto ec = disque.lire(chemin, octets, limite)) return error("Impossible de lire " + chemin_message(chemin) + " : " + ec.message());
+  if (auto ec = disque.lire(chemin, octets, limite))
+    return error("Impossible de lire " + chemin_message(chemin) + " : " + ec.message());
   return octets;
 }
 

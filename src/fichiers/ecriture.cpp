@@ -61,8 +61,9 @@ Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodag
       (fin_ligne == FinLigne::Cr || fin_ligne == FinLigne::Crlf) && detecter_fin_ligne(contenu) == FinLigne::Lf;
   if (encodage == Encodage::Utf8 && !adapter) return contenu;
   const std::string_view marque = encodage == Encodage::Utf8Bom ? "\xEF\xBB\xBF" : "";
-  const std::size_t ajouts =
-      fin_ligne == FinLigne::Crlf && adapter ? static_cast<std::size_t>(std::count(contenu.begin(), contenu.end(), '\n')) : 0;
+  const std::size_t ajouts = fin_ligne == FinLigne::Crlf && adapter
+                                 ? static_cast<std::size_t>(std::count(contenu.begin(), contenu.end(), '\n'))
+                                 : 0;
   tampon.clear();
   tampon.reserve(marque.size() + contenu.size() + ajouts);
   tampon = marque;
@@ -81,7 +82,8 @@ Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, 
   if (auto refus = verifier_chemin(chemin); !refus) return refus;
   auto cible = lire_cible(disque, chemin);
   if (!cible)
-    return error("Impossible de relire " + chemin_message(chemin) + " avant écriture : " + cible.error() + " — rien n'a été écrit");
+    return error("Impossible de relire " + chemin_message(chemin) + " avant écriture : " + cible.error() +
+                 " — rien n'a été écrit");
   if (!cible->existe) {
     // A new file: the editor's text as it is, UTF-8 without mark.
     if (auto ec = remplacer_fichier(disque, cible->reel, contenu, nullptr)) return erreur_ecriture(chemin, ec);

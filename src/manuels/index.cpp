@@ -166,7 +166,8 @@ Status ecrire_index(const std::filesystem::path& dossier, const std::string& cle
   }
   const auto vecteurs_fichier = dossier / (cle + ".f32");
   if (auto ecrit = remplacer_fichier(vecteurs_fichier, octets, disque); !ecrit) return ecrit;
-  auto ecrit = remplacer_fichier(dossier / (cle + ".json"), json::to_json(meta, 256 + meta.passages.size() * 1500), disque);
+  auto ecrit =
+      remplacer_fichier(dossier / (cle + ".json"), json::to_json(meta, 256 + meta.passages.size() * 1500), disque);
   // Vectors without their metadata would be a partial index.
   if (!ecrit) (void)disque.supprimer(vecteurs_fichier.string());
   return ecrit;

@@ -56,7 +56,9 @@ std::string family_to_pretty_json(const Family& family) {
 
 Status save_family(const std::string& path, const Family& family, fichiers::Disque& disque) {
   if (auto refus = fichiers::verifier_chemin(path); !refus) return refus;
-  const auto failed = [&](const std::string& why) { return error("Erreur écriture " + chemin_message(path) + ": " + why); };
+  const auto failed = [&](const std::string& why) {
+    return error("Erreur écriture " + chemin_message(path) + ": " + why);
+  };
   // Through the links, so that a saved link keeps pointing at its file.
   auto cible = fichiers::examiner_cible(disque, path);
   if (!cible) return failed(cible.error());

@@ -404,8 +404,6 @@ class Reference {
     return compare_with_model(machine_program.file, t.filename, t.relative_path, *prepared.model, disque_);
   }
 
-  fichiers::Disque& disk() const { return disque_; }
-
  private:
   struct Prepared {
     std::optional<ModelInputs> model;
@@ -415,11 +413,12 @@ class Reference {
   fichiers::Disque& disque_;
 };
 
-VariantScan scan_machine(const Entry& entry, const std::vector<Program>& tree, const Reference& reference) {
+VariantScan scan_machine(const Entry& entry, const std::vector<Program>& tree, const Reference& reference,
+                         fichiers::Disque& disque) {
   VariantScan machine;
   machine.name = utf8::remplacer_invalides(entry.name);
   machine.path = utf8::remplacer_invalides(entry.path);
-  const std::vector<Program> programs = programs_of(entry.path, reference.disk());
+  const std::vector<Program> programs = programs_of(entry.path, disque);
   std::unordered_set<std::string_view> held;
   for (const auto& p : programs) held.insert(p.texts.relative_path);
   for (const auto& r : tree)
@@ -488,7 +487,8 @@ Result<SubfolderScan> scan_subfolder_family(const std::string& folder, const std
   }
   const Reference reference(tree, variables_by_file, disque);
   scan.variants.resize(machines.size());
-  run_shared(machines.size(), [&](std::size_t i) { scan.variants[i] = scan_machine(*machines[i], tree, reference); });
+  run_shared(machines.size(),
+             [&](std::size_t i) { scan.variants[i] = scan_machine(*machines[i], tree, reference, disque); });
   std::stable_sort(scan.variants.begin(), scan.variants.end(),
                    [](const VariantScan& a, const VariantScan& b) { return a.name < b.name; });
   scan.total_variants = scan.variants.size();

@@ -57,5 +57,15 @@ TEST(Lecture, OnlyRegularFilesAreRead) {
   }
 }
 
+TEST(Lecture, AFileBeyondTheLimitIsRefusedWhole) {
+  Dossier d;
+  test::ecrire_fichier(d / "P.nc", std::string(3 << 20, 'G'));
+  std::string octets;
+  EXPECT_EQ(disque_systeme().lire(d / "P.nc", octets, 2 << 20), trop_volumineux(2 << 20));
+  EXPECT_EQ(trop_volumineux(2 << 20).message(), "fichier trop volumineux (plus de 2 Mio)");
+  EXPECT_FALSE(disque_systeme().lire(d / "P.nc", octets, 3 << 20));
+  EXPECT_EQ(octets.size(), std::size_t{3} << 20);
+}
+
 }  // namespace
 }  // namespace tornivex::fichiers

@@ -33,8 +33,8 @@ const page = (body, ...args) => app.driver.executeAsyncScript(`
   (async () => { ${body} })().then(done, (e) => done({ error: String(e) }));`, ...args);
 
 try {
-  await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
-  await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX_TEST_EDITOR__'), 'page');
+  await app.script('window.__beforeReload = true; localStorage.setItem("tornivex_langue", "fr"); location.reload();');
+  await app.waitFor(() => app.script('return !window.__beforeReload && document.readyState === "complete" && !!window.__TORNIVEX_TEST_EDITOR__'), 'page');
   // Opening: from the call to the first paint of the editor (read, tab, editor).
   const opening = [];
   for (const file of files) {

@@ -14,9 +14,9 @@ const { Key } = createRequire(`${root}/ui/package.json`)('selenium-webdriver');
 // Starts the window in French.
 async function startInFrench(sandbox) {
   const app = await startApp(sandbox);
-  await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
+  await app.script('window.__beforeReload = true; localStorage.setItem("tornivex_langue", "fr"); location.reload();');
   await app.waitFor(() => app.script(
-    'return document.readyState === "complete" && document.documentElement.lang === "fr" && !!window.__TORNIVEX_TEST_EDITOR__'),
+    'return !window.__beforeReload && document.readyState === "complete" && document.documentElement.lang === "fr" && !!window.__TORNIVEX_TEST_EDITOR__'),
   'the page in French');
   return app;
 }
@@ -158,11 +158,14 @@ describe('program editor', () => {
     await app.waitFor(async () => (await diagnosticsText(app)) === '⚠ 0 erreur · 1 avertissement', 'one warning');
     assert.deepEqual(await underlined(app, 'warning'), ['G1']);
     // A burst of keys: one validate, after the last one.
-    await app.script('window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus()');
+    await app.script(`
+      const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView;
+      view.dispatch({ selection: { anchor: view.state.doc.length } });
+      view.focus();`);
     await app.driver.sleep(800);
     const before = await commandCalls(app, 'validate');
     const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
-    await content.sendKeys('X10 Z');
+    await content.sendKeys(' X10 Z');
     await app.driver.sleep(1200);
     assert.equal(await commandCalls(app, 'validate') - before, 1);
     // An empty text shows zero counts, not the last ones.

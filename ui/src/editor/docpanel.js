@@ -58,11 +58,13 @@ async function documentCodeAt(view, pos) {
   else if (dialect === 'fanuc') showNoEntry();
 }
 
-// Drops the lookup waiting and the answers still on the way (a tab switch:
-// the tab list puts the panel back to its placeholder).
-export function dropDocRequests() {
+// Puts the panel back to its placeholder (a tab was shown), dropping the
+// lookup waiting and the answers still on the way.
+export function resetDocPanel() {
   requestNumber++;
   clearTimeout(appState.docTimer);
+  const content = byId('doc-content');
+  if (content) replaceChildren(content, h('div', { class: 'placeholder' }, tr('Survolez un code G/M pour voir la documentation')));
 }
 
 function showNoEntry() {

@@ -7,7 +7,7 @@ import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
 import { chooseDialect, showDialectStatus } from './dialect-choice.js';
 import { saveCodeSystem } from './dialect.js';
-import { dropDocRequests } from './docpanel.js';
+import { resetDocPanel } from './docpanel.js';
 import { installTestHook } from './testhook.js';
 import './editor.css';
 
@@ -44,7 +44,7 @@ function editorAction(command) {
 export async function createEditor(tab) {
   const editor = await loadEditor();
   const view = editor.mountEditor(tab);
-  dropDocRequests();
+  resetDocPanel();
   return view;
 }
 

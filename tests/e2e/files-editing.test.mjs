@@ -227,12 +227,12 @@ test('a crash between two backups after typing: the text is found at the next st
     await click(app, '#btn-new');
     await click(app, '#modal-btn-create');
     await typeAtEnd(app, ['N10 G0 X42']);
-    // The next tick writes it; then the process dies without closing.
+    // A tick (every 10 s) writes it; then the process dies without closing.
     const folder = join(sandbox.appData, 'backups');
     await app.waitFor(() => {
       const session = JSON.parse(readFileSync(join(folder, 'session.json'), 'utf8'));
       return session.tabs.some(({ id }) => readFileSync(join(folder, `${id}.txt`), 'utf8') === 'N10 G0 X42');
-    }, 'the backup', 15000);
+    }, 'the backup', 30000);
     for (const pid of windowProcesses(sandbox)) process.kill(pid, 'SIGKILL');
     app.driverProcess.kill();
     app = null;

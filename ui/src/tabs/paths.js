@@ -73,7 +73,7 @@ export function smartTruncatePath(path, limit = 80) {
 
 // Every CR LF and lone CR turned into a line feed: the text as the editor holds it.
 export function toLineFeeds(text) {
-  return text.replace(/\r\n?/g, '\n');
+  return text.includes('\r') ? text.replace(/\r\n?/g, '\n') : text;
 }
 
 const EXTENSION = /\.[A-Za-z0-9]+$/;

@@ -10,6 +10,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, 'dist');
 const assets = join(dist, 'assets');
 
+// The program's one version: the project's, in the CMake configuration.
+const cmake = readFileSync(join(here, '..', 'CMakeLists.txt'), 'utf8');
+const version = /^project\(tornivex VERSION ([0-9.]+)/m.exec(cmake)?.[1];
+if (!version) throw new Error('no project version in CMakeLists.txt');
+
 rmSync(dist, { recursive: true, force: true });
 mkdirSync(assets, { recursive: true });
 
@@ -36,7 +41,10 @@ const result = await esbuild.build({
   chunkNames: '[name]-[hash]',
   assetNames: '[name]-[hash]',
   loader: { '.woff': 'file', '.woff2': 'file' },
-  define: { TORNIVEX_PDF_WORKER: JSON.stringify(`/assets/${workerName}`) },
+  define: {
+    __TORNIVEX_VERSION__: JSON.stringify(version),
+    TORNIVEX_PDF_WORKER: JSON.stringify(`/assets/${workerName}`),
+  },
   metafile: true,
   logLevel: 'warning',
 });
@@ -46,7 +54,8 @@ const outputs = Object.entries(result.metafile.outputs);
 const entry = outputs.find(([, o]) => o.entryPoint && o.entryPoint.endsWith('src/main.js'));
 const script = '/assets/' + basename(entry[0]);
 const style = entry[1].cssBundle ? '/assets/' + basename(entry[1].cssBundle) : null;
-let html = readFileSync(join(here, 'index.html'), 'utf8');
+// The markup's fixed texts carry the version where they say {{version}}.
+let html = readFileSync(join(here, 'index.html'), 'utf8').replaceAll('{{version}}', version);
 html = html.replace('<!-- page-script -->', `<script type="module" src="${script}"></script>`);
 html = html.replace('<!-- page-style -->', style ? `<link rel="stylesheet" href="${style}">` : '');
 writeFileSync(join(dist, 'index.html'), html);

@@ -1,7 +1,8 @@
 // The tool-path views on a 100,000-line Fanuc program in the real window,
 // beside LinuxCNC's rs274 reading the same moves in the same run:
-//   - Ctrl+T (or, before the editor exists, the viewer's computation given the
-//     text) to the finished drawing, and its ratio to rs274;
+//   - Ctrl+T in the editor to the finished drawing, right after a change
+//     (computed and drawn) and once the card has the result (drawn), and the
+//     ratio to rs274;
 //   - the longest gap between animation frames meanwhile;
 //   - a playback step (forward and back) and a zoom wheel event at 100,000 segments;
 //   - Simuler on all 100,000 lines to the window shown and to its finished drawing.
@@ -12,7 +13,9 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { makeSandbox, startApp } from '../../tests/e2e/harness.mjs';
+import { createRequire } from 'node:module';
+
+import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
 
 const LINES = 100000;
 
@@ -98,85 +101,113 @@ function rs274Time() {
   return times.sort((a, b) => a - b)[1];
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
 const sandbox = makeSandbox();
-const app = await startApp(sandbox);
+const app = await startApp(sandbox, { language: 'fr' });
+const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
+const page = (body, ...args) => app.driver.executeAsyncScript(`
+  const done = arguments[arguments.length - 1];
+  (async () => { ${body} })().then(done, (e) => done({ error: String(e && e.stack || e) }));`, ...args);
 try {
-  await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
-  await app.waitFor(() => app.script('return document.readyState === "complete" && document.documentElement.lang === "fr"'), 'page');
-  await app.script('window.__toolpathProgram = arguments[0];', fanuc);
+  await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_EDITOR__'), 'the editor');
+  // Counts the page's calls to the core in flight, to start each timing on a quiet page.
+  await app.script(`
+    window.__inFlight = 0;
+    const original = window.fetch;
+    window.fetch = (url, init) => {
+      window.__inFlight += 1;
+      return original(url, init).finally(() => { window.__inFlight -= 1; });
+    };`);
+  const quiet = () => page(`
+    let calm = 0;
+    while (calm < 10) {
+      const t = performance.now();
+      await new Promise((r) => requestAnimationFrame(r));
+      calm = window.__inFlight === 0 && performance.now() - t < 50 ? calm + 1 : 0;
+    }`);
+  await page('await window.__TORNIVEX_TEST_EDITOR__.openTab(arguments[0], null, "long.nc");', fanuc);
+  await app.driver.sleep(2000);
+  await quiet();
   const rs274 = rs274Time();
 
-  // One page-side run: draws the program (warm, then timed), steps, zooms, simulates.
-  const figures = await app.driver.executeAsyncScript(`
-    const done = arguments[0];
-    const text = window.__toolpathProgram;
-    const frame = () => new Promise((r) => requestAnimationFrame(r));
-    (async () => {
-      const entry = await (await fetch(document.querySelector('script[type=module]').src)).text();
-      const m = await import('/assets/' + /toolpath-view-[A-Za-z0-9]+\\.js/.exec(entry)[0]);
-      const source = (t) => ({ text: t, dialect: 'fanuc', system: 'A', chemin: null });
-      // Frame gaps while the work runs.
-      let probing = true; let last = performance.now(); let gap = 0;
-      const tick = (t) => { gap = Math.max(gap, t - last); last = t; if (probing) requestAnimationFrame(tick); };
-      const out = {};
-      await m.showToolpathFor(source('G0 X1 Z1'));
-      for (const run of ['warm', 'timed']) {
-        await m.showToolpathFor(source('G0 X1 Z1'));
-        await frame();
-        const t = run === 'warm' ? text : text + ' ';
-        probing = true; gap = 0; last = performance.now(); requestAnimationFrame(tick);
-        const t0 = performance.now();
-        await m.showToolpathFor(source(t));
-        out[run + 'Draw'] = performance.now() - t0;
-        probing = false;
-        out[run + 'Gap'] = gap;
-      }
-      const v = m.toolpathViewer;
-      out.segments = v.getSegments();
-      const stepTimes = (from, dir) => {
-        const times = [];
-        v.navigateQuiet(from);
-        for (let k = 0; k < 40; k += 1) {
-          const t0 = performance.now();
-          v.navigateQuiet(v.getCurrentIndex() + dir);
-          times.push(performance.now() - t0);
-        }
-        return times;
-      };
-      const forward = [...stepTimes(0, 1), ...stepTimes(50000, 1), ...stepTimes(99900, 1)];
-      const back = [...stepTimes(99990, -1), ...stepTimes(50000, -1)];
-      out.stepForward = { median: forward.sort((a, b) => a - b)[20], max: Math.max(...forward) };
-      out.stepBack = { median: back.sort((a, b) => a - b)[20], max: Math.max(...back) };
+  // Ctrl+T in the editor to the finished drawing, with the longest gap between frames meanwhile.
+  const ctrlT = async () => {
+    await page(`
       const canvas = document.getElementById('toolpath-canvas');
-      const rect = canvas.getBoundingClientRect();
-      const wheel = [];
-      const wheelDone = [];
-      for (let k = 0; k < 6; k += 1) {
+      window.__bench = { drawn: canvas.dataset.drawn ?? '0', gap: 0, start: 0, end: 0 };
+      document.addEventListener('keydown', (e) => { if (e.key === 't' && e.ctrlKey && !window.__bench.start) window.__bench.start = performance.now(); }, { capture: true });
+      let last = performance.now();
+      const tick = (t) => { window.__bench.gap = Math.max(window.__bench.gap, t - last); last = t; if (!window.__bench.end) requestAnimationFrame(tick); };
+      requestAnimationFrame(tick);
+      new MutationObserver((_, observer) => { window.__bench.end = performance.now(); observer.disconnect(); })
+        .observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });
+      window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus();`);
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
+    await app.waitFor(() => app.script('return window.__bench.end > 0'), 'the drawing', 120000);
+    return app.script('return { time: window.__bench.end - window.__bench.start, gap: window.__bench.gap }');
+  };
+  // The card has already computed the opened program: this Ctrl+T draws the shared result.
+  const shared = await ctrlT();
+  await quiet();
+  // Folded, the text changed by one character, then Ctrl+T at once: computed and drawn.
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
+  await quiet();
+  await page('const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; view.dispatch({ changes: { from: view.state.doc.length, insert: " " } });');
+  const computed = await ctrlT();
+  await quiet();
+
+  const figures = await page(`
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
+    const entry = await (await fetch(document.querySelector('script[type=module]').src)).text();
+    const m = await import('/assets/' + /toolpath-view-[A-Za-z0-9]+\\.js/.exec(entry)[0]);
+    const v = m.toolpathViewer;
+    await v.drawing.futureDone;
+    const out = { segments: v.getSegments() };
+    const stepTimes = (from, dir) => {
+      const times = [];
+      v.navigateQuiet(from);
+      for (let k = 0; k < 40; k += 1) {
         const t0 = performance.now();
-        canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: k % 2 ? 100 : -100, clientX: rect.left + rect.width / 2, clientY: rect.top + rect.height / 2, bubbles: true, cancelable: true }));
-        wheel.push(performance.now() - t0);
-        await v.drawing.renderDone;
-        wheelDone.push(performance.now() - t0);
+        v.navigateQuiet(v.getCurrentIndex() + dir);
+        times.push(performance.now() - t0);
       }
-      out.wheel = { median: wheel.sort((a, b) => a - b)[3], max: Math.max(...wheel) };
-      out.wheelRedrawn = { median: wheelDone.sort((a, b) => a - b)[3], max: Math.max(...wheelDone) };
-      const lines = text.split('\\n');
-      const s0 = performance.now();
-      const shown = m.simulateLinesOfText(source(text + ' '), 1, lines.length);
-      await frame();
-      out.simulateShown = performance.now() - s0;
-      await shown;
-      out.simulateDrawn = performance.now() - s0;
-      done(out);
-    })().catch((e) => done({ error: String(e && e.stack || e) }));`);
+      return times;
+    };
+    const stats = (xs) => ({ median: [...xs].sort((a, b) => a - b)[xs.length >> 1], max: Math.max(...xs) });
+    stepTimes(1000, 1);
+    stepTimes(1000, -1);
+    out.stepForward = stats([...stepTimes(0, 1), ...stepTimes(50000, 1), ...stepTimes(99900, 1)]);
+    out.stepBack = stats([...stepTimes(99990, -1), ...stepTimes(50000, -1)]);
+    const canvas = document.getElementById('toolpath-canvas');
+    const rect = canvas.getBoundingClientRect();
+    const wheel = [];
+    const wheelDone = [];
+    for (let k = 0; k < 6; k += 1) {
+      const t0 = performance.now();
+      canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: k % 2 ? 100 : -100, clientX: rect.left + rect.width / 2, clientY: rect.top + rect.height / 2, bubbles: true, cancelable: true }));
+      wheel.push(performance.now() - t0);
+      await v.drawing.renderDone;
+      wheelDone.push(performance.now() - t0);
+    }
+    out.wheel = stats(wheel);
+    out.wheelRedrawn = stats(wheelDone);
+    const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView;
+    view.dispatch({ selection: { anchor: 0, head: view.state.doc.length } });
+    const s0 = performance.now();
+    document.getElementById('tp-simulate').click();
+    while (document.getElementById('sim-window')?.classList.contains('hidden') !== false) await new Promise((r) => setTimeout(r, 1));
+    await frame();
+    out.simulateShown = performance.now() - s0;
+    const sim = window.__TORNIVEX_TEST_EDITOR__.appState.simWindow;
+    await sim.drawing.renderDone;
+    out.simulateDrawn = performance.now() - s0;
+    return out;`);
   if (figures.error) throw new Error(figures.error);
   const f = (n) => n.toFixed(1);
   console.log(`program: ${LINES} lines, ${(fanuc.length / 1e6).toFixed(2)} MB, ${figures.segments} segments`);
   console.log(`rs274 on the same moves:            ${f(rs274)} ms`);
-  console.log(`computation to finished drawing:    ${f(figures.timedDraw)} ms (first run ${f(figures.warmDraw)} ms)   ratio to rs274 ${(figures.timedDraw / rs274).toFixed(3)}`);
-  console.log(`longest gap between frames:         ${f(figures.timedGap)} ms (first run ${f(figures.warmGap)} ms)`);
+  console.log(`Ctrl+T to finished drawing, computed: ${f(computed.time)} ms   ratio to rs274 ${(computed.time / rs274).toFixed(3)}`);
+  console.log(`Ctrl+T, result shared with the card: ${f(shared.time)} ms   ratio to rs274 ${(shared.time / rs274).toFixed(3)}`);
+  console.log(`longest gap between frames:         ${f(computed.gap)} ms computing and drawing, ${f(shared.gap)} ms drawing`);
   console.log(`playback step forward:              median ${f(figures.stepForward.median)} ms, max ${f(figures.stepForward.max)} ms`);
   console.log(`step back:                          median ${f(figures.stepBack.median)} ms, max ${f(figures.stepBack.max)} ms`);
   console.log(`zoom wheel event (shown stretched): median ${f(figures.wheel.median)} ms, max ${f(figures.wheel.max)} ms`);

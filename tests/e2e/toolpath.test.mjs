@@ -6,7 +6,12 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { makeSandbox, startApp } from './harness.mjs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+
+import { makeSandbox, root, startApp } from './harness.mjs';
+
+const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
 const PROGRAM_S = [
   'O0001', 'N10 G18 G21 G40 G99', 'N20 T0101 ; EBAUCHE', 'N30 G96 S180 M3', 'N40 G0 X50 Z2',
@@ -14,7 +19,6 @@ const PROGRAM_S = [
   'N90 G0 X30 Z2', 'N100 G1 Z-10 F0.1', 'N110 G3 X40 Z-15 R5', 'N120 M30',
 ].join('\n');
 
-const source = (text, extra = {}) => ({ text, dialect: 'fanuc', system: 'A', chemin: null, ...extra });
 
 // Calls `name` of the tool-path views module the page loaded (imported again
 // by the address its entry script names), with `args`; resolves to its answer.
@@ -32,6 +36,37 @@ function view(app, name, ...args) {
     });
 }
 
+// Opens `content` in a tab of its own; resolves to the tab's id.
+async function openTab(app, content, title = 'essai.nc') {
+  const answer = await app.driver.executeAsyncScript(`
+    const [content, title, done] = arguments;
+    window.__TORNIVEX_TEST_EDITOR__.openTab(content, null, title).then((id) => done({ id }), (e) => done(String(e)));`,
+  content, title);
+  assert.ok(answer.id, String(answer));
+  return answer.id;
+}
+
+const editor = (app, body, ...args) => app.script(`const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; ${body}`, ...args);
+const cursorLine = (app) => editor(app, 'return view.state.doc.lineAt(view.state.selection.main.head).number');
+// Puts the cursor at the start of `line`, or selects lines `line` to `toLine`.
+const putCursor = (app, line, toLine = null) => editor(app, `
+  const doc = view.state.doc;
+  const from = doc.line(arguments[0]).from;
+  view.dispatch({ selection: { anchor: from, head: arguments[1] ? doc.line(arguments[1]).to : from } });`, line, toLine);
+
+// Makes the page's calls of `name` to the core fail with `text` (null: pass again).
+const failCommand = (app, name, text) => app.script(`
+  if (!window.__failing) {
+    window.__failing = {};
+    const original = window.fetch;
+    window.fetch = (url, init) => {
+      const name = decodeURIComponent(String(url).split('/ipc/')[1] ?? '');
+      const text = window.__failing[name];
+      return text ? Promise.resolve(new Response(text, { status: 400 })) : original(url, init);
+    };
+  }
+  window.__failing[arguments[0]] = arguments[1];`, name, text);
+
 const text = (app, selector) => app.script('return document.querySelector(arguments[0])?.textContent ?? null', selector);
 const click = (app, selector) => app.script('document.querySelector(arguments[0]).click()', selector);
 
@@ -45,19 +80,27 @@ function probe(app, canvasId, x, y) {
     return best;`, canvasId, x, y);
 }
 
-// The CSS point where the viewer draws (x radius, z).
-function screenPoint(app, x, z) {
+// The CSS point, in the page, where the viewer draws (x radius, z).
+async function screenPoint(app, x, z) {
   return view(app, 'screenPointOf', x, 0, z);
 }
+
+// Clicks the viewer's canvas at CSS point (x, y) of the canvas.
+function clickCanvas(app, x, y) {
+  return app.script(`const canvas = document.getElementById('toolpath-canvas'); const r = canvas.getBoundingClientRect();
+    canvas.dispatchEvent(new MouseEvent('click', { clientX: r.left + arguments[0], clientY: r.top + arguments[1], bubbles: true }));`, x, y);
+}
+
+const drawn = (app) => app.waitFor(() => view(app, 'drawingFinished'), 'drawing finished');
 
 describe('tool-path views', () => {
   let sandbox;
   let app;
   before(async () => {
     sandbox = makeSandbox();
-    app = await startApp(sandbox);
-    await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
-    await app.waitFor(() => app.script('return document.readyState === "complete" && document.documentElement.lang === "fr"'), 'French page');
+    app = await startApp(sandbox, { language: 'fr' });
+    await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_EDITOR__'), 'the editor');
+    await openTab(app, PROGRAM_S);
   });
   after(async () => {
     await app?.quit();
@@ -80,7 +123,7 @@ describe('tool-path views', () => {
           .then(async (m) => {
             const args = { source: program, dialect: 'fanuc', chemin: null, systeme: 'A' };
             const json = await t.invoke('compute_toolpath', args);
-            const compact = m.toolpathRecord(m.decodeToolpath(await t.invoke('compute_toolpath_compact', args)));
+            const compact = m.toolpathRecord(await m.decodeToolpath(await t.invoke('compute_toolpath_compact', args)));
             done({ equal: JSON.stringify(json) === JSON.stringify(compact), segments: json.segments.length });
           }, (e) => done({ error: String(e) }));`, program);
       assert.equal(same.equal, true);
@@ -88,10 +131,12 @@ describe('tool-path views', () => {
     }
   });
 
-  test('program S in the viewer: plane, counter, legend, badge', async () => {
-    await view(app, 'showToolpathFor', source(PROGRAM_S));
+  test('Ctrl+T draws program S: plane, counter, legend, badge', async () => {
+    await editor(app, 'view.focus()');
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 6/6', 'program S drawn');
+    await drawn(app);
     assert.equal(await text(app, '#tp-active-plane'), 'ZX');
-    assert.equal(await text(app, '#tp-info'), 'Bloc 6/6');
     assert.deepEqual(await app.script('return [...document.querySelectorAll("#tp-legend > span")].map((e) => e.textContent)'),
       ['G0 rapide', 'T1', 'T2', '⚠ 2 blocs non tracés']);
     assert.deepEqual(await app.script(`
@@ -102,9 +147,11 @@ describe('tool-path views', () => {
       + 'Clic : aller à la première ligne']);
     assert.deepEqual(await app.script(`return [...document.querySelectorAll("#tp-legend .tp-sample")].slice(1).map((e) => e.style.background)`),
       ['rgb(91, 140, 255)', 'rgb(63, 207, 142)']);
+    await click(app, '#tp-legend .tp-honnete');
+    assert.equal(await cursorLine(app), 7);
   });
 
-  test('stepping: start, forward, back at 0, play to the end', async () => {
+  test('stepping follows the editor; a click picks the nearest segment', async () => {
     await click(app, '#tp-start');
     assert.equal(await text(app, '#tp-info'), 'Bloc 0/6');
     assert.equal(await text(app, '#tp-coords'), 'ØX: 0.000  Y: 0.000  Z: 0.000');
@@ -113,21 +160,48 @@ describe('tool-path views', () => {
     await click(app, '#tp-forward');
     assert.deepEqual(await app.script('return ["tp-info", "tp-coords", "tp-tool", "tp-feed", "tp-mode"].map((id) => document.getElementById(id).textContent)'),
       ['Bloc 1/6', 'ØX: 50.000  Y: 0.000  Z: 2.000', 'T1 D1', 'F0', 'G0 X/Z G99']);
+    assert.equal(await cursorLine(app), 5);
+    await click(app, '#tp-end');
+    // Line 12 runs from (x 15, z 2) to (x 15, z -10): its middle, then 25 px beside it.
+    const [mx, my] = await screenPoint(app, 15, -4);
+    await putCursor(app, 1);
+    await clickCanvas(app, mx, my + 25);
+    assert.equal(await cursorLine(app), 1);
+    await clickCanvas(app, mx, my);
+    assert.equal(await cursorLine(app), 12);
+  });
+
+  test('playback plays to the end; typing in the editor pauses it and inserts where the user typed', async () => {
     await app.script('const s = document.getElementById("tp-speed"); s.value = "50"; s.dispatchEvent(new Event("input"));');
     await click(app, '#tp-auto');
-    await app.waitFor(() => app.script('return document.getElementById("tp-auto").classList.contains("active")'), 'playing');
     assert.equal(await app.script('return document.getElementById("tp-auto").title'), 'Arrêter la lecture (Espace)');
     await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 6/6'
       && !(await app.script('return document.getElementById("tp-auto").classList.contains("active")')), 'played to the end');
     assert.equal(await app.script('return document.getElementById("tp-auto").title'), 'Lecture automatique (Espace)');
+    await app.script('const s = document.getElementById("tp-speed"); s.value = "300"; s.dispatchEvent(new Event("input"));');
+    await click(app, '#tp-auto');
+    await app.waitFor(async () => (await text(app, '#tp-info')) !== 'Bloc 0/6', 'playing');
+    const target = await app.driver.findElement({ css: '#editor-container .cm-line:nth-child(2)' });
+    await app.driver.actions().move({ origin: target }).click().perform();
+    const line = await cursorLine(app);
+    await app.driver.actions().sendKeys('Q').perform();
+    assert.equal(await app.script('return document.getElementById("tp-auto").classList.contains("active")'), false);
+    const info = await text(app, '#tp-info');
+    await app.driver.sleep(700);
+    assert.equal(await text(app, '#tp-info'), info);
+    assert.equal(line, 2);
+    assert.match(await editor(app, 'return view.state.doc.line(2).text'), /Q/);
+    await editor(app, 'view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: arguments[0] } })', PROGRAM_S);
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 6/6', 'drawn again');
   });
 
   test('line 13 is drawn as its quarter arc, also with Z mirrored', async () => {
     // The arc's middle, and the middle of its complement, around the centre (x 15, z -15) of radius 5.
     const c = Math.SQRT1_2 * 5;
+    await click(app, '#tp-end');
     for (const mirrored of [false, true]) {
       if (mirrored) await click(app, '#tp-invert-z');
-      await app.waitFor(() => view(app, 'drawingFinished'), 'drawing finished');
+      await drawn(app);
       const [ax, ay] = await screenPoint(app, 15 + c, -15 + c);
       const [bx, by] = await screenPoint(app, 15 - c, -15 - c);
       assert.deepEqual(await probe(app, 'toolpath-canvas', ax, ay), [63, 207, 142], `arc drawn, mirrored ${mirrored}`);
@@ -137,47 +211,50 @@ describe('tool-path views', () => {
     await click(app, '#tp-invert-z');
   });
 
-  test('a failed computation empties the viewer and shows the error; a blank text shows nothing', async () => {
-    await view(app, 'showToolpathFor', source(PROGRAM_S, { dialect: 7 }));
-    assert.equal(await text(app, '#tp-info'), 'Bloc 0/0');
-    assert.match(await text(app, '#tp-legend'), /^Calcul du parcours impossible : .*dialect/);
-    await view(app, 'showToolpathFor', source(PROGRAM_S));
-    assert.equal(await text(app, '#tp-info'), 'Bloc 6/6');
-    await view(app, 'showToolpathFor', source('  \n'));
-    assert.equal(await text(app, '#tp-info'), 'Bloc 0/0');
-    assert.equal(await text(app, '#tp-legend'), '');
-  });
-
-  test('the modal-state card and the plan of program S', async () => {
+  test('the modal-state card and the plan follow the cursor', async () => {
     const card = () => app.script(`return [...document.querySelectorAll('#modal-state > div')].map((d) =>
       d.classList.contains('ins-row') ? d.children[0].textContent + ' = ' + d.children[1].textContent : d.textContent)`);
-    await view(app, 'refreshInsightFor', source(PROGRAM_S), 6);
-    assert.deepEqual(await card(), [
+    const cardAt = async (line) => {
+      await putCursor(app, line);
+      await app.waitFor(async () => (await card())[0]?.endsWith(line === 9 ? 'ligne 9' : `N${PROGRAM_S.split('\n')[line - 1].match(/N(\d+)/)[1]}`), `card of line ${line}`);
+      return card();
+    };
+    assert.deepEqual(await cardAt(6), [
       'État modal au bloc N50', 'Mouvement = G1 · linéaire', 'Plan = G18 · ZX', 'Cotes = X/Z absolu · diamètre',
       'Avance = F0.25 G99 · mm/tr', 'Vitesse = Vc 180 m/min · M3', 'Outil = T1 D1', 'Origine = G54',
       'Position = ØX 40.000  Z -20.000', 'Bloc courant', 'Départ = ØX50.000 Z2.000', 'Arrivée = ØX40.000 Z-20.000',
       'Longueur = 22.561 mm']);
-    await view(app, 'refreshInsightFor', source(PROGRAM_S), 7);
-    const seven = await card();
-    assert.deepEqual(seven.slice(9, 11), ['Non tracé', '⚠ Arc R1 impossible entre ces deux points : tracé en corde']);
-    await view(app, 'refreshInsightFor', source(PROGRAM_S), 13);
-    assert.equal((await card()).at(-1), 'Longueur = 7.854 mm');
-    await view(app, 'refreshInsightFor', source(PROGRAM_S), 9);
-    assert.equal((await card())[0], 'État modal ligne 9');
-    await view(app, 'refreshInsightFor', source(PROGRAM_S), 11);
+    assert.equal(await text(app, '.cm-pass-length'), 'ΔØ -10.000 · ΔZ -22.000 · 22.56 mm');
+    assert.deepEqual((await cardAt(7)).slice(9, 11), ['Non tracé', '⚠ Arc R1 impossible entre ces deux points : tracé en corde']);
+    assert.equal(await text(app, '.cm-pass-length'), 'ΔZ -20.000 · 20.00 mm');
+    await cardAt(5);
+    assert.equal(await text(app, '.cm-pass-length'), null);
+    assert.equal((await cardAt(13)).at(-1), 'Longueur = 7.854 mm');
+    assert.equal((await cardAt(9))[0], 'État modal ligne 9');
+    await cardAt(11);
     assert.deepEqual(await app.script(`return [document.querySelector('#program-plan .ins-title').textContent,
       ...[...document.querySelectorAll('#program-plan .plan-item')].map((b) =>
         [b.querySelector('b').textContent, b.querySelector('.plan-label').textContent, b.querySelector('.plan-range').textContent,
           b.querySelector('i').style.background, b.classList.contains('active')].join('|'))]`),
     ['Plan du programme', 'T0101|EBAUCHE|N20 – N70|rgb(91, 140, 255)|false', 'T0202|FINITION|N80 – N120|rgb(63, 207, 142)|true']);
-    await view(app, 'refreshInsightFor', source(''), 1);
-    assert.equal(await app.script('return document.getElementById("modal-state").children.length'), 0);
+    await click(app, '#program-plan .plan-item');
+    assert.equal(await cursorLine(app), 3);
+    assert.equal(await editor(app, 'return view.hasFocus'), true);
   });
 
-  test('the simulation window on lines 5 to 7', async () => {
-    const lines = PROGRAM_S.split('\n');
-    await app.script('window.innerWidth');
-    await view(app, 'simulateLinesOfText', source(PROGRAM_S), 5, 7);
+  test('the simulation window on the selected lines 5 to 7', async () => {
+    await putCursor(app, 8, 9);
+    await app.script('window.__alerts = []; window.alert = (text) => window.__alerts.push(text);');
+    await click(app, '#tp-simulate');
+    await app.waitFor(async () => (await app.script('return window.__alerts.length')) === 1, 'alert');
+    await putCursor(app, 3);
+    await click(app, '#tp-simulate');
+    await app.waitFor(async () => (await app.script('return window.__alerts.length')) === 2, 'second alert');
+    assert.deepEqual(await app.script('return window.__alerts'), ['Aucun mouvement détecté dans la sélection.',
+      "Sélectionnez des lignes dans l'éditeur, puis cliquez Simuler."]);
+    await putCursor(app, 5, 7);
+    await click(app, '#tp-simulate');
+    await app.waitFor(() => app.script('return !document.getElementById("sim-window")?.classList.contains("hidden")'), 'window shown');
     assert.deepEqual(await app.script(`return [document.getElementById('sim-range-info').textContent,
       document.querySelectorAll('.sim-code-line').length, document.getElementById('sim-block-info').textContent,
       document.querySelector('.sim-plane-btn.active').dataset.plane]`), ['L5-7 | 3 blocs | T1', 3, 'Bloc 0/3', 'ZX']);
@@ -187,16 +264,19 @@ describe('tool-path views', () => {
     ['Bloc 1/3', 'T1', 'ØX: 50.000 Y: 0.000 Z: 2.000', 'F0', 'G0', '5']);
     await click(app, '.sim-code-line[data-line="6"]');
     assert.equal(await text(app, '#sim-block-info'), 'Bloc 2/3');
-    assert.equal(lines[5], await text(app, '.sim-code-line[data-line="6"] .sim-line-text'));
-    // Space outside typing places plays once; Escape hides the window.
-    await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: " ", bubbles: true }))');
+    assert.equal(await text(app, '.sim-code-line[data-line="6"] .sim-line-text'), PROGRAM_S.split('\n')[5]);
+    // In the editor, Space and End are the editor's; outside typing places one Space plays once.
+    await putCursor(app, 2);
+    await editor(app, 'view.focus()');
+    await app.driver.actions().sendKeys(' ').perform();
+    assert.equal(await app.script('return document.getElementById("sim-auto").classList.contains("active")'), false);
+    assert.equal(await text(app, '#sim-block-info'), 'Bloc 2/3');
+    assert.equal(await editor(app, 'return view.state.doc.line(2).text'), ` ${PROGRAM_S.split('\n')[1]}`);
+    await editor(app, 'view.dispatch({ changes: { from: view.state.doc.line(2).from, to: view.state.doc.line(2).from + 1 } })');
+    await app.script('document.activeElement.blur(); document.body.dispatchEvent(new KeyboardEvent("keydown", { key: " ", bubbles: true }))');
     assert.equal(await app.script('return document.getElementById("sim-auto").classList.contains("active")'), true);
     await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: " ", bubbles: true }))');
     assert.equal(await app.script('return document.getElementById("sim-auto").classList.contains("active")'), false);
-    // A key typed in a text field is left to it.
-    await app.script(`const input = document.createElement('input'); input.id = 'typing'; document.body.append(input);
-      input.dispatchEvent(new KeyboardEvent('keydown', { key: 'End', bubbles: true }));`);
-    assert.equal(await text(app, '#sim-block-info'), 'Bloc 2/3');
     // Dragged off the page, the window stays on it; reopened, it is centred again.
     await app.script(`const header = document.querySelector('.sim-header'); const r = header.getBoundingClientRect();
       header.dispatchEvent(new MouseEvent('mousedown', { button: 0, clientX: r.left + 40, clientY: r.top + 10, bubbles: true }));
@@ -205,9 +285,24 @@ describe('tool-path views', () => {
     assert.deepEqual(await app.script('const r = document.getElementById("sim-window").getBoundingClientRect(); return [r.left, r.top]'), [0, 0]);
     await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
     assert.equal(await app.script('return document.getElementById("sim-window").classList.contains("hidden")'), true);
-    await view(app, 'simulateLinesOfText', source(PROGRAM_S), 5, 7);
+    await putCursor(app, 5, 7);
+    await click(app, '#tp-simulate');
+    await app.waitFor(() => app.script('return !document.getElementById("sim-window").classList.contains("hidden")'), 'shown again');
     assert.deepEqual(await app.script(`const r = document.getElementById('sim-window').getBoundingClientRect();
       return [Math.round(r.left - (innerWidth - r.width) / 2), Math.round(r.top - (innerHeight - r.height) / 2)]`), [0, 0]);
     await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
+  });
+
+  test('a failed computation empties the viewer and shows the error; a blank tab shows nothing', async () => {
+    await failCommand(app, 'compute_toolpath_compact', 'Programme trop long');
+    await editor(app, 'view.dispatch({ changes: { from: view.state.doc.length, insert: "\\n" } })');
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 0/0', 'emptied');
+    assert.equal(await text(app, '#tp-legend'), 'Calcul du parcours impossible : Programme trop long');
+    await failCommand(app, 'compute_toolpath_compact', null);
+    await editor(app, 'view.dispatch({ changes: { from: view.state.doc.length - 1, to: view.state.doc.length } })');
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 6/6', 'drawn again');
+    await openTab(app, '', 'vide.nc');
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 0/0', 'blank tab');
+    assert.equal(await text(app, '#tp-legend'), '');
   });
 });

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  activePlanItem, formatNumber, modeLabels, passLength, passNote, planItems, planRange, toolColour,
+  activePlanItem, formatNumber, passLength, passNote, planItems, planRange, toolColour,
 } from '../src/toolpath/format.js';
 import { Pen, pixelOf } from '../src/toolpath/raster.js';
 import { emptyToolpath, stateIndexForLine } from '../src/toolpath/compact.js';
@@ -45,12 +45,6 @@ test('plan: tools read as the walker reads them, comments ignored, blank ends dr
   const named = planItems('T="FINISH" ; fin\nG1 X1 ; T5', 'siemens840d');
   assert.deepEqual(named.map((i) => [i.tool, i.colour, i.label]), [['"FINISH"', '#5b8cff', 'fin']]);
   assert.deepEqual([0, 1, 7, 2].map(toolColour), ['#5b8cff', '#5b8cff', '#5b8cff', '#3fcf8e']);
-});
-
-test('mode labels: system A renames, B and C keep G94/G95, Siemens keeps the codes', () => {
-  assert.deepEqual(modeLabels('fanuc', 'A', 'G91', 'G95'), { coord: 'U/W', avance: 'G99' });
-  assert.deepEqual(modeLabels('fanuc', 'B', 'G91', 'G95'), { coord: 'G91', avance: 'G95' });
-  assert.deepEqual(modeLabels('siemens840d', 'A', 'G90', 'G94'), { coord: 'G90', avance: 'G94' });
 });
 
 test('pen: lines clipped to the buffer, dashed, and a far line costs nothing outside', () => {

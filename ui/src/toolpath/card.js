@@ -3,9 +3,10 @@
 import { h, fileText, replaceChildren } from '../dom.js';
 import { tr, translateMessage } from '../i18n.js';
 import { libelleOutil } from '../commands.js';
+import { fanucModeLabels } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import {
-  activePlanItem, blockNumber, formatNumber, modeLabels, passLength, planItems, planRange, shownX,
+  activePlanItem, blockNumber, formatNumber, passLength, planItems, planRange, shownX,
 } from './format.js';
 
 const MOTION_LABELS = { G0: 'rapide', G1: 'linéaire', G2: 'circulaire horaire', G3: 'circulaire anti-horaire' };
@@ -26,7 +27,7 @@ export function renderCard(container, result, line, lineText) {
   const d = s.diameter_mode;
   const n = blockNumber(lineText);
   const where = n !== null ? tr`au bloc N${n}` : tr`ligne ${line}`;
-  const labels = modeLabels(result.dialect, result.system, s.coord_mode, s.feed_mode);
+  const labels = fanucModeLabels(s.coord_mode, s.feed_mode, result.dialect, result.system);
   const feedCode = result.dialect === 'fanuc' ? `${labels.avance} · ` : '';
   const speed = s.css ? tr`Vc ${formatSpeed(s.speed)} m/min` : tr`S${formatSpeed(s.speed)} tr/min`;
   const children = [

@@ -3,10 +3,10 @@
 // compute_toolpath, so the page draws 100,000 moves without building 100,000
 // objects and still reads one state or one segment as the JSON form has it.
 
-export const MOTIONS = ['G0', 'G1', 'G2', 'G3'];
+const MOTIONS = ['G0', 'G1', 'G2', 'G3'];
 const COORD_MODES = ['G90', 'G91'];
 const FEED_MODES = ['G94', 'G95'];
-export const PLANES = ['G17', 'G18', 'G19'];
+const PLANES = ['G17', 'G18', 'G19'];
 const SPINDLES = ['M5', 'M3', 'M4'];
 
 // Offsets of each segment's numbers in `segNumbers`.
@@ -21,7 +21,9 @@ const finite = (v) => (Number.isFinite(v) ? v : null);
 // d_offset, active_wcs, tool name, state line), segCodes (motion, has
 // centre), stateCodes (motion, coord, feed mode, plane, spindle, coolant,
 // css, diameter mode).
-export function decodeToolpath(buffer) {
+// Decoding a long program takes a while: `pause()` is awaited every few
+// thousand records so the page keeps its frames (none by default).
+export async function decodeToolpath(buffer, pause = null) {
   if (String.fromCharCode(...new Uint8Array(buffer, 0, 4)) !== 'TPC2') throw new Error('tool path: unknown compact form');
   const [nseg, nstate, nnon, ntext, textBytes, nStarts, nCentres, nFeeds, nSegInts, nPositions, nModal, nStateInts] =
     new Uint32Array(buffer, 4, 12);
@@ -60,6 +62,7 @@ export function decodeToolpath(buffer) {
   let py = 0;
   let pz = 0;
   for (let i = 0; i < nstate; i += 1) {
+    if (pause && (i & 8191) === 8191) await pause();
     const a = stateFlags[i * 2];
     const b = stateFlags[i * 2 + 1];
     const c = i * 8;
@@ -97,10 +100,10 @@ export function decodeToolpath(buffer) {
       stateNumbers[n + 4] = stateNumbers[n - 1];
     }
     if (b & 32) {
-      stateInts.set(givenState.subarray(given * 5, given * 5 + 5), n);
+      for (let j = 0; j < 5; j += 1) stateInts[n + j] = givenState[given * 5 + j];
       given += 1;
     } else {
-      stateInts.copyWithin(n, n - 5, n - 1);
+      for (let j = 0; j < 4; j += 1) stateInts[n + j] = stateInts[n - 5 + j];
       stateInts[n + 4] = stateInts[n - 1] + 1;
     }
   }
@@ -113,26 +116,37 @@ export function decodeToolpath(buffer) {
   let feed = 0;
   given = 0;
   for (let k = 0; k < nseg; k += 1) {
+    if (pause && (k & 8191) === 8191) await pause();
     const flags = segFlags[k * 2 + 1];
     const o = k * SEG.size;
     const block = blocks[k];
     segCodes[k * 2] = segFlags[k * 2];
     segCodes[k * 2 + 1] = flags & 1;
     if (flags & 2) {
-      segNumbers.set(starts.subarray(start * 3, start * 3 + 3), o);
+      segNumbers[o] = starts[start * 3];
+      segNumbers[o + 1] = starts[start * 3 + 1];
+      segNumbers[o + 2] = starts[start * 3 + 2];
       start += 1;
     } else {
-      segNumbers.copyWithin(o, o - SEG.size + 3, o - SEG.size + 6);
+      segNumbers[o] = segNumbers[o - SEG.size + 3];
+      segNumbers[o + 1] = segNumbers[o - SEG.size + 4];
+      segNumbers[o + 2] = segNumbers[o - SEG.size + 5];
     }
-    segNumbers.set(ends.subarray(k * 3, k * 3 + 3), o + 3);
+    segNumbers[o + 3] = ends[k * 3];
+    segNumbers[o + 4] = ends[k * 3 + 1];
+    segNumbers[o + 5] = ends[k * 3 + 2];
     if (flags & 1) {
-      segNumbers.set(centres.subarray(centre * 3, centre * 3 + 3), o + 6);
+      segNumbers[o + 6] = centres[centre * 3];
+      segNumbers[o + 7] = centres[centre * 3 + 1];
+      segNumbers[o + 8] = centres[centre * 3 + 2];
       centre += 1;
     }
     segNumbers[o + 9] = flags & 4 ? feeds[feed++] : stateNumbers[block * 5 + 3];
     segInts[k * 4] = block;
     if (flags & 8) {
-      segInts.set(givenSeg.subarray(given * 3, given * 3 + 3), k * 4 + 1);
+      segInts[k * 4 + 1] = givenSeg[given * 3];
+      segInts[k * 4 + 2] = givenSeg[given * 3 + 1];
+      segInts[k * 4 + 3] = givenSeg[given * 3 + 2];
       given += 1;
     } else {
       segInts[k * 4 + 1] = block + 1;
@@ -151,9 +165,36 @@ export function decodeToolpath(buffer) {
 
 // A tool path with nothing in it: a blank text or a failed computation.
 export function emptyToolpath() {
-  const empty = new Uint32Array(16);
-  empty[0] = 0x32435054;
-  return decodeToolpath(empty.buffer);
+  return {
+    segmentCount: 0, stateCount: 0, segNumbers: new Float64Array(0), stateNumbers: new Float64Array(0),
+    segInts: new Uint32Array(0), stateInts: new Uint32Array(0), segCodes: new Uint8Array(0),
+    stateCodes: new Uint8Array(0), texts: [], nonTraces: [],
+  };
+}
+
+// The smallest and largest x, y and z of the start and end points of
+// segments [from, to), worked out once per tool path and range:
+// { min: [x, y, z], max: [x, y, z] } (infinite when there is no point).
+const extentsCache = new WeakMap();
+export function extentsOf(tp, from, to) {
+  const key = `${from}:${to}`;
+  const known = extentsCache.get(tp)?.get(key);
+  if (known) return known;
+  const min = [Infinity, Infinity, Infinity];
+  const max = [-Infinity, -Infinity, -Infinity];
+  const f = tp.segNumbers;
+  for (let i = from * SEG.size, end = to * SEG.size; i < end; i += SEG.size) {
+    for (let k = 0; k < 6; k += 1) {
+      const v = f[i + k];
+      const axis = k % 3;
+      if (v < min[axis]) min[axis] = v;
+      if (v > max[axis]) max[axis] = v;
+    }
+  }
+  const found = { min, max };
+  if (!extentsCache.has(tp)) extentsCache.set(tp, new Map());
+  extentsCache.get(tp).set(key, found);
+  return found;
 }
 
 const optionalText = (tp, n) => (n ? tp.texts[n - 1] : null);

@@ -4,17 +4,14 @@
 // and composed with the overlays (grid, marker, labels) on every change.
 // A step forward draws one segment into the played layer; a step back
 // starts again from the nearest saved copy of that layer.
-import { SEG } from './compact.js';
+import { SEG, extentsOf } from './compact.js';
+import { yieldToPage } from './pace.js';
 import { Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
 
-const SLICE_MS = 10;
-const SNAPSHOT_EVERY = 8192;
+const SLICE_MS = 30;
+// Copies of the played layer kept for stepping back: at most this many bytes.
+const SNAPSHOT_BYTES = 64 * 1024 * 1024;
 
-const yieldToPage = () => new Promise((resolve) => {
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => resolve();
-  channel.port2.postMessage(null);
-});
 
 const now = () => performance.now();
 
@@ -75,6 +72,13 @@ export class PathDrawing {
     return this.to - this.from;
   }
 
+  // Segments between two saved copies of the played layer: as few as the
+  // memory allows, so a step back redraws little.
+  get snapshotEvery() {
+    const copies = Math.max(1, Math.floor(SNAPSHOT_BYTES / (this.canvas.width * this.canvas.height * 4)));
+    return Math.max(512, Math.ceil(this.count / copies));
+  }
+
   // Shows segments [from, to) of `toolpath`, `current` of them played.
   setData(toolpath, from, to, current) {
     this.toolpath = toolpath;
@@ -127,26 +131,13 @@ export class PathDrawing {
   fit() {
     const tp = this.toolpath;
     if (!tp || this.count === 0 || this.cssWidth < 2 || this.cssHeight < 2) return;
-    const f = tp.segNumbers;
-    let minH = Infinity;
-    let maxH = -Infinity;
-    let minV = Infinity;
-    let maxV = -Infinity;
+    const { min, max } = extentsOf(tp, this.from, this.to);
     const [hAxis, vAxis] = VIEW_AXES[this.view.viewPlane];
-    const flipH = this.view.invertZ && hAxis === 2 ? -1 : 1;
-    const flipV = this.view.invertZ && vAxis === 2 ? -1 : 1;
-    for (let i = this.from; i < this.to; i += 1) {
-      for (const o of [i * SEG.size, i * SEG.size + 3]) {
-        const h = f[o + hAxis] * flipH;
-        const v = f[o + vAxis] * flipV;
-        if (!Number.isFinite(h) || !Number.isFinite(v)) continue;
-        if (h < minH) minH = h;
-        if (h > maxH) maxH = h;
-        if (v < minV) minV = v;
-        if (v > maxV) maxV = v;
-      }
-    }
-    if (minH > maxH) return;
+    // Z negated swaps its bounds.
+    const bounds = (axis) => (this.view.invertZ && axis === 2 ? [-max[2], -min[2]] : [min[axis], max[axis]]);
+    const [minH, maxH] = bounds(hAxis);
+    const [minV, maxV] = bounds(vAxis);
+    if (!(minH <= maxH && minV <= maxV)) return;
     const w = maxH - minH || 1;
     const h = maxV - minV || 1;
     const scale = Math.min(this.cssWidth / (w * 1.2), this.cssHeight / (h * 1.2));
@@ -181,14 +172,15 @@ export class PathDrawing {
   }
 
   // Draws the layers again for the current view and data; resolves once the
-  // played ones are shown (or a newer drawing took over).
+  // played ones are shown (true), or when a newer drawing took over or there
+  // is nothing to draw (false).
   render() {
     this.renderDone = this.renderLayers(++this.generation);
     return this.renderDone;
   }
 
   async renderLayers(generation) {
-    if (!this.toolpath) return;
+    if (!this.toolpath) return false;
     const view = this.deviceView();
     const snapshots = new Map();
     const clock = { deadline: now() + SLICE_MS };
@@ -196,10 +188,15 @@ export class PathDrawing {
     const size = [this.canvas.width, this.canvas.height];
     const played = new Layer(...size);
     const under = this.underStyle ? new Layer(...size) : this.under;
-    if (!(await this.rasterize(played, this.from, this.from + current, (i) => this.style(i, true), view, generation, clock, snapshots))) return;
-    if (current % SNAPSHOT_EVERY === 0) snapshots.set(current, played.pixels.slice());
-    if (this.underStyle && !(await this.rasterize(under, 0, this.toolpath.segmentCount, (i) => this.underStyle(i), view, generation, clock))) return;
-    if (generation !== this.generation) return;
+    if (!(await this.rasterize(played, this.from, this.from + current, (i) => this.style(i, true), view, generation, clock, snapshots))) return false;
+    if (current % this.snapshotEvery === 0) snapshots.set(current, played.pixels.slice());
+    // Underneath, only what lies outside the range: the range covers the rest.
+    if (this.underStyle) {
+      const styleOf = (i) => this.underStyle(i);
+      if (!(await this.rasterize(under, 0, this.from, styleOf, view, generation, clock))) return false;
+      if (!(await this.rasterize(under, this.to, this.toolpath.segmentCount, styleOf, view, generation, clock))) return false;
+    }
+    if (generation !== this.generation) return false;
     played.publish(true);
     if (this.underStyle) under.publish(true);
     this.under = under;
@@ -215,6 +212,7 @@ export class PathDrawing {
     // The segments not yet played are drawn afterwards: until the user goes
     // back, nothing is unplayed.
     this.futureDone = this.renderFuture(generation, view);
+    return true;
   }
 
   async renderFuture(generation, view) {
@@ -228,13 +226,14 @@ export class PathDrawing {
   }
 
   // Draws segments [from, to) into `layer` in slices, saving a copy of the
-  // played layer every SNAPSHOT_EVERY segments into `snapshots`; answers
+  // played layer every snapshotEvery segments into `snapshots`; answers
   // false when a newer drawing took over.
   async rasterize(layer, from, to, styleOf, view, generation, clock, snapshots = null) {
     const pen = layer.pen;
+    const every = this.snapshotEvery;
     let last = null;
     for (let i = from; i < to; i += 1) {
-      if (snapshots && (i - this.from) % SNAPSHOT_EVERY === 0) snapshots.set(i - this.from, layer.pixels.slice());
+      if (snapshots && (i - this.from) % every === 0) snapshots.set(i - this.from, layer.pixels.slice());
       const s = styleOf(i);
       if (s !== last) {
         pen.style(s[0], s[1], s[2]);
@@ -260,15 +259,16 @@ export class PathDrawing {
     const layer = this.played;
     const view = this.layerView;
     if (this.current < this.playedCount) {
-      let base = Math.floor(this.current / SNAPSHOT_EVERY) * SNAPSHOT_EVERY;
-      while (base > 0 && !this.snapshots.has(base)) base -= SNAPSHOT_EVERY;
+      const every = this.snapshotEvery;
+      let base = Math.floor(this.current / every) * every;
+      while (base > 0 && !this.snapshots.has(base)) base -= every;
       const saved = this.snapshots.get(base);
       if (saved) layer.pixels.set(saved);
       else layer.pixels.fill(0);
       this.playedCount = base;
       this.drawPlayed(this.playedCount, this.current, view);
       layer.publish(true);
-    } else if (this.current - this.playedCount > SNAPSHOT_EVERY) {
+    } else if (this.current - this.playedCount > this.snapshotEvery) {
       // A long jump forward is drawn in slices, like a new drawing.
       this.compose();
       this.render();
@@ -285,7 +285,7 @@ export class PathDrawing {
     const pen = this.played.pen;
     let last = null;
     for (let k = from; k < to; k += 1) {
-      if (k % SNAPSHOT_EVERY === 0 && !this.snapshots.has(k)) this.snapshots.set(k, this.played.pixels.slice());
+      if (k % this.snapshotEvery === 0 && !this.snapshots.has(k)) this.snapshots.set(k, this.played.pixels.slice());
       const i = this.from + k;
       const s = this.style(i, true);
       if (s !== last) {

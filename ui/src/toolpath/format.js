@@ -2,7 +2,7 @@
 // geometry shared by the drawing and the pass length, and the program plan.
 
 // Tool colours, shared by the plan, the legend and the drawing.
-export const TOOL_COLOURS = ['#5b8cff', '#3fcf8e', '#f0b43c', '#c49bff', '#5fd0e8', '#f07a9a'];
+const TOOL_COLOURS = ['#5b8cff', '#3fcf8e', '#f0b43c', '#c49bff', '#5fd0e8', '#f07a9a'];
 
 // The colour of tool number `n`: (max(1, n) − 1) mod 6.
 export function toolColour(n) {
@@ -28,7 +28,7 @@ export const PLANE_AXES = { G17: [0, 1], G18: [2, 0], G19: [1, 2] };
 // counter-clockwise for "G3" and clockwise for "G2": { radius, startAngle,
 // sweep } (sweep signed, a full turn when the ends meet), or null when it
 // cannot be computed (a missing value or a zero radius).
-export function arcGeometry(start, end, centre, motion, plane) {
+function arcGeometry(start, end, centre, motion, plane) {
   const [a, b] = PLANE_AXES[plane] ?? PLANE_AXES.G17;
   const values = [start[a], start[b], end[a], end[b], centre[a], centre[b]];
   if (values.some((v) => v === null || !Number.isFinite(v))) return null;
@@ -88,7 +88,7 @@ export function blockNumber(line) {
 
 // The tool number the walker reads from the digits of a T word: in Fanuc,
 // with three digits or more, all but the last two (the offset): T0101 → 1.
-export function walkerToolNumber(digits, dialect) {
+function walkerToolNumber(digits, dialect) {
   const n = dialect === 'fanuc' && digits.length >= 3 ? digits.slice(0, -2) : digits;
   return Number.parseInt(n, 10);
 }
@@ -144,13 +144,4 @@ export function activePlanItem(items, line) {
     if (line >= item.first) found = k;
   });
   return found;
-}
-
-// The dimension and feed labels of the modes: the codes themselves, but in
-// Fanuc under system A "U/W" / "X/Z" and "G98" / "G99" (B and C use G94/G95;
-// B writes G90/G91 like C).
-export function modeLabels(dialect, system, coordMode, feedMode) {
-  if (dialect !== 'fanuc') return { coord: coordMode, avance: feedMode };
-  if (system !== 'A') return { coord: coordMode, avance: feedMode };
-  return { coord: coordMode === 'G91' ? 'U/W' : 'X/Z', avance: feedMode === 'G95' ? 'G99' : 'G98' };
 }

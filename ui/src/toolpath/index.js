@@ -72,22 +72,21 @@ export function install() {
     loadView().then((m) => m.setToolpathSpeed(ms));
   });
 
-  // The card and the plan follow the editor of the active tab.
-  subscribe(['editorView'], (state) => {
-    if (state.editorView) loadView().then((m) => m.watchEditor(state.editorView));
+  // The card, the plan and the viewer follow the editor.
+  subscribe(['editorDocVersion'], () => loadView().then((m) => m.editorTextChanged()));
+  subscribe(['editorCursorLine'], () => loadView().then((m) => m.editorCursorMoved()));
+  subscribe(['editorView', 'activeTabId'], () => {
+    // The tab's editor is shown after the tab becomes active.
+    requestAnimationFrame(() => loadView().then((m) => m.watchEditor()));
   });
 
-  // A tab switch pauses playback and draws the new tab's program (nothing
-  // for a blank one), never keeping the previous tab's path.
-  let switchTimer = null;
+  // A tab switch pauses playback and forgets the plane the user chose (the
+  // tab list then draws the new tab's program, nothing for a blank one).
   subscribe(['activeTabId'], () => {
-    if (appState.toolpathPlaying) loadView().then((m) => m.toolpathPause());
     loadView().then((m) => {
+      m.toolpathPause();
       m.toolpathViewer.resetPlaneOverride();
-      if (appState.editorView) m.watchEditor(appState.editorView);
     });
-    clearTimeout(switchTimer);
-    if (areaOpen()) switchTimer = setTimeout(() => loadView().then((m) => m.computeAndShowToolpath()), 100);
   });
 
   // Folding the area pauses playback.

@@ -5,6 +5,7 @@
 // requests get that newest result (callers check the text they asked for).
 import { computeToolpathCompact } from '../commands.js';
 import { decodeToolpath, emptyToolpath } from './compact.js';
+import { yieldToPage } from './pace.js';
 
 let current = null;
 let running = null;
@@ -22,7 +23,7 @@ async function compute(request) {
   if (request.text.trim() === '') return { ...request, toolpath: emptyToolpath(), error: null };
   try {
     const buffer = await computeToolpathCompact(request.text, request.dialect, request.chemin, request.system);
-    return { ...request, toolpath: decodeToolpath(buffer), error: null };
+    return { ...request, toolpath: await decodeToolpath(buffer, yieldToPage), error: null };
   } catch (error) {
     return { ...request, toolpath: emptyToolpath(), error: String(error?.message ?? error) };
   }

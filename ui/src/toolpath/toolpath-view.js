@@ -2,12 +2,12 @@
 // playback, the modal-state card and plan beside the editor, the
 // simulation window, and how they follow the editor. Loaded on first use.
 import { EditorView, Decoration, WidgetType } from '@codemirror/view';
-import { StateEffect, StateField, Transaction } from '@codemirror/state';
+import { StateEffect, StateField } from '@codemirror/state';
 import { appState, update } from '../store.js';
 import { tr } from '../i18n.js';
 import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect } from '../editor/dialect.js';
-import { emptyToolpath, lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
+import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import { toolpathFor } from './result.js';
 import { toolpathViewer } from './viewer.js';
 import { SimulationWindow } from './simulation.js';
@@ -238,41 +238,43 @@ const passLengthNote = StateField.define({
 
 // Editor ----------------------------------------------------------------
 
-let recomputeTimer = null;
+// After a change of the editor's text: playback stops (the user edits), the
+// card follows 300 ms later.
+export function editorTextChanged() {
+  toolpathPause();
+  scheduleInsight();
+}
 
-function onEditorUpdate(u) {
-  if (u.view !== appState.editorView) return;
-  if (u.docChanged) {
-    if (u.transactions.some((t) => t.annotation(Transaction.userEvent))) toolpathPause();
-    scheduleInsight();
-    clearTimeout(recomputeTimer);
-    if (areaOpen()) recomputeTimer = setTimeout(() => areaOpen() && computeAndShowToolpath(), 1000);
+// After a move of the editor's cursor: the card and the plan follow, and the
+// viewer marks the cursor's block, unless the viewer itself moved the cursor.
+export function editorCursorMoved() {
+  const view = appState.editorView;
+  if (!view || appState.showWelcome) return;
+  cursorMoved(view);
+  if (toolpathViewer.isSyncingFromToolpath()) {
+    toolpathViewer.resetSyncFlag();
+    return;
   }
-  if (u.selectionSet || u.docChanged) {
-    cursorMoved(u.view);
-    if (toolpathViewer.isSyncingFromToolpath()) {
-      toolpathViewer.resetSyncFlag();
-    } else if (!u.docChanged && toolpathViewer.result?.text !== undefined && insight.doc === u.state.doc) {
-      const tp = toolpathViewer.toolpath;
-      const k = tp ? lastSegmentOfLine(tp, cursorLine(u.view)) : -1;
-      if (k >= 0 && toolpathViewer.result === insight.result) {
-        toolpathViewer.highlightSegment(k);
-        toolpathViewer.navigateQuiet(k + 1);
-      } else {
-        toolpathViewer.highlightSegment(null);
-      }
-    }
+  const result = toolpathViewer.result;
+  if (!toolpathViewer.drawing || !result || insight.doc !== view.state.doc || insight.result !== result) return;
+  const k = lastSegmentOfLine(result.toolpath, cursorLine(view));
+  if (k >= 0) {
+    toolpathViewer.highlightSegment(k);
+    toolpathViewer.navigateQuiet(k + 1);
+  } else {
+    toolpathViewer.highlightSegment(null);
   }
 }
 
-const editorListener = EditorView.updateListener.of(onEditorUpdate);
 const watchedDom = new WeakSet();
 
-// Follows `view`: its changes and cursor moves, and any key or click in it pauses playback.
-export function watchEditor(view) {
+// Makes the shown editor carry the line-end note, and pause playback on any
+// key or click in it; then the card follows the shown text.
+export function watchEditor() {
+  const view = appState.editorView;
   if (!view) return;
-  if (!view.state.facet(EditorView.updateListener).includes(onEditorUpdate)) {
-    view.dispatch({ effects: StateEffect.appendConfig.of([editorListener, passLengthNote]) });
+  if (view.state.field(passLengthNote, false) === undefined) {
+    view.dispatch({ effects: StateEffect.appendConfig.of(passLengthNote) });
   }
   if (!watchedDom.has(view.dom)) {
     watchedDom.add(view.dom);

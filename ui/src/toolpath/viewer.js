@@ -5,8 +5,9 @@ import { appState } from '../store.js';
 import { h, replaceChildren } from '../dom.js';
 import { tr, translateMessage } from '../i18n.js';
 import { libelleOutil } from '../commands.js';
-import { SEG, segmentRecord, stateRecord } from './compact.js';
-import { formatNumber, modeLabels, shownX, toolColour } from './format.js';
+import { fanucModeLabels } from '../editor/dialect.js';
+import { SEG, extentsOf, segmentRecord, stateRecord } from './compact.js';
+import { formatNumber, shownX, toolColour } from './format.js';
 import { PathDrawing, penStyle } from './drawing.js';
 
 export const PALETTE = {
@@ -53,19 +54,7 @@ export function niceStep(pixels, scale) {
 
 // The plane to draw: ZX or YZ when the moves lie there, else XY.
 export function detectBestPlane(tp, from = 0, to = tp.segmentCount) {
-  const min = [Infinity, Infinity, Infinity];
-  const max = [-Infinity, -Infinity, -Infinity];
-  const f = tp.segNumbers;
-  for (let i = from; i < to; i += 1) {
-    for (const o of [i * SEG.size, i * SEG.size + 3]) {
-      for (let k = 0; k < 3; k += 1) {
-        const v = f[o + k];
-        if (!Number.isFinite(v)) continue;
-        if (v < min[k]) min[k] = v;
-        if (v > max[k]) max[k] = v;
-      }
-    }
-  }
+  const { min, max } = extentsOf(tp, from, to);
   const [ex, ey, ez] = [0, 1, 2].map((k) => (max[k] >= min[k] ? max[k] - min[k] : 0));
   if (ez > ey && ez > 1 && ex > ey) return 'ZX';
   if (ez > ex && ez > 1 && ey > ex) return 'YZ';
@@ -97,33 +86,61 @@ export function drawGridLines(c, drawing, colour) {
 }
 
 // The profile axis of a view: [letter, index of (x, y, z)].
-export const PROFILE_AXIS = { XY: ['Z', 2], ZX: ['Y', 1], YZ: ['X', 0] };
+const PROFILE_AXIS = { XY: ['Z', 2], ZX: ['Y', 1], YZ: ['X', 0] };
 
-// The profile box: 180 × 100 at the top right, the profile axis of every
-// segment of [from, to) in turn; more segments than pixel columns are shown
-// as the smallest and largest value of each column.
-export function drawProfile(c, drawing, colours, highlighted = -1) {
-  const tp = drawing.toolpath;
-  const n = drawing.count;
-  if (!tp || n === 0) return;
+const PLOT_WIDTH = 156;
+const PLOT_HEIGHT = 58;
+
+// The profile of a drawing's segments, worked out once per data and view:
+// the value range, and for more segments than pixel columns the smallest
+// and largest value of each column.
+function profileOf(drawing) {
+  const { toolpath: tp, from, to } = drawing;
   const [letter, axis] = PROFILE_AXIS[drawing.view.viewPlane];
   const sign = drawing.view.invertZ && drawing.view.viewPlane === 'XY' ? -1 : 1;
+  const cached = drawing.profile;
+  if (cached && cached.tp === tp && cached.from === from && cached.to === to && cached.axis === axis && cached.sign === sign) {
+    return cached;
+  }
   const f = tp.segNumbers;
-  const value = (i, end) => f[i * SEG.size + (end ? 3 : 0) + axis] * sign;
+  const n = to - from;
+  const columns = n > PLOT_WIDTH ? PLOT_WIDTH : 0;
+  const low = new Float64Array(columns).fill(Infinity);
+  const high = new Float64Array(columns).fill(-Infinity);
   let lo = Infinity;
   let hi = -Infinity;
-  for (let i = drawing.from; i < drawing.to; i += 1) {
-    for (const v of [value(i, false), value(i, true)]) {
+  for (let k = 0; k < n; k += 1) {
+    const o = (from + k) * SEG.size + axis;
+    const col = columns ? Math.floor((k * columns) / n) : 0;
+    for (const v of [f[o] * sign, f[o + 3] * sign]) {
       if (!Number.isFinite(v)) continue;
       if (v < lo) lo = v;
       if (v > hi) hi = v;
+      if (columns) {
+        if (v < low[col]) low[col] = v;
+        if (v > high[col]) high[col] = v;
+      }
     }
   }
   if (lo > hi) {
     lo = 0;
     hi = 0;
   }
-  const range = hi - lo || 1;
+  drawing.profile = { tp, from, to, axis, sign, letter, lo, hi, low, high, columns };
+  return drawing.profile;
+}
+
+// The profile box: 180 × 100 at the top right, the profile axis of every
+// segment in turn; more segments than pixel columns are shown as the
+// smallest and largest value of each column.
+export function drawProfile(c, drawing, colours, highlighted = -1) {
+  const tp = drawing.toolpath;
+  const n = drawing.count;
+  if (!tp || n === 0) return;
+  const p = profileOf(drawing);
+  const f = tp.segNumbers;
+  const value = (i, end) => f[i * SEG.size + (end ? 3 : 0) + p.axis] * p.sign;
+  const range = p.hi - p.lo || 1;
   const boxX = drawing.cssWidth - 12 - 180;
   const boxY = 8;
   c.fillStyle = colours.box;
@@ -133,69 +150,60 @@ export function drawProfile(c, drawing, colours, highlighted = -1) {
   c.strokeRect(boxX + 0.5, boxY + 0.5, 180, 100);
   const px = boxX + 14;
   const py = boxY + 16;
-  const pw = 156;
-  const ph = 58;
-  const yOf = (v) => py + ph - ((v - lo) / range) * ph;
+  const yOf = (v) => py + PLOT_HEIGHT - ((v - p.lo) / range) * PLOT_HEIGHT;
   c.fillStyle = colours.letter;
   c.font = `bold 10px ${FONT}`;
   c.textAlign = 'left';
-  c.fillText(letter, boxX + 4, boxY + 12);
+  c.fillText(p.letter, boxX + 4, boxY + 12);
   c.fillStyle = colours.dim;
   c.font = `9px ${FONT}`;
   c.textAlign = 'right';
-  c.fillText(formatNumber(hi, 1), px - 2, py + 6);
-  c.fillText(formatNumber(lo, 1), px - 2, py + ph);
+  c.fillText(formatNumber(p.hi, 1), px - 2, py + 6);
+  c.fillText(formatNumber(p.lo, 1), px - 2, py + PLOT_HEIGHT);
   c.textAlign = 'left';
-  if (lo <= 0 && hi >= 0) {
+  if (p.lo <= 0 && p.hi >= 0) {
     c.save();
     c.strokeStyle = colours.zero;
     c.setLineDash([2, 2]);
     c.beginPath();
     c.moveTo(px, yOf(0));
-    c.lineTo(px + pw, yOf(0));
+    c.lineTo(px + PLOT_WIDTH, yOf(0));
     c.stroke();
     c.restore();
   }
   const current = drawing.current;
-  const strokeOf = (k, i) => {
-    if (k >= current) return [colours.future, 1];
-    return [tp.segCodes[i * 2] === 0 ? colours.rapid : colours.line, 1.5];
+  const line = (colour, width, x0, y0, x1, y1) => {
+    c.strokeStyle = colour;
+    c.lineWidth = width;
+    c.beginPath();
+    c.moveTo(x0, y0);
+    c.lineTo(x1, y1);
+    c.stroke();
   };
-  if (n <= pw) {
-    const slice = pw / n;
+  const slice = PLOT_WIDTH / n;
+  if (!p.columns) {
     for (let k = 0; k < n; k += 1) {
       const i = drawing.from + k;
       const a = value(i, false);
       const b = value(i, true);
       if (!Number.isFinite(a) || !Number.isFinite(b)) continue;
-      const [colour, width] = i === highlighted ? [colours.highlight, 2] : strokeOf(k, i);
-      c.strokeStyle = colour;
-      c.lineWidth = width;
-      c.beginPath();
-      c.moveTo(px + k * slice, yOf(a));
-      c.lineTo(px + (k + 1) * slice, yOf(b));
-      c.stroke();
+      let style = [colours.future, 1];
+      if (i === highlighted) style = [colours.highlight, 2];
+      else if (k < current) style = [tp.segCodes[i * 2] === 0 ? colours.rapid : colours.line, 1.5];
+      line(...style, px + k * slice, yOf(a), px + (k + 1) * slice, yOf(b));
     }
   } else {
-    for (let col = 0; col < pw; col += 1) {
-      const first = Math.floor((col * n) / pw);
-      const last = Math.max(first + 1, Math.floor(((col + 1) * n) / pw));
-      let cLo = Infinity;
-      let cHi = -Infinity;
-      for (let k = first; k < last; k += 1) {
-        for (const v of [value(drawing.from + k, false), value(drawing.from + k, true)]) {
-          if (!Number.isFinite(v)) continue;
-          if (v < cLo) cLo = v;
-          if (v > cHi) cHi = v;
-        }
-      }
-      if (cLo > cHi) continue;
-      const [colour, width] = strokeOf(first, drawing.from + first);
+    // Played columns first, then the rest, each as one path.
+    const playedColumns = Math.ceil((current * p.columns) / n);
+    for (const [first, last, colour, width] of [[0, playedColumns, colours.line, 1.5], [playedColumns, p.columns, colours.future, 1]]) {
       c.strokeStyle = colour;
       c.lineWidth = width;
       c.beginPath();
-      c.moveTo(px + col + 0.5, yOf(cLo) + 0.5);
-      c.lineTo(px + col + 0.5, yOf(cHi) - 0.5);
+      for (let col = first; col < last; col += 1) {
+        if (p.low[col] > p.high[col]) continue;
+        c.moveTo(px + col + 0.5, yOf(p.low[col]) + 0.5);
+        c.lineTo(px + col + 0.5, yOf(p.high[col]) - 0.5);
+      }
       c.stroke();
     }
   }
@@ -203,15 +211,14 @@ export function drawProfile(c, drawing, colours, highlighted = -1) {
     const i = drawing.from + current - 1;
     const v = value(i, true);
     if (Number.isFinite(v)) {
-      const slice = pw / n;
       c.fillStyle = colours.marker;
       c.beginPath();
-      c.arc(px + Math.min(pw, current * slice), yOf(v), 3, 0, 2 * Math.PI);
+      c.arc(px + Math.min(PLOT_WIDTH, current * slice), yOf(v), 3, 0, 2 * Math.PI);
       c.fill();
     }
     c.fillStyle = colours.value;
     c.font = `bold 11px ${FONT}`;
-    c.fillText(`${letter}: ${formatNumber(f[i * SEG.size + 3 + axis])}`, boxX + 4, boxY + 96);
+    c.fillText(`${p.letter}: ${formatNumber(f[i * SEG.size + 3 + p.axis])}`, boxX + 4, boxY + 96);
   }
 }
 
@@ -333,9 +340,10 @@ export class ToolpathViewer {
   redraw() {
     this.drawing.compose();
     const done = this.drawing.render();
-    done.then(() => {
+    // Counts finished drawings (the page benchmark waits for it).
+    done.then((finished) => {
       const canvas = this.drawing.canvas;
-      canvas.dataset.drawn = String(Number(canvas.dataset.drawn ?? 0) + 1);
+      if (finished) canvas.dataset.drawn = String(Number(canvas.dataset.drawn ?? 0) + 1);
     });
     return done;
   }
@@ -604,7 +612,7 @@ export class ToolpathViewer {
     coords.textContent = `${d ? 'ØX' : 'X'}: ${formatNumber(shownX(s.x, d))}  Y: ${formatNumber(s.y)}  Z: ${formatNumber(s.z)}`;
     byId('tp-tool').textContent = `${libelleOutil(s.tool, s.tool_name)} D${s.d_offset}`;
     byId('tp-feed').textContent = `F${s.feed ?? '—'}`;
-    const labels = modeLabels(this.result.dialect, this.result.system, s.coord_mode, s.feed_mode);
+    const labels = fanucModeLabels(s.coord_mode, s.feed_mode, this.result.dialect, this.result.system);
     byId('tp-mode').textContent = `${s.motion_mode} ${labels.coord} ${labels.avance}`;
   }
 

@@ -3,10 +3,9 @@
 // on the program of the editor, with their answers checked before use.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { makeSandbox, startApp } from './harness.mjs';
-import { startFakeOllama } from './fake-ollama.mjs';
+import { windowWithFakeOllama } from './fake-ollama.mjs';
 
 const PROGRAM = 'G0 X70 Z5\nG1 X42.5 F0.2\nM30';
 
@@ -28,20 +27,13 @@ function callAi(app, name, ...args) {
 const editorText = (app) => app.script('return window.__TORNIVEX_TEST_EDITOR__.appState.editorView.state.doc.toString()');
 
 describe('local AI with a server holding models', () => {
-  let sandbox;
+  const session = windowWithFakeOllama({ models: ['bge-m3:latest', 'qwen3.5:9b'] });
   let app;
   let server;
   before(async () => {
-    server = await startFakeOllama({ models: ['bge-m3:latest', 'qwen3.5:9b'] });
-    sandbox = makeSandbox();
-    app = await startApp(sandbox, { env: { TORNIVEX_OLLAMA_ADDR: server.address } });
+    ({ app, server } = session);
     await app.waitFor(() => app.script('return document.getElementById("ai-badge").classList.contains("ai-ready")'), 'the ready badge', 5000);
     await app.driver.executeAsyncScript('window.__TORNIVEX_TEST_EDITOR__.openTab(arguments[0]).then(() => arguments[1]())', PROGRAM);
-  });
-  after(async () => {
-    await app?.quit();
-    sandbox?.remove();
-    await server?.close();
   });
 
   test('start: both badges ready with the model names; the title and the log say so', async () => {
@@ -86,22 +78,11 @@ describe('local AI with a server holding models', () => {
   });
 });
 
-describe('local AI without models or without a server', () => {
-  let sandbox;
-  let app;
-  let server;
-  before(async () => {
-    server = await startFakeOllama({ models: [] });
-    sandbox = makeSandbox();
-    app = await startApp(sandbox, { env: { TORNIVEX_OLLAMA_ADDR: server.address } });
-  });
-  after(async () => {
-    await app?.quit();
-    sandbox?.remove();
-    await server?.close();
-  });
+describe('local AI with a server without models', () => {
+  const session = windowWithFakeOllama({ models: [] });
 
-  test('a server without models: algorithmic mode, nothing logged, nothing generated', async () => {
+  test('algorithmic mode, nothing logged, nothing generated', async () => {
+    const { app, server } = session;
     await app.waitFor(() => app.script('return document.getElementById("ai-badge").classList.contains("ai-offline")'), 'the offline badge', 5000);
     const tip = 'Ollama non détecté — mode algorithmique';
     assert.deepEqual(await badges(app), [['ai-badge ai-offline', 'Mode algo', tip], ['ai-badge ai-offline', 'Mode algo', tip]]);

@@ -4,6 +4,9 @@
 // request it received. `closedPort()` gives an address where nothing listens.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
+import { after, before } from 'node:test';
+
+import { makeSandbox, startApp } from './harness.mjs';
 
 // A text's vector: its words counted into 64 buckets chosen by their hash, so
 // that texts sharing words are close, as with a real embedding model.
@@ -56,4 +59,23 @@ export async function closedPort() {
   const { port } = server.address();
   await new Promise((resolve) => server.close(resolve));
   return `127.0.0.1:${port}`;
+}
+
+// For the tests of the calling suite: a fake server with `options` and the
+// window reaching it, started before them (`prepare(sandbox)` first) and ended
+// after them. The returned object holds `server`, `sandbox` and `app` once started.
+export function windowWithFakeOllama(options, prepare = () => {}) {
+  const session = {};
+  before(async () => {
+    session.server = await startFakeOllama(options);
+    session.sandbox = makeSandbox();
+    prepare(session.sandbox);
+    session.app = await startApp(session.sandbox, { env: { TORNIVEX_OLLAMA_ADDR: session.server.address } });
+  });
+  after(async () => {
+    await session.app?.quit();
+    session.sandbox?.remove();
+    await session.server?.close();
+  });
+  return session;
 }

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { makeSandbox, root, startApp } from './harness.mjs';
-import { closedPort, startFakeOllama } from './fake-ollama.mjs';
+import { closedPort, windowWithFakeOllama } from './fake-ollama.mjs';
 import { makePdf, tourManual } from './pdf-maker.mjs';
 
 const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
@@ -160,20 +160,11 @@ describe('Manuals tab without a language-model server', () => {
 });
 
 describe('Manuals tab with a language-model server', () => {
-  let sandbox;
+  const session = windowWithFakeOllama({ models: ['bge-m3:latest', 'qwen3.5:9b'] },
+    (sandbox) => putManual(sandbox, 'Tour Fanuc.pdf', tourManual(45)));
   let app;
   let server;
-  before(async () => {
-    server = await startFakeOllama({ models: ['bge-m3:latest', 'qwen3.5:9b'] });
-    sandbox = makeSandbox();
-    putManual(sandbox, 'Tour Fanuc.pdf', tourManual(45));
-    app = await startApp(sandbox, { env: { TORNIVEX_OLLAMA_ADDR: server.address } });
-  });
-  after(async () => {
-    await app?.quit();
-    sandbox?.remove();
-    await server?.close();
-  });
+  before(() => ({ app, server } = session));
 
   test('preparation computes vectors with the embedding model', async () => {
     await showManuals(app);

@@ -68,13 +68,13 @@ std::string ecrire_programme(const Forme& f, int mo) {
 
 // The editor's text of the file: decoded, lines joined by LF.
 std::string texte_editeur(const std::string& chemin) {
-  return fichiers::normaliser_fins_ligne(*fichiers::read_file(chemin));
+  return fichiers::normaliser_fins_ligne(*fichiers::read_file(chemin, fichiers::disque_systeme()));
 }
 
 void BM_ReadFile(benchmark::State& state, const Forme& f, int mo) {
   const std::string chemin = ecrire_programme(f, mo);
   for (auto _ : state) {
-    auto texte = fichiers::read_file(chemin);
+    auto texte = fichiers::read_file(chemin, fichiers::disque_systeme());
     benchmark::DoNotOptimize(texte);
   }
   state.SetBytesProcessed(state.iterations() * (static_cast<std::int64_t>(mo) << 20));
@@ -85,7 +85,7 @@ void BM_WriteUnchanged(benchmark::State& state, const Forme& f, int mo) {
   const std::string texte = texte_editeur(chemin);
   const AppHandle app{g_dossier + "/donnees"};
   for (auto _ : state) {
-    auto ok = fichiers::write_file(app, chemin, texte);
+    auto ok = fichiers::write_file(app, chemin, texte, fichiers::disque_systeme());
     if (!ok) state.SkipWithError(ok.error().c_str());
   }
   state.SetBytesProcessed(state.iterations() * (static_cast<std::int64_t>(mo) << 20));
@@ -99,7 +99,7 @@ void BM_WriteOneLine(benchmark::State& state, const Forme& f, int mo) {
   for (auto _ : state) {
     // Each save changes the same line to a new value.
     texte[milieu] = texte[milieu] == 'N' ? 'n' : 'N';
-    auto ok = fichiers::write_file(app, chemin, texte);
+    auto ok = fichiers::write_file(app, chemin, texte, fichiers::disque_systeme());
     if (!ok) state.SkipWithError(ok.error().c_str());
   }
   state.SetBytesProcessed(state.iterations() * (static_cast<std::int64_t>(mo) << 20));

@@ -258,7 +258,7 @@ fs::path ecrire_index_corpus(std::size_t n) {
     MetaIndex meta{nom, 1000 + debut, kModifie, "", 0,
                    std::vector<Passage>(passages.begin() + static_cast<std::ptrdiff_t>(debut),
                                         passages.begin() + static_cast<std::ptrdiff_t>(fin))};
-    if (!ecrire_index(dossier, cle_index(nom, meta.taille), meta, {})) std::abort();
+    if (!ecrire_index(dossier, cle_index(nom, meta.taille), meta, {}, tornivex::fichiers::disque_systeme())) std::abort();
     debut = fin;
   }
   std::FILE* f = std::fopen((dossier / "fait").c_str(), "w");
@@ -272,14 +272,14 @@ int reconstruire(const fs::path& dossier) {
   std::vector<FichierPdf> pdfs;
   for (const auto& e : fs::directory_iterator(dossier)) {
     if (e.path().extension() != ".json") continue;
-    const auto meta = lire_meta_index_texte(*lire_fichier(e.path()));
+    const auto meta = lire_meta_index_texte(*lire_fichier(e.path(), tornivex::fichiers::disque_systeme()));
     pdfs.push_back({meta->nom, "/m/" + meta->nom, meta->taille, meta->modifie});
   }
   std::sort(pdfs.begin(), pdfs.end(), [](const auto& a, const auto& b) { return a.nom < b.nom; });
   rusage avant{};
   getrusage(RUSAGE_SELF, &avant);
   const auto debut = Horloge::now();
-  const auto cache = construire_cache(pdfs, dossier);
+  const auto cache = construire_cache(pdfs, dossier, tornivex::fichiers::disque_systeme());
   const double ms = std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
   rusage apres{};
   getrusage(RUSAGE_SELF, &apres);

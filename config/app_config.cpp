@@ -16,8 +16,7 @@ AppContext build_app_context(const shell::PageAssetTable& assets) {
   const WindowSettings main{
       .label = "main",
       .page = "index.html",
-      // A fixed text with its own copy of the version.
-      .title = "Tornivex v0.14.4 — Programmation ISO CNC",
+      .title = std::string(identity::kProduct) + " v" + std::string(identity::kVersion) + " — Programmation ISO CNC",
       .width = 1280,
       .height = 800,
       .min_width = 900,
@@ -26,7 +25,6 @@ AppContext build_app_context(const shell::PageAssetTable& assets) {
   };
   return AppContext{
       .config = {identity::kProduct, identity::kVersion, identity::kIdentifier, main},
-      .package = {"Tornivex", 0, 14, 4, "Tornivex", "Tornivex — programmation ISO CNC", "tornivex"},
       .icon = &kIcon,
       .assets = &assets,
   };

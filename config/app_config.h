@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "shell/page_assets.h"
@@ -14,7 +15,7 @@ namespace tornivex::config {
 struct WindowSettings {
   std::string_view label;  // the window's name, addressed by events
   std::string_view page;   // the embedded page it loads
-  std::string_view title;
+  std::string title;
   int width;
   int height;
   int min_width;
@@ -29,20 +30,11 @@ struct ApplicationConfig {
   WindowSettings window;
 };
 
-struct PackageIdentity {
-  std::string_view name;
-  int major, minor, patch;
-  std::string_view authors;
-  std::string_view description;
-  std::string_view package_name;
-};
-
 // 16 x 16 RGBA pixels, rows from the top.
 using WindowIcon = std::array<std::uint8_t, 16 * 16 * 4>;
 
 struct AppContext {
   ApplicationConfig config;
-  PackageIdentity package;
   const WindowIcon* icon;
   const shell::PageAssetTable* assets;
 };

@@ -1,7 +1,8 @@
 // Builds the page into dist/: index.html at the top, every script, stylesheet,
 // font and the PDF worker under assets/ with content-hashed names.
 import * as esbuild from 'esbuild';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
 import { basename, dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -9,8 +10,24 @@ const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, 'dist');
 const assets = join(dist, 'assets');
 
+// The program's one version: the project's, in the CMake configuration.
+const cmake = readFileSync(join(here, '..', 'CMakeLists.txt'), 'utf8');
+const version = /^project\(tornivex VERSION ([0-9.]+)/m.exec(cmake)?.[1];
+if (!version) throw new Error('no project version in CMakeLists.txt');
+
 rmSync(dist, { recursive: true, force: true });
 mkdirSync(assets, { recursive: true });
+
+// pdf.js runs its parser in a module worker that esbuild cannot follow: the
+// worker is copied under a hashed name (the ".mjs" extension makes it served as
+// a script) and its path given to the page; the predefined CMaps and the
+// standard fonts are copied beside it.
+const pdfjs = join(here, 'node_modules', 'pdfjs-dist');
+const worker = readFileSync(join(pdfjs, 'build', 'pdf.worker.min.mjs'));
+const workerName = `pdf.worker.min-${createHash('sha256').update(worker).digest('hex').slice(0, 8)}.mjs`;
+writeFileSync(join(assets, workerName), worker);
+cpSync(join(pdfjs, 'cmaps'), join(assets, 'cmaps'), { recursive: true });
+cpSync(join(pdfjs, 'standard_fonts'), join(assets, 'standard_fonts'), { recursive: true });
 
 const result = await esbuild.build({
   entryPoints: { index: join(here, 'src', 'main.js') },
@@ -24,6 +41,10 @@ const result = await esbuild.build({
   chunkNames: '[name]-[hash]',
   assetNames: '[name]-[hash]',
   loader: { '.woff': 'file', '.woff2': 'file' },
+  define: {
+    __TORNIVEX_VERSION__: JSON.stringify(version),
+    TORNIVEX_PDF_WORKER: JSON.stringify(`/assets/${workerName}`),
+  },
   metafile: true,
   logLevel: 'warning',
 });
@@ -33,7 +54,8 @@ const outputs = Object.entries(result.metafile.outputs);
 const entry = outputs.find(([, o]) => o.entryPoint && o.entryPoint.endsWith('src/main.js'));
 const script = '/assets/' + basename(entry[0]);
 const style = entry[1].cssBundle ? '/assets/' + basename(entry[1].cssBundle) : null;
-let html = readFileSync(join(here, 'index.html'), 'utf8');
+// The markup's fixed texts carry the version where they say {{version}}.
+let html = readFileSync(join(here, 'index.html'), 'utf8').replaceAll('{{version}}', version);
 html = html.replace('<!-- page-script -->', `<script type="module" src="${script}"></script>`);
 html = html.replace('<!-- page-style -->', style ? `<link rel="stylesheet" href="${style}">` : '');
 writeFileSync(join(dist, 'index.html'), html);

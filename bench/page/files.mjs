@@ -14,7 +14,7 @@ import { startIn } from '../../tests/e2e/files-support.mjs';
 
 const LINES = 100000;
 const program = (seed) => Array.from({ length: LINES },
-  (_, i) => `N${(i + 1) * 10} G1 X${(i % 500) + seed}.125 Z-${i % 97}.5 F0.2 ; passe ${i}`).join('\n') + '\n';
+  (_, i) => `N${(i + 1) * 10} G1 X${(i % 500) + seed}.1 Z-${i % 97}.5`).join('\n') + '\n';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -24,6 +24,7 @@ files.forEach((path, i) => writeFileSync(path, program(i)));
 console.log(`program: ${LINES} lines, ${(program(0).length / 1e6).toFixed(2)} MB`);
 
 const app = await startIn(sandbox, 'fr');
+await app.driver.manage().setTimeouts({ script: 180000 });
 try {
   await app.script('localStorage.setItem("tornivex_explorerDir", arguments[0]); location.reload();', sandbox.work);
   await app.waitFor(() => app.script('return !!document.querySelector("#file-browser .file-item.file")'), 'the tree');
@@ -70,16 +71,18 @@ try {
     })();`);
   console.log(`switch between two 100,000-line tabs: median ${median(switches).toFixed(1)} ms, max ${Math.max(...switches).toFixed(1)} ms`);
 
-  // A backup tick after an edit of the active tab, frames watched meanwhile.
-  const tick = await app.driver.executeAsyncScript(`
+  // A backup tick after one edit, frames watched while it runs. Everything is
+  // backed up first, and the editor's own checks of the edit are left to end,
+  // so the tick alone is measured.
+  const settle = () => app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const { appState, collectSessionSnapshot } = window.__tornivexPage;
+    Promise.resolve(appState.backupManager.running)
+      .then(() => appState.backupManager.tick(collectSessionSnapshot)).then(() => done());`);
+  const measureTick = () => app.driver.executeAsyncScript(`
     const done = arguments[0];
     const { appState, collectSessionSnapshot } = window.__tornivexPage;
     (async () => {
-      // Everything backed up first, so the measured tick sees one edited tab.
-      await appState.backupManager.running;
-      await appState.backupManager.tick(collectSessionSnapshot);
-      const view = appState.editorView;
-      view.dispatch({ changes: { from: view.state.doc.length, insert: 'M30\\n' } });
       let last = performance.now();
       let longest = 0;
       let watching = true;
@@ -89,7 +92,7 @@ try {
         if (watching) requestAnimationFrame(frame);
       };
       requestAnimationFrame(frame);
-      await new Promise((r) => setTimeout(r, 100));
+      await new Promise((r) => setTimeout(r, 200));
       longest = 0;
       last = performance.now();
       const t0 = performance.now();
@@ -99,7 +102,13 @@ try {
       watching = false;
       done({ wrote, total, longest });
     })();`);
-  console.log(`backup tick, 10 tabs of 100,000 lines, one edited: wrote ${tick.wrote}, took ${tick.total.toFixed(0)} ms, longest frame gap ${tick.longest.toFixed(1)} ms`);
+  await settle();
+  await app.script(`
+    const view = window.__tornivexPage.appState.editorView;
+    view.dispatch({ changes: { from: view.state.doc.length, insert: 'M30' } });`);
+  await app.driver.sleep(5000);
+  const tick = await measureTick();
+  console.log(`backup tick, 10 tabs of 100,000 lines, the active one edited: wrote ${tick.wrote}, took ${tick.total.toFixed(0)} ms, longest frame gap ${tick.longest.toFixed(1)} ms`);
 } finally {
   await app.quit();
   sandbox.remove();

@@ -10,7 +10,7 @@
 //     undoable layer (click to the log line of the write).
 //   node bench/page/fleets.mjs   (DISPLAY set; tests/e2e/with_display.sh gives one)
 
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeSandbox, startApp } from '../../tests/e2e/harness.mjs';
 
@@ -29,11 +29,16 @@ function writeFleet(folder, machines, programs, lineCount, change) {
 }
 
 const sandbox = makeSandbox();
-const big = join(sandbox.master, 'Bench');
-const long = join(sandbox.master, 'Long');
-const wide = join(sandbox.master, 'Wide');
-writeFleet(big, 51, 500, 300, (m, p, i) => (m > 0 && p === 0 && i === 100 + m ? `N9999 G0 X${m}` : null));
-writeFleet(long, 11, 1, 100_000, (m, p, i) => (m > 0 && [1000 * m, 40_000 + m, 90_000 + 7 * m].includes(i) ? `N${i} G1 X${m}` : null));
+// FLEETS_BENCH_DATA names a folder where the fleets are generated once and kept.
+const data = process.env.FLEETS_BENCH_DATA || sandbox.master;
+const big = join(data, 'Bench');
+const long = join(data, 'Long');
+const wide = join(data, 'Wide');
+if (!existsSync(big)) {
+  writeFleet(big, 51, 500, 300, (m, p, i) => (m > 0 && p === 0 && i === 100 + m ? `N9999 G0 X${m}` : null));
+  writeFleet(long, 11, 1, 100_000, (m, p, i) => (m > 0 && [1000 * m, 40_000 + m, 90_000 + 7 * m].includes(i) ? `N${i} G1 X${m}` : null));
+}
+// Rewritten at each run: the write below changes it.
 writeFleet(wide, 51, 1, 100_000, (m, p, i) => (m > 0 && i === 50_000 ? 'N500010 G1 X999' : null));
 
 const entries = [['Bench', big], ['Long', long], ['Wide', wide]].map(([name, path]) => ({
@@ -43,7 +48,8 @@ const entries = [['Bench', big], ['Long', long], ['Wide', wide]].map(([name, pat
 
 const app = await startApp(sandbox);
 try {
-  await app.script('localStorage.setItem("tornivex_families", arguments[0]); location.reload();', JSON.stringify(entries));
+  await app.script('localStorage.setItem("tornivex_langue", "fr"); localStorage.setItem("tornivex_families", arguments[0]); location.reload();',
+    JSON.stringify(entries));
   await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
   await app.script('window.__tornivexSkipConfirm = true; document.getElementById("btn-family").click()');
 
@@ -55,9 +61,9 @@ try {
     const wait = () => window.addEventListener('tornivex:resume-parc', () => requestAnimationFrame(() => done(performance.now() - t)), { once: true });
     wait();
     item.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, clientY: 0 }));
-    document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientY: 0 }));`, name);
+    item.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientY: 0 }));`, name);
 
-  await app.driver.manage().setTimeouts({ script: 600000 });
+  await app.driver.manage().setTimeouts({ script: 180000 });
   await select('Bench');
   const rescan = await app.driver.executeAsyncScript(`
     const done = arguments[0];
@@ -97,7 +103,10 @@ try {
       done(performance.now() - t);
     });
     seen.observe(logPanel, { childList: true, subtree: true, characterData: true });
-    [...document.querySelectorAll('#parc-cartes button')].find((b) => b.textContent.startsWith('Remettre les 50')).click();`);
+    const button = [...document.querySelectorAll('#parc-cartes button')].find((b) => b.textContent.startsWith('Remettre les 50'));
+    if (button) button.click();
+    else done('no button: ' + document.getElementById('parc-cartes').textContent.slice(0, 400));`);
+  if (typeof write === 'string') throw new Error(write);
   console.log(`fleets  undoable write of 50 × 100,000 lines ${write.toFixed(0)} ms (click to the log line)`);
 } finally {
   await app.quit();

@@ -6,9 +6,8 @@
 
 #include "ajout/dossier_maitre.h"
 #include "core/ascii.h"
+#include "core/path_text.h"
 #include "core/utf8.h"
-#include "fichiers/commandes.h"
-#include "skeleton/system.h"
 #include "skeleton/walk.h"
 
 namespace tornivex::ajout {
@@ -53,28 +52,28 @@ void sort_lower(std::vector<std::string>& names) {
   for (auto& [key, name] : keyed) names.push_back(std::move(name));
 }
 
-std::vector<Entry> sous_dossiers(const std::string& folder) {
+std::vector<Entry> sous_dossiers(const std::string& folder, fichiers::Disque& disque) {
   std::vector<Entry> out;
-  if (auto entries = skeleton::list_folder(folder))
+  if (auto entries = skeleton::list_folder(folder, disque))
     for (auto& e : *entries)
       if (e.is_dir && !skeleton::is_ignored_folder(e.name)) out.push_back(std::move(e));
   return out;
 }
 
 // Names as on disk, in lower-case order.
-std::vector<std::string> programmes_du_dossier(const std::string& folder) {
+std::vector<std::string> programmes_du_dossier(const std::string& folder, fichiers::Disque& disque) {
   std::vector<std::string> out;
-  if (auto entries = skeleton::list_folder(folder))
+  if (auto entries = skeleton::list_folder(folder, disque))
     for (auto& e : *entries)
       if (e.is_file && skeleton::has_program_extension(e.name)) out.push_back(std::move(e.name));
   sort_lower(out);
   return out;
 }
 
-std::vector<std::string> machines_du_dossier(const std::vector<Entry>& folders) {
+std::vector<std::string> machines_du_dossier(const std::vector<Entry>& folders, fichiers::Disque& disque) {
   std::vector<std::string> out;
   for (const auto& f : folders)
-    if (!programmes_du_dossier(f.path).empty()) out.push_back(utf8::remplacer_invalides(f.name));
+    if (!programmes_du_dossier(f.path, disque).empty()) out.push_back(utf8::remplacer_invalides(f.name));
   return out;
 }
 
@@ -83,17 +82,18 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void chercher_parcs(const std::string& folder, const std::string& base, unsigned depth, std::vector<Parc>& parcs) {
-  if (!programmes_du_dossier(folder).empty()) return;
-  const auto subs = sous_dossiers(folder);
-  auto machines = machines_du_dossier(subs);
+void chercher_parcs(const std::string& folder, const std::string& base, unsigned depth, std::vector<Parc>& parcs,
+                    fichiers::Disque& disque) {
+  if (!programmes_du_dossier(folder, disque).empty()) return;
+  const auto subs = sous_dossiers(folder, disque);
+  auto machines = machines_du_dossier(subs, disque);
   if (machines.size() >= 2) {
     const std::string nom = skeleton::relative_to(folder, base).value_or(name_of(folder));
     parcs.push_back({utf8::remplacer_invalides(nom), utf8::remplacer_invalides(folder), std::move(machines)});
     return;
   }
   if (depth == 0) return;
-  for (const auto& g : subs) chercher_parcs(g.path, base, depth - 1, parcs);
+  for (const auto& g : subs) chercher_parcs(g.path, base, depth - 1, parcs, disque);
 }
 
 std::vector<std::string> programmes_communs(const std::vector<Machine>& machines) {
@@ -116,9 +116,10 @@ std::string chemin_canonique(const std::string& path) {
 
 }  // namespace
 
-Result<DossierAnalyse> analyser_dossier(const std::string& chemin) {
-  if (!skeleton::is_directory(chemin)) return error("Dossier introuvable : " + chemin);
-  auto master = dossier_maitre();
+Result<DossierAnalyse> analyser_dossier(const std::string& chemin, fichiers::Disque& disque) {
+  if (auto refus = fichiers::verifier_chemin(chemin); !refus) return error(refus.error());
+  if (!fichiers::est_dossier(disque, chemin)) return error("Dossier introuvable : " + chemin_message(chemin));
+  auto master = dossier_maitre(disque);
   if (!master) return error(master.error());
 
   DossierAnalyse analyse;
@@ -128,22 +129,26 @@ Result<DossierAnalyse> analyser_dossier(const std::string& chemin) {
   analyse.dans_maitre = inside.has_value();
   analyse.est_maitre = inside && inside->empty();
 
-  for (const auto& s : sous_dossiers(chemin)) {
-    if (programmes_du_dossier(s.path).empty()) {
+  for (const auto& s : sous_dossiers(chemin, disque)) {
+    if (programmes_du_dossier(s.path, disque).empty()) {
       const std::size_t before = analyse.parcs.size();
-      chercher_parcs(s.path, chemin, 4, analyse.parcs);
+      chercher_parcs(s.path, chemin, 4, analyse.parcs, disque);
       if (analyse.parcs.size() > before) continue;
     }
     Machine machine{utf8::remplacer_invalides(s.name), {}};
-    skeleton::for_each_program(s.path, [&](const Entry& e) {
-      if (e.is_file)
-        machine.programmes.push_back(utf8::remplacer_invalides(skeleton::relative_to(e.path, s.path).value_or(e.name)));
-    });
+    skeleton::for_each_program(
+        s.path,
+        [&](const Entry& e) {
+          if (e.is_file)
+            machine.programmes.push_back(
+                utf8::remplacer_invalides(skeleton::relative_to(e.path, s.path).value_or(e.name)));
+        },
+        disque);
     sort_lower(machine.programmes);
     if (!machine.programmes.empty()) analyse.machines.push_back(std::move(machine));
   }
   if (!analyse.machines.empty()) analyse.communs = programmes_communs(analyse.machines);
-  for (auto& name : programmes_du_dossier(chemin)) analyse.programmes_racine.push_back(utf8::remplacer_invalides(name));
+  for (auto& name : programmes_du_dossier(chemin, disque)) analyse.programmes_racine.push_back(utf8::remplacer_invalides(name));
   return analyse;
 }
 

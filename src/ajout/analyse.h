@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "fichiers/disque.h"
 #include "json/writer.h"
 
 namespace tornivex::ajout {
@@ -37,7 +38,8 @@ void write_json(json::Writer& w, const Parc& p);
 void write_json(json::Writer& w, const DossierAnalyse& a);
 
 // Reads the tree of `chemin` (writing nothing but the master folder when it
-// is missing). Fails with "Dossier introuvable : {}" or the master folder's error.
-Result<DossierAnalyse> analyser_dossier(const std::string& chemin);
+// is missing), entering each folder once per walk. Fails with "Dossier
+// introuvable : {}", the path check's refusal or the master folder's error.
+Result<DossierAnalyse> analyser_dossier(const std::string& chemin, fichiers::Disque& disque);
 
 }  // namespace tornivex::ajout

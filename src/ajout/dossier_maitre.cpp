@@ -6,13 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "core/app_handle.h"
+#include "core/path_text.h"
 #include "core/systeme.h"
 #include "core/utf8.h"
 #include "fichiers/decodage.h"
@@ -26,7 +27,6 @@ extern char** environ;
 namespace tornivex::ajout {
 
 namespace fs = std::filesystem;
-using skeleton::is_directory;
 
 namespace {
 
@@ -42,29 +42,28 @@ std::optional<std::string> home_folder() {
 
 // The value of XDG_DOCUMENTS_DIR in user-dirs.dirs: "$HOME/…" or an
 // absolute path between double quotes, backslash escaping the next byte.
-std::optional<std::string> documents_from_user_dirs(const std::string& home) {
+std::optional<std::string> documents_from_user_dirs(const std::string& home, fichiers::Disque& disque) {
   const auto config = xdg_config_home();
   const std::string folder = config ? config->string() : home + "/.config";
-  std::ifstream in(folder + "/user-dirs.dirs");
-  std::string line;
+  std::string text;
+  if (disque.lire(folder + "/user-dirs.dirs", text, fichiers::kTailleLueMax)) return std::nullopt;
   std::optional<std::string> found;
-  while (std::getline(in, line)) {
-    std::string_view s = line;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    if (!s.starts_with("XDG_DOCUMENTS_DIR")) continue;
-    s.remove_prefix(17);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    if (s.empty() || s.front() != '=') continue;
-    s.remove_prefix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    if (s.empty() || s.front() != '"') continue;
+  // Blanks and tabs, as the shell skips them.
+  const auto sans_blancs = [](std::string_view s) { return s.substr(std::min(s.find_first_not_of(" \t"), s.size())); };
+  parser::for_each_line(text, [&](std::string_view s) {
+    s = sans_blancs(s);
+    if (!s.starts_with("XDG_DOCUMENTS_DIR")) return;
+    s = sans_blancs(s.substr(17));
+    if (!s.starts_with('=')) return;
+    s = sans_blancs(s.substr(1));
+    if (!s.starts_with('"')) return;
     s.remove_prefix(1);
     std::string value;
     if (s.starts_with("$HOME") && (s.size() == 5 || s[5] == '/' || s[5] == '"')) {
       value = home;
       s.remove_prefix(5);
     } else if (!s.starts_with("/")) {
-      continue;
+      return;
     }
     for (std::size_t i = 0; i < s.size() && s[i] != '"'; ++i) {
       if (s[i] == '\\' && i + 1 < s.size()) ++i;
@@ -72,23 +71,23 @@ std::optional<std::string> documents_from_user_dirs(const std::string& home) {
     }
     while (value.size() > 1 && value.back() == '/') value.pop_back();
     found = value;  // the last assignment holds, as the shell reads it
-  }
+  });
   return found;
 }
 
 // The master folder as bytes, created; the error is the command's text.
-Result<std::string> master_folder() {
+Result<std::string> master_folder(fichiers::Disque& disque) {
   std::string folder;
   const char* chosen = std::getenv("TORNIVEX_DOSSIER_MAITRE");
   if (chosen && fichiers::est_utf8_valide(chosen) && !parser::is_blank(chosen)) {
     folder = chosen;  // used as given, surrounding blanks included
   } else {
-    auto documents = dossier_documents();
+    auto documents = dossier_documents(disque);
     if (!documents) return error("unknown path");
     folder = skeleton::join(*documents, "Tornivex");
   }
-  const std::error_code ec = fichiers::disque_systeme().creer_dossiers(folder);
-  if (ec || !is_directory(folder))
+  const std::error_code ec = disque.creer_dossiers(folder);
+  if (ec || !fichiers::est_dossier(disque, folder))
     return error("Impossible de créer le dossier " + utf8::remplacer_invalides(folder) + " : " +
                  (ec ? ec.message() : message_systeme(ENOTDIR)));
   return folder;
@@ -96,55 +95,55 @@ Result<std::string> master_folder() {
 
 // Copies the tree `source` into `target`, files that already exist left as
 // they are; answers the number of files copied or the first system message.
-Result<std::uint64_t> copier_dossier(const std::string& source, const std::string& target, skeleton::WalkGuard& guard) {
-  auto& disque = fichiers::disque_systeme();
+Result<std::uint64_t> copier_dossier(const std::string& source, const std::string& target, skeleton::WalkGuard& guard,
+                                     fichiers::Disque& disque) {
   if (auto ec = disque.creer_dossiers(target)) return error(ec.message());
-  const auto entries = skeleton::list_folder(source);
-  if (!entries) return error(message_systeme(errno));
-  if (!guard.enter(source)) return std::uint64_t{0};
+  const auto entries = skeleton::list_folder(source, disque);
+  if (!entries) return error(entries.error());
+  if (!guard.enter(source, disque)) return std::uint64_t{0};
   std::uint64_t copied = 0;
   for (const auto& e : *entries) {
     const std::string destination = skeleton::join(target, e.name);
     if (e.is_dir) {
-      auto inner = copier_dossier(e.path, destination, guard);
+      auto inner = copier_dossier(e.path, destination, guard, disque);
       if (!inner) return inner;
       copied += *inner;
       continue;
     }
     std::string bytes;
-    if (auto ec = disque.lire(e.path, bytes)) return error(ec.message());
+    if (auto ec = disque.lire(e.path, bytes, fichiers::kTailleLueMax)) return error(ec.message());
     // Created exclusively: a file already there is never replaced.
     const std::error_code ec = fichiers::ecrire_nouveau(disque, destination, bytes, true, false);
     if (ec == std::errc::file_exists) continue;
     if (ec) return error(ec.message());
     ++copied;
   }
-  guard.leave();
   return copied;
 }
 
 // A fresh folder beside `target` whose name begins with "." so that no
 // listing takes it for a machine while it fills.
-Result<std::string> temporary_folder(const std::string& parent, const std::string& name) {
+Result<std::string> temporary_folder(const std::string& parent, const std::string& name, fichiers::Disque& disque) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string folder = skeleton::join(parent, "." + name + ".tmp-" + skeleton::random_hex(4));
-    if (mkdir(folder.c_str(), 0777) == 0) return folder;
-    if (errno != EEXIST) return error(message_systeme(errno));
+    const std::error_code ec = disque.creer_dossier(folder);
+    if (!ec) return folder;
+    if (ec != std::errc::file_exists) return error(ec.message());
   }
   return error(message_systeme(EEXIST));
 }
 
 }  // namespace
 
-std::optional<std::string> dossier_documents() {
+std::optional<std::string> dossier_documents(fichiers::Disque& disque) {
   const auto home = home_folder();
   if (!home) return std::nullopt;
-  if (auto documents = documents_from_user_dirs(*home)) return documents;
+  if (auto documents = documents_from_user_dirs(*home, disque)) return documents;
   return skeleton::join(*home, "Documents");
 }
 
-Result<std::string> dossier_maitre() {
-  auto folder = master_folder();
+Result<std::string> dossier_maitre(fichiers::Disque& disque) {
+  auto folder = master_folder(disque);
   if (!folder) return folder;
   return utf8::remplacer_invalides(*folder);
 }
@@ -182,48 +181,49 @@ Status lancer_sans_shell(const std::vector<std::string>& argv) {
   return {};
 }
 
-Status ouvrir_dossier(const std::string& chemin) {
-  if (!is_directory(chemin)) return error("Dossier introuvable : " + chemin);
+Status ouvrir_dossier(const std::string& chemin, fichiers::Disque& disque) {
+  if (auto refus = fichiers::verifier_chemin(chemin); !refus) return refus;
+  if (!fichiers::est_dossier(disque, chemin)) return error("Dossier introuvable : " + chemin_message(chemin));
   std::error_code ec;
   const std::string absolute = fs::absolute(chemin, ec).lexically_normal().string();
   return lancer_sans_shell({"xdg-open", uri_fichier(ec ? chemin : absolute)});
 }
 
-Result<std::string> dossier_ressources() {
+Result<std::string> dossier_ressources(fichiers::Disque& disque) {
   std::error_code ec;
   const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return error(ec.message());
   // Installed: beside the executable. From a build folder: the source tree's.
   const std::string beside = (executable.parent_path() / "Exemples").string();
   const std::string in_tree = TORNIVEX_SOURCE_DIR "/resources/Exemples";
-  if (!is_directory(beside) && is_directory(in_tree)) return in_tree;
+  if (!fichiers::est_dossier(disque, beside) && fichiers::est_dossier(disque, in_tree)) return in_tree;
   return beside;
 }
 
-Result<std::string> installer_exemple(const std::optional<std::string>& langage) {
+Result<std::string> installer_exemple(const std::optional<std::string>& langage, fichiers::Disque& disque) {
   const bool fanuc = langage && *langage == "fanuc";
   const std::string resource_name = fanuc ? "exemple-parc-fanuc" : "exemple-parc";
   const std::string copy_name = fanuc ? "Parc axe Ø12 (Fanuc)" : "Parc axe Ø12";
 
-  auto resources = dossier_ressources();
+  auto resources = dossier_ressources(disque);
   if (!resources) return resources;
   const std::string source = skeleton::join(*resources, resource_name);
-  auto master = master_folder();
+  auto master = master_folder(disque);
   if (!master) return master;
   const std::string examples = skeleton::join(*master, "Exemples");
   const std::string target = skeleton::join(examples, copy_name);
-  if (is_directory(target)) return utf8::remplacer_invalides(target);
-  if (!is_directory(source)) return error("Exemple introuvable dans l'installation (" + source + ")");
+  if (fichiers::est_dossier(disque, target)) return utf8::remplacer_invalides(target);
+  if (!fichiers::est_dossier(disque, source))
+    return error("Exemple introuvable dans l'installation (" + chemin_message(source) + ")");
 
   // Filled aside and renamed into place, so that a failed copy never leaves
   // a half example that would later count as installed.
   const auto failed = [](const std::string& why) { return error("Copie de l'exemple impossible : " + why); };
-  auto& disque = fichiers::disque_systeme();
   if (auto ec = disque.creer_dossiers(examples)) return failed(ec.message());
-  auto temporary = temporary_folder(examples, copy_name);
+  auto temporary = temporary_folder(examples, copy_name, disque);
   if (!temporary) return failed(temporary.error());
   skeleton::WalkGuard guard;
-  auto copied = copier_dossier(source, *temporary, guard);
+  auto copied = copier_dossier(source, *temporary, guard, disque);
   if (copied) {
     // Never over a folder that another call installed first.
     const std::error_code ec = disque.renommer(*temporary, target, false);

@@ -65,29 +65,32 @@ std::string remplacer_invalides(std::string_view octets) {
   return out;
 }
 
-bool est_espace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+std::string_view trim_start(std::string_view s) {
+  const char* p = s.data();
+  const char* const fin = p + s.size();
+  while (p < fin) {
+    // Most characters of a program are ASCII: no decoding for them.
+    const auto b0 = static_cast<unsigned char>(*p);
+    const Caractere c = b0 < 0x80 ? Caractere{b0, 1, true} : decoder(p, fin);
+    if (!c.valide || !is_white_space(c.point)) break;
+    p += c.longueur;
+  }
+  return std::string_view(p, static_cast<std::size_t>(fin - p));
 }
 
-std::string_view rogner(std::string_view s) {
-  std::size_t debut = 0;
-  while (debut < s.size()) {
-    std::size_t i = debut;
-    if (!est_espace(lire_point(s, i))) break;
-    debut = i;
-  }
-  // Backwards: step to the start of the last character, then test it.
-  std::size_t fin = s.size();
+std::string_view trim(std::string_view s) {
+  s = trim_start(s);
+  const char* const debut = s.data();
+  const char* fin = debut + s.size();
+  // From the right: step back over continuation bytes to each character's start.
   while (fin > debut) {
-    std::size_t d = fin - 1;
-    while (d > debut && (static_cast<unsigned char>(s[d]) & 0xC0) == 0x80 && fin - d < 4) --d;
-    std::size_t i = d;
-    const char32_t c = lire_point(s, i);
-    if (i != fin || !est_espace(c)) break;
-    fin = d;
+    const char* q = fin - 1;
+    while (q > debut && (static_cast<unsigned char>(*q) & 0xC0) == 0x80 && fin - q < 4) --q;
+    const Caractere c = decoder(q, fin);
+    if (!c.valide || q + c.longueur != fin || !is_white_space(c.point)) break;
+    fin = q;
   }
-  return s.substr(debut, fin - debut);
+  return std::string_view(debut, static_cast<std::size_t>(fin - debut));
 }
 
 std::string minuscules(std::string_view texte) {

@@ -77,10 +77,23 @@ void ajouter_point(std::string& out, char32_t c);
 std::string remplacer_invalides(std::string_view octets);
 
 // The Unicode White_Space property.
-bool est_espace(char32_t c);
+inline bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  switch (c) {
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
 
-// `s` without leading and trailing Unicode white space.
-std::string_view rogner(std::string_view s);
+// `s` without White_Space at its start, or at both ends. A byte that starts
+// no valid sequence is a character of its own, never white space.
+std::string_view trim_start(std::string_view s);
+std::string_view trim(std::string_view s);
+
+// True when `s` holds nothing but White_Space.
+inline bool is_blank(std::string_view s) { return trim_start(s).empty(); }
 
 // `texte` lower-cased by the full Unicode rules (root locale: final sigma
 // included, a character may lengthen); invalid bytes read as U+FFFD.

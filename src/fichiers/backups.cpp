@@ -1,15 +1,10 @@
 #include "fichiers/backups.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <set>
-#include <system_error>
 
 #include "core/path_text.h"
-#include "core/systeme.h"
 #include "fichiers/decodage.h"
 
 namespace tornivex::fichiers {
@@ -18,11 +13,10 @@ namespace {
 
 constexpr auto kAgeMaximal = std::chrono::hours(48);
 
-
 // A plain name directly inside the folder: no separator, no "." or "..".
 Result<std::string> chemin_backup(const AppHandle& app, const std::string& nom, Disque& disque) {
   if (nom.empty() || nom == "." || nom == ".." || nom.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
-    return error("Nom de sauvegarde refusé : " + path_text(nom));
+    return error("Nom de sauvegarde refusé : " + chemin_message(path_text(nom)));
   auto dossier = dossier_backups(app, disque);
   if (!dossier) return dossier;
   return *dossier + "/" + nom;
@@ -36,17 +30,18 @@ Result<std::string> dossier_backups(const AppHandle& app, Disque& disque) {
   const std::string dossier = (*donnees / "backups").string();
   struct stat infos;
   if (disque.examiner(dossier, infos)) {
-    if (auto ec = disque.creer_dossiers(dossier)) return error(ec.message());
+    if (auto ec = disque.creer_dossiers(dossier))
+      return error("Impossible de créer " + chemin_message(dossier) + " : " + ec.message());
   }
   return dossier;
 }
 
-Result<std::string> read_backup(const AppHandle& app, const std::string& filename) {
-  auto chemin = chemin_backup(app, filename, disque_systeme());
+Result<std::string> read_backup(const AppHandle& app, const std::string& filename, Disque& disque) {
+  auto chemin = chemin_backup(app, filename, disque);
   if (!chemin) return chemin;
-  std::string texte;
-  if (auto ec = disque_systeme().lire(*chemin, texte)) return error(ec.message());
-  if (!est_utf8_valide(texte)) return error("le fichier ne contient pas de l'UTF-8 valide");
+  auto texte = lire_octets(disque, *chemin);
+  if (!texte) return texte;
+  if (!est_utf8_valide(*texte)) return error("le fichier ne contient pas de l'UTF-8 valide");
   return texte;
 }
 
@@ -55,21 +50,19 @@ Status write_backup(const AppHandle& app, const std::string& filename, const std
   if (!chemin) return error(chemin.error());
   struct stat infos;
   const bool existe = !disque.examiner(*chemin, infos);
-  if (auto ec = remplacer_fichier(disque, *chemin, content, existe ? &infos : nullptr)) return error(ec.message());
+  if (auto ec = remplacer_fichier(disque, *chemin, content, existe ? &infos : nullptr))
+    return erreur_ecriture(*chemin, ec);
   return {};
 }
 
-Result<std::vector<std::string>> list_backups(const AppHandle& app) {
-  auto dossier = dossier_backups(app);
+Result<std::vector<std::string>> list_backups(const AppHandle& app, Disque& disque) {
+  auto dossier = dossier_backups(app, disque);
   if (!dossier) return error(dossier.error());
-  DIR* d = ::opendir(dossier->c_str());
-  if (!d) return error(message_systeme(errno));
+  std::vector<EntreeDossier> entrees;
+  if (auto ec = disque.lister(*dossier, entrees)) return error(ec.message());
   std::vector<std::string> noms;
-  while (const dirent* entree = ::readdir(d)) {
-    const std::string_view nom = entree->d_name;
-    if (nom != "." && nom != "..") noms.push_back(path_text(nom));
-  }
-  ::closedir(d);
+  noms.reserve(entrees.size());
+  for (const auto& entree : entrees) noms.push_back(path_text(entree.nom));
   return noms;
 }
 
@@ -87,21 +80,21 @@ Result<std::uint64_t> nettoyer_backups(const AppHandle& app, const std::vector<s
   for (const auto& id : garder) gardes.insert(id + ".txt");
   auto dossier = dossier_backups(app, disque);
   if (!dossier) return error(dossier.error());
-  DIR* d = ::opendir(dossier->c_str());
-  if (!d) return std::uint64_t{0};
+  std::vector<EntreeDossier> entrees;
+  if (disque.lister(*dossier, entrees)) return std::uint64_t{0};
   std::uint64_t retires = 0;
-  while (const dirent* entree = ::readdir(d)) {
-    const std::string_view nom = entree->d_name;
+  for (const auto& entree : entrees) {
+    const std::string& nom = entree.nom;
     if (!nom.starts_with("tab-") || !nom.ends_with(".txt") || gardes.contains(nom)) continue;
+    const std::string chemin = *dossier + "/" + nom;
     struct stat infos;
-    if (::fstatat(::dirfd(d), entree->d_name, &infos, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (disque.examiner_lien(chemin, infos)) continue;
     const auto ecrit = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(infos.st_mtim.tv_sec) + std::chrono::nanoseconds(infos.st_mtim.tv_nsec)));
     if (maintenant - ecrit <= kAgeMaximal) continue;
-    if (!disque.supprimer(*dossier + "/" + std::string(nom))) ++retires;
+    if (!disque.supprimer(chemin)) ++retires;
   }
-  ::closedir(d);
   return retires;
 }
 

@@ -1,15 +1,12 @@
 #include "fichiers/commandes.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 
 #include "core/path_text.h"
-#include "core/systeme.h"
 #include "core/utf8.h"
 
 namespace tornivex::fichiers {
@@ -36,11 +33,11 @@ std::optional<std::string> extension_de(std::string_view nom) {
   return utf8::minuscules(nom.substr(point + 1));
 }
 
-Result<FileCheck> check_file(const std::string& path) {
+Result<FileCheck> check_file(const std::string& path, Disque& disque) {
   if (auto refus = verifier_chemin(path); !refus) return error(refus.error());
   struct stat infos;
-  if (::stat(path.c_str(), &infos) != 0) return FileCheck{false, 0};
-  if (infos.st_mtim.tv_sec < 0) return error("Date de modification antérieure à 1970 : " + path);
+  if (disque.examiner(path, infos)) return FileCheck{false, 0};
+  if (infos.st_mtim.tv_sec < 0) return error("Date de modification antérieure à 1970 : " + chemin_message(path));
   return FileCheck{true, static_cast<std::uint64_t>(infos.st_mtim.tv_sec)};
 }
 
@@ -48,56 +45,42 @@ Status rename_file(const std::string& old_path, const std::string& new_path, Dis
   if (auto refus = verifier_chemin(old_path); !refus) return refus;
   if (auto refus = verifier_chemin(new_path); !refus) return refus;
   struct stat infos;
-  if (disque.examiner(old_path, infos)) return error("Fichier introuvable : " + old_path);
-  const Error existe = error("Un fichier existe déjà : " + new_path);
+  if (disque.examiner(old_path, infos)) return error("Fichier introuvable : " + chemin_message(old_path));
+  const Error existe = error("Un fichier existe déjà : " + chemin_message(new_path));
   if (!disque.examiner(new_path, infos)) return existe;
   if (auto ec = disque.renommer(old_path, new_path, false)) {
     // Something took the name between the look and the move.
     if (ec == std::errc::file_exists) return existe;
-    return error(ec.message());
+    return error("Impossible de renommer " + chemin_message(old_path) + " en " + chemin_message(new_path) + " : " +
+                 ec.message());
   }
   return {};
 }
 
-Result<std::vector<DirEntryInfo>> list_directory(const std::string& path) {
+Result<std::vector<DirEntryInfo>> list_directory(const std::string& path, Disque& disque) {
   if (auto refus = verifier_chemin(path); !refus) return error(refus.error());
+  const Error pas_un_dossier = error("Pas un dossier : " + chemin_message(path));
   struct stat infos;
-  if (::stat(path.c_str(), &infos) != 0 || !S_ISDIR(infos.st_mode)) return error("Pas un dossier : " + path);
-  DIR* d = ::opendir(path.c_str());
-  auto erreur_systeme = [] { return error(message_systeme(errno)); };
-  if (!d) return erreur_systeme();
+  if (disque.examiner(path, infos) || !S_ISDIR(infos.st_mode)) return pas_un_dossier;
+  std::vector<EntreeDossier> lues;
+  if (auto ec = disque.lister(path, lues)) return error(ec.message());
   const std::string prefixe = path.ends_with('/') ? path : path + "/";
   struct Rangee {
     DirEntryInfo info;
     std::string cle;
   };
   std::vector<Rangee> rangees;
-  while (true) {
-    errno = 0;
-    const dirent* entree = ::readdir(d);
-    if (!entree) break;
-    const std::string_view brut = entree->d_name;
-    if (brut == "." || brut == "..") continue;
-    bool dossier = entree->d_type == DT_DIR;
-    if (entree->d_type == DT_UNKNOWN) {
+  for (const auto& entree : lues) {
+    bool dossier = entree.type == DT_DIR;
+    if (entree.type == DT_UNKNOWN) {
       struct stat lien;
-      if (::fstatat(::dirfd(d), entree->d_name, &lien, AT_SYMLINK_NOFOLLOW) != 0) {
-        auto e = erreur_systeme();
-        ::closedir(d);
-        return e;
-      }
+      if (auto ec = disque.examiner_lien(prefixe + entree.nom, lien)) return error(ec.message());
       dossier = S_ISDIR(lien.st_mode);
     }
-    std::string nom = path_text(brut);
+    std::string nom = path_text(entree.nom);
     DirEntryInfo info{nom, prefixe + nom, dossier, dossier ? std::nullopt : extension_de(nom)};
     rangees.push_back({std::move(info), utf8::minuscules(nom)});
   }
-  if (errno != 0) {
-    auto e = erreur_systeme();
-    ::closedir(d);
-    return e;
-  }
-  ::closedir(d);
   std::stable_sort(rangees.begin(), rangees.end(), [](const Rangee& a, const Rangee& b) {
     if (a.info.is_dir != b.info.is_dir) return a.info.is_dir;
     return a.cle < b.cle;

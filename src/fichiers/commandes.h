@@ -30,13 +30,13 @@ void write_json(json::Writer& w, const FileCheck& c);
 void write_json(json::Writer& w, const DirEntryInfo& e);
 
 // Whether `path` exists and its last-write time.
-Result<FileCheck> check_file(const std::string& path);
+Result<FileCheck> check_file(const std::string& path, Disque& disque);
 
 // Moves `old_path` to `new_path`, never replacing anything there.
-Status rename_file(const std::string& old_path, const std::string& new_path, Disque& disque = disque_systeme());
+Status rename_file(const std::string& old_path, const std::string& new_path, Disque& disque);
 
 // The entries of a folder, folders first, then by lower-cased name.
-Result<std::vector<DirEntryInfo>> list_directory(const std::string& path);
+Result<std::vector<DirEntryInfo>> list_directory(const std::string& path, Disque& disque);
 
 // The extension of an entry named `nom`: after its last dot, lower-cased;
 // none without a dot or with a leading one only.

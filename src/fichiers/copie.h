@@ -14,14 +14,15 @@
 namespace tornivex::fichiers {
 
 // Copies `source` byte for byte to `cible`, where nothing may exist yet.
-Status copier_fichier_nouveau(const std::string& source, const std::string& cible, Disque& disque = disque_systeme());
+Status copier_fichier_nouveau(const std::string& source, const std::string& cible, Disque& disque);
 
 // Deletes `chemin` when its text, line endings aside, is `attendu`; its bytes
 // become the newest snapshot under `racine` first.
 Status supprimer_si_inchange(const std::string& chemin, std::string_view attendu, const std::string& racine,
-                             Disque& disque = disque_systeme());
+                             Disque& disque);
 
 // The command body of the guarded delete.
-Status supprimer_fichier_inchange(const AppHandle& app, const std::string& path, const std::string& attendu);
+Status supprimer_fichier_inchange(const AppHandle& app, const std::string& path, const std::string& attendu,
+                                  Disque& disque);
 
 }  // namespace tornivex::fichiers

@@ -159,7 +159,30 @@ TexteDecode decoder_texte_deplace(std::string&& octets) {
   return {depuis_windows1252(octets), Encodage::Windows1252};
 }
 
-std::string_view detecter_fin_ligne(std::string_view texte) {
+namespace {
+
+constexpr FinLigne kFinsLigne[] = {FinLigne::Aucune, FinLigne::Crlf, FinLigne::Lf, FinLigne::Cr, FinLigne::Mixte};
+
+}  // namespace
+
+std::string_view written_name(FinLigne f) {
+  switch (f) {
+    case FinLigne::Aucune: return "aucune";
+    case FinLigne::Crlf: return "CRLF";
+    case FinLigne::Lf: return "LF";
+    case FinLigne::Cr: return "CR";
+    case FinLigne::Mixte: return "mixte";
+  }
+  return "mixte";
+}
+
+std::optional<FinLigne> fin_ligne_de(std::string_view nom) {
+  for (FinLigne f : kFinsLigne)
+    if (written_name(f) == nom) return f;
+  return std::nullopt;
+}
+
+FinLigne detecter_fin_ligne(std::string_view texte) {
   std::size_t pairs = 0, cr = 0, lf = 0;
   const char* p = texte.data();
   const char* end = p + texte.size();
@@ -201,11 +224,11 @@ std::string_view detecter_fin_ligne(std::string_view texte) {
     }
     cr_avant = false;
   }
-  if (pairs > 0) return (pairs == cr && pairs == lf) ? "CRLF" : "mixte";
-  if (cr == 0 && lf == 0) return "aucune";
-  if (lf == 0) return "CR";
-  if (cr == 0) return "LF";
-  return "mixte";
+  if (pairs > 0) return (pairs == cr && pairs == lf) ? FinLigne::Crlf : FinLigne::Mixte;
+  if (cr == 0 && lf == 0) return FinLigne::Aucune;
+  if (lf == 0) return FinLigne::Cr;
+  if (cr == 0) return FinLigne::Lf;
+  return FinLigne::Mixte;
 }
 
 std::string normaliser_fins_ligne(std::string_view texte) {

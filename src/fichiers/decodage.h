@@ -40,8 +40,16 @@ std::string depuis_windows1252(std::string_view octets);
 // the code page cannot hold, answers its byte offset in `texte` instead.
 std::optional<std::size_t> vers_windows1252(std::string_view texte, std::string& octets);
 
+// The line-ending style of a text: none, one kind throughout, or several.
+enum class FinLigne { Aucune, Crlf, Lf, Cr, Mixte };
+
 // "aucune", "CRLF", "LF", "CR" or "mixte".
-std::string_view detecter_fin_ligne(std::string_view texte);
+std::string_view written_name(FinLigne f);
+
+// The style whose written name is `nom`; none for any other text.
+std::optional<FinLigne> fin_ligne_de(std::string_view nom);
+
+FinLigne detecter_fin_ligne(std::string_view texte);
 
 // Every CR LF pair, then every remaining CR, becomes one LF.
 std::string normaliser_fins_ligne(std::string_view texte);

@@ -1,12 +1,16 @@
 #include "fichiers/disque.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+
+#include "core/path_text.h"
 
 namespace tornivex::fichiers {
 
@@ -21,6 +25,15 @@ class CategorieFichiers : public std::error_category {
   std::string message(int) const override { return "ce n'est pas un fichier ordinaire (tube ou périphérique)"; }
 };
 
+// A file past the reading limit; the value is the limit in Mio.
+class CategorieTaille : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "taille"; }
+  std::string message(int mio) const override {
+    return "fichier trop volumineux (plus de " + std::to_string(mio) + " Mio)";
+  }
+};
+
 constexpr std::string_view kSuffixeTemporaire = ".tornivex-tmp";
 
 }  // namespace
@@ -30,11 +43,39 @@ std::error_code pas_un_fichier_ordinaire() {
   return {1, categorie};
 }
 
+std::error_code trop_volumineux(std::size_t limite) {
+  static const CategorieTaille categorie;
+  return {static_cast<int>(limite >> 20), categorie};
+}
+
 std::error_code DisqueSysteme::examiner(const std::string& chemin, struct stat& infos) {
   return ::stat(chemin.c_str(), &infos) == 0 ? std::error_code() : derniere_erreur();
 }
 
-std::error_code DisqueSysteme::lire(const std::string& chemin, std::string& octets) {
+std::error_code DisqueSysteme::examiner_lien(const std::string& chemin, struct stat& infos) {
+  return ::lstat(chemin.c_str(), &infos) == 0 ? std::error_code() : derniere_erreur();
+}
+
+std::error_code DisqueSysteme::lister(const std::string& dossier, std::vector<EntreeDossier>& entrees) {
+  entrees.clear();
+  DIR* d = ::opendir(dossier.c_str());
+  if (!d) return derniere_erreur();
+  std::error_code ec;
+  while (true) {
+    errno = 0;
+    const dirent* entree = ::readdir(d);
+    if (!entree) {
+      if (errno != 0) ec = derniere_erreur();
+      break;
+    }
+    const std::string_view nom = entree->d_name;
+    if (nom != "." && nom != "..") entrees.push_back({std::string(nom), entree->d_type});
+  }
+  ::closedir(d);
+  return ec;
+}
+
+std::error_code DisqueSysteme::lire(const std::string& chemin, std::string& octets, std::size_t limite) {
   // Opened without waiting, then examined through the open file: a FIFO or a
   // device is refused at once instead of holding the window.
   const int fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -47,6 +88,8 @@ std::error_code DisqueSysteme::lire(const std::string& chemin, std::string& octe
     ec = std::make_error_code(std::errc::is_a_directory);
   } else if (!S_ISREG(infos.st_mode)) {
     ec = pas_un_fichier_ordinaire();
+  } else if (static_cast<std::uint64_t>(infos.st_size) > limite) {
+    ec = trop_volumineux(limite);
   } else {
     octets.clear();
     octets.resize(static_cast<std::size_t>(infos.st_size));
@@ -63,10 +106,20 @@ std::error_code DisqueSysteme::lire(const std::string& chemin, std::string& octe
         break;
       }
       if (n == 0) break;
-      if (plein) octets.append(suite, static_cast<std::size_t>(n));
-      lu += static_cast<std::size_t>(n);
+      const auto recus = static_cast<std::size_t>(n);
+      // A file that says it is empty and never ends (/proc/self/pagemap)
+      // stops at the limit.
+      if (lu + recus > limite) {
+        ec = trop_volumineux(limite);
+        break;
+      }
+      if (plein) octets.append(suite, recus);
+      lu += recus;
     }
-    octets.resize(lu);
+    if (ec)
+      std::string().swap(octets);
+    else
+      octets.resize(lu);
   }
   ::close(fd);
   return ec;
@@ -133,6 +186,10 @@ std::error_code DisqueSysteme::synchroniser_dossier(const std::string& dossier) 
   return ec;
 }
 
+std::error_code DisqueSysteme::creer_dossier(const std::string& dossier) {
+  return ::mkdir(dossier.c_str(), 0777) == 0 ? std::error_code() : derniere_erreur();
+}
+
 std::error_code DisqueSysteme::creer_dossiers(const std::string& dossier) {
   std::error_code ec;
   std::filesystem::create_directories(dossier, ec);
@@ -150,19 +207,24 @@ Disque& disque_systeme() {
   return disque;
 }
 
+bool est_dossier(Disque& disque, const std::string& chemin) {
+  struct stat infos;
+  return !disque.examiner(chemin, infos) && S_ISDIR(infos.st_mode);
+}
+
 Status verifier_chemin(std::string_view chemin) {
   if (chemin.find('\0') != std::string_view::npos) return error("Chemin refusé : il contient un caractère nul");
   return {};
 }
 
-Result<std::string> lire_octets(Disque& disque, const std::string& chemin) {
+Result<std::string> lire_octets(Disque& disque, const std::string& chemin, std::size_t limite) {
   std::string octets;
-  if (auto ec = disque.lire(chemin, octets)) return error("Impossible de lire " + chemin + " : " + ec.message());
+  if (auto ec = disque.lire(chemin, octets, limite)) return error("Impossible de lire " + chemin_message(chemin) + " : " + ec.message());
   return octets;
 }
 
 Error erreur_ecriture(std::string_view chemin, const std::error_code& ec) {
-  return error("Erreur d'écriture " + std::string(chemin) + " : " + ec.message() + " — rien n'a été écrit");
+  return error("Erreur d'écriture " + chemin_message(chemin) + " : " + ec.message() + " — rien n'a été écrit");
 }
 
 std::string dernier_composant(std::string_view chemin) {
@@ -225,7 +287,7 @@ Result<Cible> examiner_cible(Disque& disque, const std::string& chemin) {
 Result<Cible> lire_cible(Disque& disque, const std::string& chemin) {
   auto cible = examiner_cible(disque, chemin);
   if (!cible || !cible->existe) return cible;
-  if (auto ec = disque.lire(cible->reel, cible->octets)) return error(ec.message());
+  if (auto ec = disque.lire(cible->reel, cible->octets, kTailleLueMax)) return error(ec.message());
   return cible;
 }
 

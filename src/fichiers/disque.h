@@ -7,13 +7,28 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/result.h"
 
 namespace tornivex::fichiers {
+
+// The most a file is read to: far above any program, family, backup or index
+// file, so that a file that never ends (some of /proc) stops there.
+inline constexpr std::size_t kTailleLueMax = std::size_t{256} << 20;
+
+// The most a manual is read to.
+inline constexpr std::size_t kTaillePdfMax = std::size_t{1} << 30;
+
+// An entry of a folder as the listing gives it.
+struct EntreeDossier {
+  std::string nom;
+  unsigned char type;  // DT_DIR, DT_REG, DT_LNK...; DT_UNKNOWN when the file system does not tell
+};
 
 // The primitive steps, each answering the system's error (empty on success).
 class Disque {
@@ -22,8 +37,13 @@ class Disque {
 
   // Metadata of `chemin`, links followed.
   virtual std::error_code examiner(const std::string& chemin, struct stat& infos) = 0;
-  // The whole content of a regular file; anything else is refused at once.
-  virtual std::error_code lire(const std::string& chemin, std::string& octets) = 0;
+  // Metadata of `chemin` itself, a final link not followed.
+  virtual std::error_code examiner_lien(const std::string& chemin, struct stat& infos) = 0;
+  // The entries of a folder, "." and ".." left out, in the system's order.
+  virtual std::error_code lister(const std::string& dossier, std::vector<EntreeDossier>& entrees) = 0;
+  // The whole content of a regular file; anything else is refused at once,
+  // and a file longer than `limite` bytes fails with trop_volumineux.
+  virtual std::error_code lire(const std::string& chemin, std::string& octets, std::size_t limite) = 0;
   // Opens a new file for writing: exclusively, or created-or-truncated.
   virtual std::error_code creer(const std::string& chemin, bool exclusif, mode_t mode, int& fd) = 0;
   virtual std::error_code ecrire(int fd, std::string_view octets) = 0;
@@ -35,6 +55,8 @@ class Disque {
   virtual std::error_code renommer(const std::string& de, const std::string& vers, bool remplacer) = 0;
   virtual std::error_code supprimer(const std::string& chemin) = 0;
   virtual std::error_code synchroniser_dossier(const std::string& dossier) = 0;
+  // One new folder; fails when the name is taken.
+  virtual std::error_code creer_dossier(const std::string& dossier) = 0;
   // The folder and its missing parents.
   virtual std::error_code creer_dossiers(const std::string& dossier) = 0;
   // The folder and everything in it.
@@ -45,7 +67,9 @@ class Disque {
 class DisqueSysteme : public Disque {
  public:
   std::error_code examiner(const std::string& chemin, struct stat& infos) override;
-  std::error_code lire(const std::string& chemin, std::string& octets) override;
+  std::error_code examiner_lien(const std::string& chemin, struct stat& infos) override;
+  std::error_code lister(const std::string& dossier, std::vector<EntreeDossier>& entrees) override;
+  std::error_code lire(const std::string& chemin, std::string& octets, std::size_t limite) override;
   std::error_code creer(const std::string& chemin, bool exclusif, mode_t mode, int& fd) override;
   std::error_code ecrire(int fd, std::string_view octets) override;
   std::error_code synchroniser(int fd) override;
@@ -54,21 +78,30 @@ class DisqueSysteme : public Disque {
   std::error_code renommer(const std::string& de, const std::string& vers, bool remplacer) override;
   std::error_code supprimer(const std::string& chemin) override;
   std::error_code synchroniser_dossier(const std::string& dossier) override;
+  std::error_code creer_dossier(const std::string& dossier) override;
   std::error_code creer_dossiers(const std::string& dossier) override;
   std::error_code supprimer_tout(const std::string& dossier) override;
 };
 
-// The instance every command uses.
+// The real file system, as the dispatcher's context holds it unless a test
+// puts a double there; every module receives its disk from the command.
 Disque& disque_systeme();
+
+// True when `chemin` is a folder, links followed.
+bool est_dossier(Disque& disque, const std::string& chemin);
 
 // The error of reading something that is not a regular file (a FIFO, a device).
 std::error_code pas_un_fichier_ordinaire();
+
+// The error of reading a file longer than `limite` bytes; its text states
+// the limit ("fichier trop volumineux (plus de 256 Mio)").
+std::error_code trop_volumineux(std::size_t limite);
 
 // Refuses a path or name holding a NUL character, which the system would cut short.
 Status verifier_chemin(std::string_view chemin);
 
 // "Impossible de lire {} : {}" for `chemin` as passed in.
-Result<std::string> lire_octets(Disque& disque, const std::string& chemin);
+Result<std::string> lire_octets(Disque& disque, const std::string& chemin, std::size_t limite = kTailleLueMax);
 
 // "Erreur d'écriture {} : {}", the system's message followed by " — rien n'a
 // été écrit": every write that fails leaves the file as it was.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/path_text.h"
 #include "fichiers/versions.h"
 
 namespace tornivex::fichiers {
@@ -54,13 +55,14 @@ Error refus_windows1252(std::string_view contenu) {
 
 }  // namespace
 
-Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodage, std::string_view fin_ligne,
+Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodage, FinLigne fin_ligne,
                                       std::string& tampon) {
-  const bool adapter = (fin_ligne == "CR" || fin_ligne == "CRLF") && detecter_fin_ligne(contenu) == "LF";
+  const bool adapter =
+      (fin_ligne == FinLigne::Cr || fin_ligne == FinLigne::Crlf) && detecter_fin_ligne(contenu) == FinLigne::Lf;
   if (encodage == Encodage::Utf8 && !adapter) return contenu;
   const std::string_view marque = encodage == Encodage::Utf8Bom ? "\xEF\xBB\xBF" : "";
   const std::size_t ajouts =
-      fin_ligne == "CRLF" && adapter ? static_cast<std::size_t>(std::count(contenu.begin(), contenu.end(), '\n')) : 0;
+      fin_ligne == FinLigne::Crlf && adapter ? static_cast<std::size_t>(std::count(contenu.begin(), contenu.end(), '\n')) : 0;
   tampon.clear();
   tampon.reserve(marque.size() + contenu.size() + ajouts);
   tampon = marque;
@@ -70,7 +72,7 @@ Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodag
     tampon += contenu;
   }
   // Line breaks are the same bytes in all three encodings.
-  if (adapter) adapter_fins(tampon, marque.size(), fin_ligne == "CR" ? "\r" : "\r\n");
+  if (adapter) adapter_fins(tampon, marque.size(), fin_ligne == FinLigne::Cr ? "\r" : "\r\n");
   return std::string_view(tampon);
 }
 
@@ -79,7 +81,7 @@ Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, 
   if (auto refus = verifier_chemin(chemin); !refus) return refus;
   auto cible = lire_cible(disque, chemin);
   if (!cible)
-    return error("Impossible de relire " + chemin + " avant écriture : " + cible.error() + " — rien n'a été écrit");
+    return error("Impossible de relire " + chemin_message(chemin) + " avant écriture : " + cible.error() + " — rien n'a été écrit");
   if (!cible->existe) {
     // A new file: the editor's text as it is, UTF-8 without mark.
     if (auto ec = remplacer_fichier(disque, cible->reel, contenu, nullptr)) return erreur_ecriture(chemin, ec);
@@ -88,7 +90,7 @@ Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, 
   const std::string_view actuels = cible->octets;
   const Encodage encodage = detecter_encodage(actuels);
   // Line breaks are the same bytes in all three encodings, so the style is read from the bytes.
-  const std::string_view fin_ligne = detecter_fin_ligne(encodage == Encodage::Utf8Bom ? actuels.substr(3) : actuels);
+  const FinLigne fin_ligne = detecter_fin_ligne(encodage == Encodage::Utf8Bom ? actuels.substr(3) : actuels);
   std::string tampon;
   auto octets = encoder_pour(contenu, encodage, fin_ligne, tampon);
   if (!octets) return error(octets.error());
@@ -98,10 +100,10 @@ Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, 
   return {};
 }
 
-Status write_file(const AppHandle& app, const std::string& path, const std::string& content) {
+Status write_file(const AppHandle& app, const std::string& path, const std::string& content, Disque& disque) {
   auto racine = dossier_historique(app);
   if (!racine) return error(racine.error());
-  return ecrire_avec_version(path, content, *racine);
+  return ecrire_avec_version(path, content, *racine, disque);
 }
 
 }  // namespace tornivex::fichiers

@@ -18,14 +18,14 @@ namespace tornivex::fichiers {
 // was found in `encodage` with line endings `fin_ligne`: a view of `contenu`
 // itself when it needs no change, else of `tampon`, which receives them. A
 // character the encoding cannot hold gives the refusal text.
-Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodage, std::string_view fin_ligne,
+Result<std::string_view> encoder_pour(std::string_view contenu, Encodage encodage, FinLigne fin_ligne,
                                       std::string& tampon);
 
 // Saves `contenu` at `chemin`, snapshotting the replaced content under `racine`.
 Status ecrire_avec_version(const std::string& chemin, std::string_view contenu, const std::string& racine,
-                           Disque& disque = disque_systeme());
+                           Disque& disque);
 
 // The command body.
-Status write_file(const AppHandle& app, const std::string& path, const std::string& content);
+Status write_file(const AppHandle& app, const std::string& path, const std::string& content, Disque& disque);
 
 }  // namespace tornivex::fichiers

@@ -14,20 +14,20 @@ Result<FichierTexte> lire_fichier_texte(const std::string& chemin, Disque& disqu
   auto octets = lire_octets(disque, chemin);
   if (!octets) return error(octets.error());
   TexteDecode decode = decoder_texte_deplace(std::move(*octets));
-  std::string fin_ligne(detecter_fin_ligne(decode.texte));
-  return FichierTexte{std::move(decode.texte), decode.encodage, std::move(fin_ligne)};
+  const FinLigne fin_ligne = detecter_fin_ligne(decode.texte);
+  return FichierTexte{std::move(decode.texte), decode.encodage, fin_ligne};
 }
 
-Result<std::string> read_file(const std::string& path) {
-  auto fichier = lire_fichier_texte(path);
+Result<std::string> read_file(const std::string& path, Disque& disque) {
+  auto fichier = lire_fichier_texte(path, disque);
   if (!fichier) return error(fichier.error());
   return std::move(fichier->texte);
 }
 
-Result<FormatFichier> file_format(const std::string& path) {
-  auto fichier = lire_fichier_texte(path);
+Result<FormatFichier> file_format(const std::string& path, Disque& disque) {
+  auto fichier = lire_fichier_texte(path, disque);
   if (!fichier) return error(fichier.error());
-  return FormatFichier{fichier->encodage, std::move(fichier->fin_ligne)};
+  return FormatFichier{fichier->encodage, fichier->fin_ligne};
 }
 
 }  // namespace tornivex::fichiers

@@ -14,23 +14,23 @@ namespace tornivex::fichiers {
 struct FichierTexte {
   std::string texte;  // UTF-8
   Encodage encodage;
-  std::string fin_ligne;  // "aucune", "CRLF", "LF", "CR" or "mixte"
+  FinLigne fin_ligne;
 };
 
 struct FormatFichier {
   Encodage encodage;
-  std::string fin_ligne;
+  FinLigne fin_ligne;
 };
 
 void write_json(json::Writer& w, const FormatFichier& f);
 
 // The decoded file, or "Impossible de lire {} : {}".
-Result<FichierTexte> lire_fichier_texte(const std::string& chemin, Disque& disque = disque_systeme());
+Result<FichierTexte> lire_fichier_texte(const std::string& chemin, Disque& disque);
 
 // The decoded text of the file.
-Result<std::string> read_file(const std::string& path);
+Result<std::string> read_file(const std::string& path, Disque& disque);
 
 // The encoding and line-ending style of the file.
-Result<FormatFichier> file_format(const std::string& path);
+Result<FormatFichier> file_format(const std::string& path, Disque& disque);
 
 }  // namespace tornivex::fichiers

@@ -1,6 +1,5 @@
 #include "fichiers/versions.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -8,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/hachage.h"
 #include "core/path_text.h"
 
 namespace tornivex::fichiers {
@@ -15,16 +15,6 @@ namespace tornivex::fichiers {
 namespace {
 
 constexpr std::string_view kSuffixeVersion = ".version";
-
-// 64-bit FNV-1a.
-std::uint64_t fnv1a(std::string_view octets) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : octets) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
 
 // "YYYYMMDD-HHMMSS-mmm" from calendar fields.
 std::string formater_id(const struct tm& t, int ms) {
@@ -68,11 +58,11 @@ std::string id_suivant(std::string_view id) {
 }
 
 // The id for a new snapshot in `dossier`: now, or just after the newest one.
-std::string nouvel_id(const std::string& dossier) {
+std::string nouvel_id(const std::string& dossier, Disque& disque) {
   const auto maintenant = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::system_clock::now().time_since_epoch());
   std::string id = id_version(maintenant.count());
-  const auto ids = lister_versions(dossier);
+  const auto ids = lister_versions(dossier, disque);
   const auto dernier = std::find_if(ids.rbegin(), ids.rend(), [](const std::string& i) { return est_id_date(i); });
   if (dernier != ids.rend() && id <= *dernier) id = id_suivant(*dernier);
   return id;
@@ -108,18 +98,17 @@ std::string id_version(std::int64_t millisecondes) {
   return formater_id(local, static_cast<int>(millisecondes % 1000));
 }
 
-std::vector<std::string> lister_versions(const std::string& dossier) {
+std::vector<std::string> lister_versions(const std::string& dossier, Disque& disque) {
   std::vector<std::string> ids;
-  DIR* d = ::opendir(dossier.c_str());
-  if (!d) return ids;
-  while (const dirent* entree = ::readdir(d)) {
-    std::string nom = path_text(entree->d_name);
-    if (nom.size() >= kSuffixeVersion.size() && nom.ends_with(kSuffixeVersion)) {
+  std::vector<EntreeDossier> entrees;
+  if (disque.lister(dossier, entrees)) return ids;
+  for (const auto& entree : entrees) {
+    std::string nom = path_text(entree.nom);
+    if (nom.ends_with(kSuffixeVersion)) {
       nom.resize(nom.size() - kSuffixeVersion.size());
       ids.push_back(std::move(nom));
     }
   }
-  ::closedir(d);
   std::stable_sort(ids.begin(), ids.end());
   return ids;
 }
@@ -127,26 +116,26 @@ std::vector<std::string> lister_versions(const std::string& dossier) {
 Status sauver_version(const std::string& chemin, std::string_view octets, const std::string& racine, Disque& disque) {
   const std::string dossier = dossier_historique_fichier(racine, chemin);
   if (auto ec = disque.creer_dossiers(dossier))
-    return error("Historique impossible (" + dossier + ") : " + ec.message() + " — rien n'a été écrit");
+    return error("Historique impossible (" + chemin_message(dossier) + ") : " + ec.message() + " — rien n'a été écrit");
   // For people looking into the folder; nothing reads it, so a failure does not matter.
   (void)ecrire_nouveau(disque, dossier + "/chemin.txt", path_text(chemin), false, false);
-  const std::string id = nouvel_id(dossier);
+  const std::string id = nouvel_id(dossier, disque);
   // Synced: the save that follows may replace the only other copy of these bytes.
   if (auto ec = ecrire_nouveau(disque, dossier + "/" + id + std::string(kSuffixeVersion), octets, false, true))
     return error("Copie de sauvegarde impossible : " + ec.message() + " — rien n'a été écrit");
-  auto ids = lister_versions(dossier);
+  auto ids = lister_versions(dossier, disque);
   for (std::size_t i = 0; i + kVersionsGardees < ids.size(); ++i)
     (void)disque.supprimer(dossier + "/" + ids[i] + std::string(kSuffixeVersion));
   return {};
 }
 
-std::vector<VersionFichier> versions_du_fichier(const std::string& chemin, const std::string& racine) {
+std::vector<VersionFichier> versions_du_fichier(const std::string& chemin, const std::string& racine, Disque& disque) {
   const std::string dossier = dossier_historique_fichier(racine, chemin);
   std::vector<VersionFichier> versions;
-  for (auto& id : lister_versions(dossier)) {
+  for (auto& id : lister_versions(dossier, disque)) {
     struct stat infos;
     const std::string fichier = dossier + "/" + id + std::string(kSuffixeVersion);
-    const std::uint64_t taille = ::stat(fichier.c_str(), &infos) == 0 ? static_cast<std::uint64_t>(infos.st_size) : 0;
+    const std::uint64_t taille = disque.examiner(fichier, infos) ? 0 : static_cast<std::uint64_t>(infos.st_size);
     versions.push_back({std::move(id), taille});
   }
   std::reverse(versions.begin(), versions.end());
@@ -160,7 +149,7 @@ Status restaurer_version(const std::string& chemin, const std::string& id, const
   if (auto refus = verifier_chemin(chemin); !refus) return refus;
   std::string version;
   const std::string fichier = dossier_historique_fichier(racine, chemin) + "/" + id + std::string(kSuffixeVersion);
-  if (auto ec = disque.lire(fichier, version)) return error("Version introuvable : " + ec.message());
+  if (auto ec = disque.lire(fichier, version, kTailleLueMax)) return error("Version introuvable : " + ec.message());
   auto cible = lire_cible(disque, chemin);
   if (!cible) return error(cible.error());
   if (cible->existe) {
@@ -172,17 +161,17 @@ Status restaurer_version(const std::string& chemin, const std::string& id, const
   return {};
 }
 
-Result<std::vector<VersionFichier>> file_versions(const AppHandle& app, const std::string& path) {
+Result<std::vector<VersionFichier>> file_versions(const AppHandle& app, const std::string& path, Disque& disque) {
   auto racine = dossier_historique(app);
   if (!racine) return error(racine.error());
   if (auto refus = verifier_chemin(path); !refus) return error(refus.error());
-  return versions_du_fichier(path, *racine);
+  return versions_du_fichier(path, *racine, disque);
 }
 
-Status restore_file_version(const AppHandle& app, const std::string& path, const std::string& id) {
+Status restore_file_version(const AppHandle& app, const std::string& path, const std::string& id, Disque& disque) {
   auto racine = dossier_historique(app);
   if (!racine) return error(racine.error());
-  return restaurer_version(path, id, *racine);
+  return restaurer_version(path, id, *racine, disque);
 }
 
 }  // namespace tornivex::fichiers

@@ -38,20 +38,20 @@ std::string id_version(std::int64_t millisecondes);
 // Keeps `octets` as the newest snapshot of `chemin`, then prunes the oldest.
 // The new id is later than every id already there, whatever the clock says.
 Status sauver_version(const std::string& chemin, std::string_view octets, const std::string& racine,
-                      Disque& disque = disque_systeme());
+                      Disque& disque);
 
 // The snapshot ids of a per-file folder, oldest first; empty when unreadable.
-std::vector<std::string> lister_versions(const std::string& dossier);
+std::vector<std::string> lister_versions(const std::string& dossier, Disque& disque);
 
 // The snapshots of `chemin`, newest first.
-std::vector<VersionFichier> versions_du_fichier(const std::string& chemin, const std::string& racine);
+std::vector<VersionFichier> versions_du_fichier(const std::string& chemin, const std::string& racine, Disque& disque);
 
 // Puts snapshot `id` back at `chemin`, keeping the current content as a snapshot first.
 Status restaurer_version(const std::string& chemin, const std::string& id, const std::string& racine,
-                         Disque& disque = disque_systeme());
+                         Disque& disque);
 
 // The command bodies.
-Result<std::vector<VersionFichier>> file_versions(const AppHandle& app, const std::string& path);
-Status restore_file_version(const AppHandle& app, const std::string& path, const std::string& id);
+Result<std::vector<VersionFichier>> file_versions(const AppHandle& app, const std::string& path, Disque& disque);
+Status restore_file_version(const AppHandle& app, const std::string& path, const std::string& id, Disque& disque);
 
 }  // namespace tornivex::fichiers

@@ -1,53 +1,7 @@
 #include "ipc/args.h"
 
-#include "json/writer.h"
 
 namespace tornivex::ipc {
-
-namespace {
-
-// How a found value is described in argument errors.
-std::string describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_float: {
-      std::string text;
-      json::append_double(text, v.get<double>());
-      return "floating point `" + text + "`";
-    }
-    case Json::value_t::string: {
-      std::string text;
-      json::append_string(text, v.get_ref<const std::string&>());
-      return "string " + text;
-    }
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
-}  // namespace
-
-std::string invalid_type(const Json& found, std::string_view expected) {
-  return "invalid type: " + describe(found) + ", expected " + std::string(expected);
-}
-
-std::string invalid_value(const Json& found, std::string_view expected) {
-  return "invalid value: " + describe(found) + ", expected " + std::string(expected);
-}
-
-Result<std::uint64_t> read_unsigned(const Json& v, std::uint64_t max, std::string_view expected) {
-  if (v.is_number_unsigned()) {
-    const auto n = v.get<std::uint64_t>();
-    if (n > max) return error(invalid_value(v, expected));
-    return n;
-  }
-  if (v.is_number_integer()) return error(invalid_value(v, expected));  // negative
-  return error(invalid_type(v, expected));
-}
 
 Result<std::string> Text::read(const Json& v) {
   if (!v.is_string()) return error(invalid_type(v, "a string"));

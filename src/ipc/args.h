@@ -16,17 +16,21 @@
 
 #include "core/app_handle.h"
 #include "core/result.h"
+#include "json/lecture.h"
 #include "lancement/fichiers_lancement.h"
+
+namespace tornivex::fichiers {
+class Disque;
+}
 
 namespace tornivex::ipc {
 
 using Json = nlohmann::json;
 using TextMap = std::map<std::string, std::string>;
 
-// "invalid type: {found}, expected {expected}"
-std::string invalid_type(const Json& found, std::string_view expected);
-// "invalid value: {found}, expected {expected}"
-std::string invalid_value(const Json& found, std::string_view expected);
+using json::invalid_type;
+using json::invalid_value;
+using json::read_unsigned;
 
 struct Text {
   std::string_view key;
@@ -93,8 +97,7 @@ struct RecordArg {
 // Supplied by the shell, never read from the payload.
 struct App {};
 struct Launch {};
-
-// Shared text for "the integer kinds": whole JSON integers only, within [0, max].
-Result<std::uint64_t> read_unsigned(const Json& v, std::uint64_t max, std::string_view expected);
+// The disk every file access of the command goes through.
+struct Disk {};
 
 }  // namespace tornivex::ipc

@@ -15,37 +15,33 @@ void add_familles_commands(CommandTable& table) {
   using Variables = std::vector<skeleton::ModelVariable>;
 
   table.add(
-      "dossier_maitre", Mode::Sync, [](const AppHandle&) { return ajout::dossier_maitre(); }, App{});
+      "dossier_maitre", Mode::Sync,
+      [](const AppHandle&, fichiers::Disque& disque) { return ajout::dossier_maitre(disque); }, App{}, Disk{});
   table.add(
-      "ouvrir_dossier", Mode::Sync, [](const std::string& chemin) { return ajout::ouvrir_dossier(chemin); },
-      Text{"chemin"});
+      "ouvrir_dossier", Mode::Sync,
+      [](const std::string& chemin, fichiers::Disque& disque) { return ajout::ouvrir_dossier(chemin, disque); },
+      Text{"chemin"}, Disk{});
   table.add(
       "analyser_dossier", Mode::Read,
-      [](const AppHandle&, const std::string& chemin) { return ajout::analyser_dossier(chemin); }, App{},
-      Text{"chemin"});
+      [](const AppHandle&, const std::string& chemin, fichiers::Disque& disque) {
+        return ajout::analyser_dossier(chemin, disque);
+      },
+      App{}, Text{"chemin"}, Disk{});
   table.add(
       "installer_exemple", Mode::Write,
-      [](const AppHandle&, const std::optional<std::string>& langage) { return ajout::installer_exemple(langage); },
-      App{}, OptionalText{"langage"});
-  table.add(
-      "scan_family_folder_cmd", Mode::Read,
-      [](const std::string& folder, const Model& model) { return skeleton::scan_family_folder(folder, model); },
-      Text{"folder"}, RecordArg<Model>{"model"});
-  table.add(
-      "scan_subfolder_family_cmd", Mode::Read,
-      [](const std::string& folder, const std::string& model_subfolder, const skeleton::VariablesByFile& variables) {
-        return skeleton::scan_subfolder_family(folder, model_subfolder, variables);
+      [](const AppHandle&, const std::optional<std::string>& langage, fichiers::Disque& disque) {
+        return ajout::installer_exemple(langage, disque);
       },
-      Text{"folder"}, Text{"modelSubfolder"}, RecordArg<skeleton::VariablesByFile>{"variablesByFile"});
+      App{}, OptionalText{"langage"}, Disk{});
+  table.add("scan_family_folder_cmd", Mode::Read, skeleton::scan_family_folder, Text{"folder"},
+            RecordArg<Model>{"model"}, Disk{});
+  table.add("scan_subfolder_family_cmd", Mode::Read, skeleton::scan_subfolder_family, Text{"folder"},
+            Text{"modelSubfolder"}, RecordArg<skeleton::VariablesByFile>{"variablesByFile"}, Disk{});
   table.add("search_text_in_family_cmd", Mode::Read, skeleton::search_text_in_family, Text{"folder"},
             Text{"modelSubfolder"}, Text{"relativeFile"}, Text{"searchText"}, Count{"line"}, Count{"colStart"},
-            Count{"colEnd"});
-  table.add(
-      "load_family_cmd", Mode::Read, [](const std::string& path) { return skeleton::load_family(path); }, Text{"path"});
-  table.add(
-      "save_family_cmd", Mode::Write,
-      [](const std::string& path, const Family& family) { return skeleton::save_family(path, family); }, Text{"path"},
-      RecordArg<Family>{"family"});
+            Count{"colEnd"}, Disk{});
+  table.add("load_family_cmd", Mode::Read, skeleton::load_family, Text{"path"}, Disk{});
+  table.add("save_family_cmd", Mode::Write, skeleton::save_family, Text{"path"}, RecordArg<Family>{"family"}, Disk{});
   table.add(
       "create_model_cmd", Mode::Compute,
       [](std::string source, Variables variables, std::string name) {

@@ -13,35 +13,52 @@ namespace tornivex::ipc {
 void add_fichiers_commands(CommandTable& table) {
   using S = const std::string&;
   using A = const AppHandle&;
-  table.add("read_file", Mode::Read, [](S path) { return fichiers::read_file(path); }, Text{"path"});
-  table.add("file_format", Mode::Read, [](S path) { return fichiers::file_format(path); }, Text{"path"});
-  table.add("file_versions", Mode::Read, [](A app, S path) { return fichiers::file_versions(app, path); }, App{},
-            Text{"path"});
+  using D = fichiers::Disque&;
+  table.add("read_file", Mode::Read, [](S path, D disque) { return fichiers::read_file(path, disque); }, Text{"path"},
+            Disk{});
+  table.add("file_format", Mode::Read, [](S path, D disque) { return fichiers::file_format(path, disque); },
+            Text{"path"}, Disk{});
+  table.add("file_versions", Mode::Read,
+            [](A app, S path, D disque) { return fichiers::file_versions(app, path, disque); }, App{}, Text{"path"},
+            Disk{});
   table.add("restore_file_version", Mode::Write,
-            [](A app, S path, S id) { return fichiers::restore_file_version(app, path, id); }, App{}, Text{"path"},
-            Text{"id"});
-  table.add("write_file", Mode::Write, [](A app, S path, S content) { return fichiers::write_file(app, path, content); },
-            App{}, Text{"path"}, Text{"content"});
+            [](A app, S path, S id, D disque) { return fichiers::restore_file_version(app, path, id, disque); }, App{},
+            Text{"path"}, Text{"id"}, Disk{});
+  table.add("write_file", Mode::Write,
+            [](A app, S path, S content, D disque) { return fichiers::write_file(app, path, content, disque); }, App{},
+            Text{"path"}, Text{"content"}, Disk{});
   table.add("copier_fichier_nouveau", Mode::Write,
-            [](S source, S cible) { return fichiers::copier_fichier_nouveau(source, cible); }, Text{"source"},
-            Text{"cible"});
+            [](S source, S cible, D disque) { return fichiers::copier_fichier_nouveau(source, cible, disque); },
+            Text{"source"}, Text{"cible"}, Disk{});
   table.add("supprimer_fichier_inchange", Mode::Write,
-            [](A app, S path, S attendu) { return fichiers::supprimer_fichier_inchange(app, path, attendu); }, App{},
-            Text{"path"}, Text{"attendu"});
-  table.add("check_file", Mode::Read, [](S path) { return fichiers::check_file(path); }, Text{"path"});
-  table.add("rename_file", Mode::Write, [](S old_path, S new_path) { return fichiers::rename_file(old_path, new_path); },
-            Text{"oldPath"}, Text{"newPath"});
-  table.add("list_directory", Mode::Read, [](S path) { return fichiers::list_directory(path); }, Text{"path"});
-  table.add("read_backup", Mode::Read, [](A app, S filename) { return fichiers::read_backup(app, filename); }, App{},
-            Text{"filename"});
+            [](A app, S path, S attendu, D disque) {
+              return fichiers::supprimer_fichier_inchange(app, path, attendu, disque);
+            },
+            App{}, Text{"path"}, Text{"attendu"}, Disk{});
+  table.add("check_file", Mode::Read, [](S path, D disque) { return fichiers::check_file(path, disque); },
+            Text{"path"}, Disk{});
+  table.add("rename_file", Mode::Write,
+            [](S old_path, S new_path, D disque) { return fichiers::rename_file(old_path, new_path, disque); },
+            Text{"oldPath"}, Text{"newPath"}, Disk{});
+  table.add("list_directory", Mode::Read, [](S path, D disque) { return fichiers::list_directory(path, disque); },
+            Text{"path"}, Disk{});
+  table.add("read_backup", Mode::Read,
+            [](A app, S filename, D disque) { return fichiers::read_backup(app, filename, disque); }, App{},
+            Text{"filename"}, Disk{});
   table.add("write_backup", Mode::Write,
-            [](A app, S filename, S content) { return fichiers::write_backup(app, filename, content); }, App{},
-            Text{"filename"}, Text{"content"});
-  table.add("list_backups", Mode::Read, [](A app) { return fichiers::list_backups(app); }, App{});
-  table.add("clear_backups", Mode::Write, [](A app) { return fichiers::clear_backups(app); }, App{});
+            [](A app, S filename, S content, D disque) {
+              return fichiers::write_backup(app, filename, content, disque);
+            },
+            App{}, Text{"filename"}, Text{"content"}, Disk{});
+  table.add("list_backups", Mode::Read, [](A app, D disque) { return fichiers::list_backups(app, disque); }, App{},
+            Disk{});
+  table.add("clear_backups", Mode::Write, [](A app, D disque) { return fichiers::clear_backups(app, disque); }, App{},
+            Disk{});
   table.add("nettoyer_backups", Mode::Write,
-            [](A app, const std::vector<std::string>& garder) { return fichiers::nettoyer_backups(app, garder); },
-            App{}, TextList{"garder"});
+            [](A app, const std::vector<std::string>& garder, D disque) {
+              return fichiers::nettoyer_backups(app, garder, std::chrono::system_clock::now(), disque);
+            },
+            App{}, TextList{"garder"}, Disk{});
 }
 
 }  // namespace tornivex::ipc

@@ -6,8 +6,6 @@
 #include "parser/limites.h"
 #include "parser/parse.h"
 #include "parser/renumerotation.h"
-#include "toolpath/compact.h"
-#include "toolpath/toolpath.h"
 
 namespace tornivex::ipc {
 
@@ -39,17 +37,6 @@ void add_langage_commands(CommandTable& table) {
   table.add(
       "remove_line_numbers", Mode::Compute,
       [](const std::string& source) { return parser::remove_line_numbers(source); }, Text{"source"});
-  // The page's own form of compute_toolpath: the same tool path in columns of
-  // numbers (toolpath/compact.h), read without a JSON parse.
-  table.add(
-      "compute_toolpath_compact", Mode::Compute,
-      [](const std::string& source, const Optional& dialect, const Optional& chemin,
-         const Optional& systeme) -> Result<Bytes> {
-        const auto drawn = toolpath::compute_toolpath(source, dialect, chemin, systeme);
-        if (!drawn) return error(drawn.error());
-        return Bytes{toolpath::to_compact(*drawn)};
-      },
-      ReadOnlyText{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
 }
 
 }  // namespace tornivex::ipc

@@ -9,19 +9,22 @@
 namespace tornivex::ipc {
 
 void add_manuels_commands(CommandTable& table) {
-  table.add("manuels_etat", Mode::Read, [](const AppHandle& app) { return manuels::manuels_etat(app); }, App{});
+  table.add(
+      "manuels_etat", Mode::Read,
+      [](const AppHandle& app, fichiers::Disque& disque) { return manuels::manuels_etat(app, disque); }, App{},
+      Disk{});
   table.add(
       "manuels_lire_pdf", Mode::Read,
-      [](const AppHandle&, const std::string& chemin) -> Result<Bytes> {
-        auto octets = manuels::manuels_lire_pdf(chemin);
+      [](const AppHandle&, const std::string& chemin, fichiers::Disque& disque) -> Result<Bytes> {
+        auto octets = manuels::manuels_lire_pdf(chemin, disque);
         if (!octets) return error(octets.error());
         return Bytes{std::move(octets).value()};
       },
-      App{}, Text{"chemin"});
+      App{}, Text{"chemin"}, Disk{});
   table.add("manuels_indexer", Mode::Wait, manuels::manuels_indexer, App{}, Text{"chemin"}, TextList{"pages"},
-            Text{"modele"});
+            Text{"modele"}, Disk{});
   table.add("manuels_chercher", Mode::Wait, manuels::manuels_chercher, App{}, Text{"question"}, Text{"extension"},
-            Count{"k"});
+            Count{"k"}, Disk{});
   table.add("ollama", Mode::Wait, ollama::ollama, Text{"chemin"}, OptionalText{"corps"}, U64{"delaiMs"});
 }
 

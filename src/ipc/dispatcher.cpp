@@ -13,6 +13,14 @@ std::string argument_error(std::string_view key, std::string_view command, std::
 
 std::string not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
+std::optional<Answer> read_payload(std::string_view command, Payload& payload) {
+  if (payload.text.empty()) return std::nullopt;
+  const bool read = read_json_body(payload.text, payload.value, payload.lone_surrogates);
+  std::string().swap(payload.text);
+  if (read) return std::nullopt;
+  return Answer::failure("invalid args for command `" + std::string(command) + "`: the body is not JSON");
+}
+
 const Command* CommandTable::find(std::string_view name) const {
   for (const auto& command : commands_)
     if (command.name == name) return &command;
@@ -33,7 +41,8 @@ CommandTable command_table() {
 namespace {
 
 // No exception ever unwinds out of a request: a stray one becomes its answer.
-Answer run_guarded(const Command& command, const Payload& payload, const Context& context) {
+Answer run_guarded(const Command& command, Payload& payload, const Context& context) {
+  if (auto refused = read_payload(command.name, payload)) return std::move(*refused);
   try {
     return command.run(Call{command.name, payload, context});
   } catch (const std::exception& e) {
@@ -69,7 +78,7 @@ bool Dispatcher::dispatch(std::string_view name, Payload payload, Responder resp
     respond(run_guarded(*command, payload, context_));
     return true;
   }
-  auto job = [this, command, payload = std::move(payload), respond = std::move(respond)] {
+  auto job = [this, command, payload = std::move(payload), respond = std::move(respond)]() mutable {
     respond(run_guarded(*command, payload, context_));
   };
   switch (command->mode) {

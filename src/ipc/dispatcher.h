@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "fichiers/disque.h"
 #include "ipc/args.h"
 #include "ipc/corps_json.h"
 #include "ipc/lane.h"
@@ -26,6 +28,9 @@ struct Payload {
   Json value = Json::object();
   bool bytes = false;
   std::vector<LoneSurrogate> lone_surrogates;
+  // JSON text not yet read into `value`: it is read where the command runs,
+  // so a large request never holds the window's thread.
+  std::string text{};
 };
 
 // Raw bytes answered as they are (a PDF file), not as JSON.
@@ -45,10 +50,16 @@ struct Answer {
 
 using Responder = std::function<void(Answer)>;
 
+// Reads the payload's JSON text into its value; the failure answer when the
+// text is not JSON.
+std::optional<Answer> read_payload(std::string_view command, Payload& payload);
+
 // What bodies receive besides their arguments.
 struct Context {
   AppHandle app;
   lancement::FichiersLancement* lancement = nullptr;
+  // The one door to the disk; tests put a failing double here.
+  fichiers::Disque* disque = &fichiers::disque_systeme();
 };
 
 // Where a command runs. The window's thread never waits on work that can
@@ -107,6 +118,10 @@ inline Result<std::reference_wrapper<const AppHandle>> decode(const Call& call, 
 
 inline Result<std::reference_wrapper<lancement::FichiersLancement>> decode(const Call& call, const Launch&) {
   return std::ref(*call.context.lancement);
+}
+
+inline Result<std::reference_wrapper<fichiers::Disque>> decode(const Call& call, const Disk&) {
+  return std::ref(*call.context.disque);
 }
 
 // Turns a body's return value into the answer.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/hachage.h"
 #include "manuels/termes.h"
 
 namespace tornivex::manuels {
@@ -11,13 +12,6 @@ namespace {
 
 constexpr float kK1 = 1.4f;
 constexpr float kB = 0.75f;
-
-// FNV-1a, 64 bits.
-std::uint64_t hacher(std::string_view s) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
 
 std::size_t longueur_varint(std::uint64_t v) {
   std::size_t n = 1;
@@ -59,13 +53,13 @@ std::size_t DictionnaireTermes::place(std::string_view terme, std::uint64_t hach
 
 std::uint32_t DictionnaireTermes::trouver(std::string_view terme) const {
   if (cases_.empty()) return kAbsent;
-  const std::uint64_t c = cases_[place(terme, hacher(terme))];
+  const std::uint64_t c = cases_[place(terme, fnv1a(terme))];
   return c == 0 ? kAbsent : static_cast<std::uint32_t>(c) - 1;
 }
 
 std::uint32_t DictionnaireTermes::ajouter(std::string_view terme) {
   if ((taille() + 1) * 2 > cases_.size()) agrandir();
-  const std::uint64_t hachage = hacher(terme);
+  const std::uint64_t hachage = fnv1a(terme);
   const std::size_t i = place(terme, hachage);
   if (cases_[i] != 0) return static_cast<std::uint32_t>(cases_[i]) - 1;
   const auto numero = static_cast<std::uint32_t>(taille());
@@ -81,7 +75,7 @@ void DictionnaireTermes::agrandir() {
   const std::size_t masque = cases_.size() - 1;
   for (std::uint64_t c : anciennes) {
     if (c == 0) continue;
-    std::size_t i = hacher(terme(static_cast<std::uint32_t>(c) - 1)) & masque;
+    std::size_t i = fnv1a(terme(static_cast<std::uint32_t>(c) - 1)) & masque;
     while (cases_[i] != 0) i = (i + 1) & masque;
     cases_[i] = c;
   }

@@ -8,6 +8,7 @@
 #include "ajout/dossier_maitre.h"
 #include "core/ascii.h"
 #include "core/path_text.h"
+#include "fichiers/disque.h"
 #include "core/utf8.h"
 #include "manuels/termes.h"
 
@@ -41,43 +42,43 @@ bool est_nom_pdf(const std::string& nom) {
   return ascii::equals_ignoring_case(std::string_view(nom).substr(point + 1), "pdf");
 }
 
-std::optional<FichierPdf> filtrer_pdf(const std::filesystem::directory_entry& entree) {
-  const std::string nom_brut = entree.path().filename().native();
+std::optional<FichierPdf> filtrer_pdf(const std::filesystem::path& dossier, const std::string& nom_brut,
+                                     fichiers::Disque& disque) {
   if (!est_nom_pdf(nom_brut)) return std::nullopt;
+  const auto chemin = dossier / nom_brut;
   struct stat etat {};
-  if (::stat(entree.path().c_str(), &etat) != 0 || etat.st_mtim.tv_sec < 0) return std::nullopt;
-  return FichierPdf{utf8::remplacer_invalides(nom_brut), entree.path(), static_cast<std::uint64_t>(etat.st_size),
+  if (disque.examiner(chemin.string(), etat) || etat.st_mtim.tv_sec < 0) return std::nullopt;
+  return FichierPdf{utf8::remplacer_invalides(nom_brut), chemin, static_cast<std::uint64_t>(etat.st_size),
                     static_cast<std::uint64_t>(etat.st_mtim.tv_sec)};
 }
 
 }  // namespace
 
-Result<std::filesystem::path> dossier_manuels() {
-  auto maitre = ajout::dossier_maitre();
+Result<std::filesystem::path> dossier_manuels(fichiers::Disque& disque) {
+  auto maitre = ajout::dossier_maitre(disque);
   if (!maitre) return error(maitre.error());
   const auto dossier = std::filesystem::path(*maitre) / "Manuels";
-  std::error_code ec;
-  std::filesystem::create_directories(dossier, ec);
-  if (ec) return error("Impossible de créer " + path_text(dossier) + " : " + ec.message());
+  if (auto ec = disque.creer_dossiers(dossier.string()))
+    return error("Impossible de créer " + chemin_message(path_text(dossier)) + " : " + ec.message());
   return dossier;
 }
 
-Result<std::filesystem::path> dossier_index(const AppHandle& app) {
+Result<std::filesystem::path> dossier_index(const AppHandle& app, fichiers::Disque& disque) {
   auto donnees = resolved_data_dir(app);
   if (!donnees) return donnees;
   const auto dossier = *donnees / "manuels-index";
-  std::error_code ec;
-  std::filesystem::create_directories(dossier, ec);
-  if (ec) return error(ec.message());
+  if (auto ec = disque.creer_dossiers(dossier.string()))
+    return error("Impossible de créer " + chemin_message(path_text(dossier)) + " : " + ec.message());
   return dossier;
 }
 
-std::vector<FichierPdf> lister_pdf(const std::filesystem::path& dossier) {
+std::vector<FichierPdf> lister_pdf(const std::filesystem::path& dossier, fichiers::Disque& disque) {
   std::vector<std::pair<std::string, FichierPdf>> trouves;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(dossier, ec), fin;
-  for (; !ec && it != fin; it.increment(ec))
-    if (auto pdf = filtrer_pdf(*it)) trouves.emplace_back(utf8::minuscules(pdf->nom), std::move(*pdf));
+  std::vector<fichiers::EntreeDossier> entrees;
+  if (disque.lister(dossier.string(), entrees)) return {};
+  for (const auto& entree : entrees)
+    if (auto pdf = filtrer_pdf(dossier, entree.nom, disque))
+      trouves.emplace_back(utf8::minuscules(pdf->nom), std::move(*pdf));
   std::stable_sort(trouves.begin(), trouves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<FichierPdf> pdfs;
   pdfs.reserve(trouves.size());
@@ -85,45 +86,49 @@ std::vector<FichierPdf> lister_pdf(const std::filesystem::path& dossier) {
   return pdfs;
 }
 
-std::optional<MetaIndex> index_valide(const std::filesystem::path& dossier_index, const FichierPdf& pdf) {
-  auto meta = lire_meta_index(dossier_index, cle_index(pdf.nom, pdf.taille));
+std::optional<MetaIndex> index_valide(const std::filesystem::path& dossier_index, const FichierPdf& pdf,
+                                      fichiers::Disque& disque) {
+  auto meta = lire_meta_index(dossier_index, cle_index(pdf.nom, pdf.taille), disque);
   if (!meta || meta->modifie != pdf.modifie) return std::nullopt;
   return meta;
 }
 
-std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::filesystem::path& dossier_index) {
+std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::filesystem::path& dossier_index,
+                                      fichiers::Disque& disque) {
   std::vector<ManuelInfo> infos;
   infos.reserve(pdfs.size());
   for (auto& pdf : pdfs) {
-    const auto meta = index_valide(dossier_index, pdf);
+    const auto meta = index_valide(dossier_index, pdf, disque);
     infos.push_back({std::move(pdf.nom), path_text(pdf.chemin), pdf.taille, meta.has_value(),
                      meta ? meta->passages.size() : 0, meta && meta->dim != 0});
   }
   return infos;
 }
 
-Result<ManuelsEtat> manuels_etat(const AppHandle& app) {
-  auto manuels = dossier_manuels();
+Result<ManuelsEtat> manuels_etat(const AppHandle& app, fichiers::Disque& disque) {
+  auto manuels = dossier_manuels(disque);
   if (!manuels) return error(manuels.error());
-  auto index = dossier_index(app);
+  auto index = dossier_index(app, disque);
   if (!index) return error(index.error());
-  return ManuelsEtat{path_text(*manuels), infos_manuels(lister_pdf(*manuels), *index)};
+  return ManuelsEtat{path_text(*manuels), infos_manuels(lister_pdf(*manuels, disque), *index, disque)};
 }
 
-Result<std::string> manuels_lire_pdf(const std::string& chemin) {
-  auto manuels = dossier_manuels();
+Result<std::string> manuels_lire_pdf(const std::string& chemin, fichiers::Disque& disque) {
+  if (auto refus = fichiers::verifier_chemin(chemin); !refus) return error(refus.error());
+  auto manuels = dossier_manuels(disque);
   if (!manuels) return error(manuels.error());
   std::error_code ec;
   const auto dossier = std::filesystem::canonical(*manuels, ec);
   if (ec) return error(ec.message());
   const auto fichier = std::filesystem::canonical(chemin, ec);
-  if (ec) return error(chemin + " : " + ec.message());
+  if (ec) return error(chemin_message(chemin) + " : " + ec.message());
   // Only a regular file directly in the folder: no sub-folder, nothing that
   // resolves elsewhere, no FIFO or device that would hold the window.
-  if (!fichier.has_parent_path() || fichier.parent_path() != dossier ||
-      !std::filesystem::is_regular_file(fichier, ec))
+  struct stat etat {};
+  if (!fichier.has_parent_path() || fichier.parent_path() != dossier || disque.examiner(fichier.string(), etat) ||
+      !S_ISREG(etat.st_mode))
     return error("Seuls les PDF du dossier Manuels peuvent être lus");
-  return lire_fichier(fichier);
+  return lire_fichier(fichier, disque, fichiers::kTaillePdfMax);
 }
 
 }  // namespace tornivex::manuels

@@ -12,6 +12,7 @@
 
 #include "core/app_handle.h"
 #include "core/result.h"
+#include "fichiers/disque.h"
 #include "json/writer.h"
 #include "manuels/index.h"
 
@@ -42,27 +43,29 @@ struct ManuelsEtat {
 void write_json(json::Writer& w, const ManuelsEtat& e);
 
 // The master folder's "Manuels", created when missing.
-Result<std::filesystem::path> dossier_manuels();
+Result<std::filesystem::path> dossier_manuels(fichiers::Disque& disque);
 
 // The data folder's "manuels-index", created when missing.
-Result<std::filesystem::path> dossier_index(const AppHandle& app);
+Result<std::filesystem::path> dossier_index(const AppHandle& app, fichiers::Disque& disque);
 
 // The entries of `dossier` whose extension is "pdf" in any case, sorted by
 // their lower-cased names; a folder that cannot be listed gives none.
-std::vector<FichierPdf> lister_pdf(const std::filesystem::path& dossier);
+std::vector<FichierPdf> lister_pdf(const std::filesystem::path& dossier, fichiers::Disque& disque);
 
 // The metadata of the manual's index when it was built from this very file
 // (same name, size and last-write time).
-std::optional<MetaIndex> index_valide(const std::filesystem::path& dossier_index, const FichierPdf& pdf);
+std::optional<MetaIndex> index_valide(const std::filesystem::path& dossier_index, const FichierPdf& pdf,
+                                      fichiers::Disque& disque);
 
 // Each manual with the state of its index, in the same order.
-std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::filesystem::path& dossier_index);
+std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::filesystem::path& dossier_index,
+                                      fichiers::Disque& disque);
 
 // The command `manuels_etat`.
-Result<ManuelsEtat> manuels_etat(const AppHandle& app);
+Result<ManuelsEtat> manuels_etat(const AppHandle& app, fichiers::Disque& disque);
 
 // The command `manuels_lire_pdf`: the bytes of a regular file lying directly
-// in the Manuels folder.
-Result<std::string> manuels_lire_pdf(const std::string& chemin);
+// in the Manuels folder, at most 1 Gio.
+Result<std::string> manuels_lire_pdf(const std::string& chemin, fichiers::Disque& disque);
 
 }  // namespace tornivex::manuels

@@ -44,9 +44,9 @@ namespace {
 
 // Replaces `cible` in one step through the program-files layer: on failure
 // the previous index file stays whole.
-Status remplacer_fichier(const std::filesystem::path& cible, std::string_view octets) {
-  if (auto ec = fichiers::remplacer_fichier(fichiers::disque_systeme(), cible.string(), octets, nullptr))
-    return error(ec.message());
+Status remplacer_fichier(const std::filesystem::path& cible, std::string_view octets, fichiers::Disque& disque) {
+  if (auto ec = fichiers::remplacer_fichier(disque, cible.string(), octets, nullptr))
+    return fichiers::erreur_ecriture(cible.string(), ec);
   return {};
 }
 
@@ -156,7 +156,7 @@ std::optional<Passage> lire_passage(Json& v, const LecteurStrict& lecteur) {
 }  // namespace
 
 Status ecrire_index(const std::filesystem::path& dossier, const std::string& cle, const MetaIndex& meta,
-                    const std::vector<Vecteur>& vecteurs) {
+                    const std::vector<Vecteur>& vecteurs, fichiers::Disque& disque) {
   std::string octets;
   for (const auto& v : vecteurs) {
     for (float x : v) {
@@ -164,8 +164,12 @@ Status ecrire_index(const std::filesystem::path& dossier, const std::string& cle
       for (int k = 0; k < 4; ++k, mot >>= 8) octets += static_cast<char>(mot & 0xFF);
     }
   }
-  if (auto ecrit = remplacer_fichier(dossier / (cle + ".f32"), octets); !ecrit) return ecrit;
-  return remplacer_fichier(dossier / (cle + ".json"), json::to_json(meta, 256 + meta.passages.size() * 1500));
+  const auto vecteurs_fichier = dossier / (cle + ".f32");
+  if (auto ecrit = remplacer_fichier(vecteurs_fichier, octets, disque); !ecrit) return ecrit;
+  auto ecrit = remplacer_fichier(dossier / (cle + ".json"), json::to_json(meta, 256 + meta.passages.size() * 1500), disque);
+  // Vectors without their metadata would be a partial index.
+  if (!ecrit) (void)disque.supprimer(vecteurs_fichier.string());
+  return ecrit;
 }
 
 std::optional<MetaIndex> lire_meta_index_texte(std::string_view texte) {
@@ -185,8 +189,9 @@ std::optional<MetaIndex> lire_meta_index_texte(std::string_view texte) {
   return m;
 }
 
-std::optional<MetaIndex> lire_meta_index(const std::filesystem::path& dossier, const std::string& cle) {
-  auto texte = lire_fichier(dossier / (cle + ".json"));
+std::optional<MetaIndex> lire_meta_index(const std::filesystem::path& dossier, const std::string& cle,
+                                         fichiers::Disque& disque) {
+  auto texte = lire_fichier(dossier / (cle + ".json"), disque);
   if (!texte) return std::nullopt;
   return lire_meta_index_texte(*texte);
 }
@@ -201,9 +206,9 @@ std::vector<float> decoder_vecteur(std::string_view octets) {
   return v;
 }
 
-Result<std::string> lire_fichier(const std::filesystem::path& chemin) {
+Result<std::string> lire_fichier(const std::filesystem::path& chemin, fichiers::Disque& disque, std::size_t limite) {
   std::string octets;
-  if (auto ec = fichiers::disque_systeme().lire(chemin.string(), octets)) return error(ec.message());
+  if (auto ec = disque.lire(chemin.string(), octets, limite)) return error(ec.message());
   return octets;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "fichiers/disque.h"
 #include "json/writer.h"
 #include "manuels/embeddings.h"
 #include "manuels/passages.h"
@@ -36,14 +37,16 @@ std::string assainir_nom_fichier(std::string_view nom);
 std::string cle_index(std::string_view nom, std::uint64_t taille);
 
 // Writes the vectors, then the metadata, each to a temporary file renamed
-// over its target, so a failure leaves the previous pair whole. Fails with
-// the system's text.
+// over its target; when the metadata cannot be written, the vectors just
+// written are removed, so that no partial index is left. Fails with
+// "Erreur d'écriture {file} : {system message} — rien n'a été écrit".
 Status ecrire_index(const std::filesystem::path& dossier, const std::string& cle, const MetaIndex& meta,
-                    const std::vector<Vecteur>& vecteurs);
+                    const std::vector<Vecteur>& vecteurs, fichiers::Disque& disque);
 
 // The metadata of `cle`, or nothing when the file is missing, unreadable or
 // not exactly a MetaIndex (a field missing, repeated or of the wrong type).
-std::optional<MetaIndex> lire_meta_index(const std::filesystem::path& dossier, const std::string& cle);
+std::optional<MetaIndex> lire_meta_index(const std::filesystem::path& dossier, const std::string& cle,
+                                         fichiers::Disque& disque);
 
 // The same from the JSON text itself.
 std::optional<MetaIndex> lire_meta_index_texte(std::string_view texte);
@@ -51,8 +54,9 @@ std::optional<MetaIndex> lire_meta_index_texte(std::string_view texte);
 // Little-endian 32-bit floats, 4 bytes each.
 std::vector<float> decoder_vecteur(std::string_view octets);
 
-// The whole regular file as bytes (links followed), or the system's text;
-// anything but a regular file is refused.
-Result<std::string> lire_fichier(const std::filesystem::path& chemin);
+// The whole regular file as bytes (links followed, at most `limite`), or
+// the system's text; anything but a regular file is refused.
+Result<std::string> lire_fichier(const std::filesystem::path& chemin, fichiers::Disque& disque,
+                                 std::size_t limite = fichiers::kTailleLueMax);
 
 }  // namespace tornivex::manuels

@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <optional>
 
-#include "core/systeme.h"
+#include "core/path_text.h"
 #include "core/utf8.h"
 #include "manuels/dossiers.h"
 #include "manuels/embeddings.h"
@@ -40,7 +39,8 @@ std::optional<std::string> nom_de_fichier(std::string_view chemin) {
 
 Result<std::uint64_t> construire_index_manuel(const std::string& nom, const std::vector<std::string>& pages,
                                               const std::string& modele, const std::filesystem::path& dossier_index,
-                                              const std::string& cle, std::uint64_t taille, std::uint64_t modifie) {
+                                              const std::string& cle, std::uint64_t taille, std::uint64_t modifie,
+                                              fichiers::Disque& disque) {
   MetaIndex meta{nom, taille, modifie, modele, 0, decouper_pages(nom, pages, kFenetre, kRecouvrement)};
   std::vector<Vecteur> vecteurs;
   if (!modele.empty()) {
@@ -49,22 +49,25 @@ Result<std::uint64_t> construire_index_manuel(const std::string& nom, const std:
     vecteurs = std::move(calcules).value();
   }
   meta.dim = vecteurs.empty() ? 0 : vecteurs.front().size();
-  if (auto ecrit = ecrire_index(dossier_index, cle, meta, vecteurs); !ecrit) return error(ecrit.error());
+  if (auto ecrit = ecrire_index(dossier_index, cle, meta, vecteurs, disque); !ecrit) return error(ecrit.error());
   vider_cache();
   return static_cast<std::uint64_t>(meta.passages.size());
 }
 
 Result<std::uint64_t> manuels_indexer(const AppHandle& app, const std::string& chemin,
-                                      const std::vector<std::string>& pages, const std::string& modele) {
+                                      const std::vector<std::string>& pages, const std::string& modele,
+                                      fichiers::Disque& disque) {
+  if (auto refus = fichiers::verifier_chemin(chemin); !refus) return error(refus.error());
   const auto nom = nom_de_fichier(chemin);
   if (!nom) return error("chemin sans nom");
   struct stat etat {};
-  if (::stat(chemin.c_str(), &etat) != 0) return error(message_systeme(errno));
+  if (auto ec = disque.examiner(chemin, etat)) return error(chemin_message(chemin) + " : " + ec.message());
   if (etat.st_mtim.tv_sec < 0) return error("second time provided was later than self");
-  auto dossier = dossier_index(app);
+  auto dossier = dossier_index(app, disque);
   if (!dossier) return error(dossier.error());
-  return construire_index_manuel(*nom, pages, modele, *dossier, cle_index(*nom, static_cast<std::uint64_t>(etat.st_size)),
-                                 static_cast<std::uint64_t>(etat.st_size), static_cast<std::uint64_t>(etat.st_mtim.tv_sec));
+  const auto taille = static_cast<std::uint64_t>(etat.st_size);
+  return construire_index_manuel(*nom, pages, modele, *dossier, cle_index(*nom, taille), taille,
+                                 static_cast<std::uint64_t>(etat.st_mtim.tv_sec), disque);
 }
 
 }  // namespace tornivex::manuels

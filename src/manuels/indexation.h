@@ -10,6 +10,7 @@
 
 #include "core/app_handle.h"
 #include "core/result.h"
+#include "fichiers/disque.h"
 
 namespace tornivex::manuels {
 
@@ -18,10 +19,12 @@ namespace tornivex::manuels {
 // written when the embedding fails. Blocking.
 Result<std::uint64_t> construire_index_manuel(const std::string& nom, const std::vector<std::string>& pages,
                                               const std::string& modele, const std::filesystem::path& dossier_index,
-                                              const std::string& cle, std::uint64_t taille, std::uint64_t modifie);
+                                              const std::string& cle, std::uint64_t taille, std::uint64_t modifie,
+                                              fichiers::Disque& disque);
 
 // The command: the file name, size and last-write time come from `chemin`.
 Result<std::uint64_t> manuels_indexer(const AppHandle& app, const std::string& chemin,
-                                      const std::vector<std::string>& pages, const std::string& modele);
+                                      const std::vector<std::string>& pages, const std::string& modele,
+                                      fichiers::Disque& disque);
 
 }  // namespace tornivex::manuels

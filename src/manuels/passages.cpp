@@ -41,7 +41,7 @@ std::vector<Passage> decouper_pages(const std::string& manuel, const std::vector
           }
         }
       }
-      const auto morceau = utf8::rogner(std::string_view(texte).substr(debuts[s], debuts[e] - debuts[s]));
+      const auto morceau = utf8::trim(std::string_view(texte).substr(debuts[s], debuts[e] - debuts[s]));
       if (!morceau.empty()) passages.push_back({manuel, numero, std::string(morceau)});
       if (e >= longueur) break;
       s = std::max(s + 1, e > recouvrement ? e - recouvrement : 0);

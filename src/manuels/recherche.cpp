@@ -50,15 +50,16 @@ std::string signature_manuels(const std::vector<FichierPdf>& pdfs) {
   return signature;
 }
 
-CacheRecherche construire_cache(const std::vector<FichierPdf>& pdfs, const std::filesystem::path& dossier_index) {
+CacheRecherche construire_cache(const std::vector<FichierPdf>& pdfs, const std::filesystem::path& dossier_index,
+                                fichiers::Disque& disque) {
   CacheRecherche cache;
   cache.signature = signature_manuels(pdfs);
   std::vector<float> composantes;
   for (const auto& pdf : pdfs) {
-    auto meta = index_valide(dossier_index, pdf);
+    auto meta = index_valide(dossier_index, pdf, disque);
     if (!meta) continue;
     const auto cle = cle_index(pdf.nom, pdf.taille);
-    auto octets = lire_fichier(dossier_index / (cle + ".f32"));
+    auto octets = lire_fichier(dossier_index / (cle + ".f32"), disque);
     const std::size_t n = meta->passages.size();
     // dim × n × 4 bytes exactly, without overflowing.
     const bool taille_juste = octets && meta->dim != 0 && n != 0
@@ -151,14 +152,14 @@ std::vector<std::size_t> fusionner_classements(const std::vector<Passage>& passa
 
 std::vector<Passage> chercher_passages(const std::filesystem::path& dossier_manuels,
                                        const std::filesystem::path& dossier_index, const std::string& question,
-                                       const std::string& extension, std::uint64_t k) {
-  const auto pdfs = lister_pdf(dossier_manuels);
+                                       const std::string& extension, std::uint64_t k, fichiers::Disque& disque) {
+  const auto pdfs = lister_pdf(dossier_manuels, disque);
   const auto signature = signature_manuels(pdfs);
   std::shared_ptr<const CacheRecherche> cache;
   {
     std::lock_guard verrou(verrou_cache);
     if (!cache_courant || cache_courant->signature != signature)
-      cache_courant = std::make_shared<const CacheRecherche>(construire_cache(pdfs, dossier_index));
+      cache_courant = std::make_shared<const CacheRecherche>(construire_cache(pdfs, dossier_index, disque));
     cache = cache_courant;
   }
   // From here on the search reads its own snapshot: an indexing may drop
@@ -184,12 +185,13 @@ void vider_cache() {
 }
 
 Result<std::vector<Passage>> manuels_chercher(const AppHandle& app, const std::string& question,
-                                              const std::string& extension, std::uint64_t k) {
-  auto manuels = dossier_manuels();
+                                              const std::string& extension, std::uint64_t k,
+                                              fichiers::Disque& disque) {
+  auto manuels = dossier_manuels(disque);
   if (!manuels) return error(manuels.error());
-  auto index = dossier_index(app);
+  auto index = dossier_index(app, disque);
   if (!index) return error(index.error());
-  return chercher_passages(*manuels, *index, question, extension, k);
+  return chercher_passages(*manuels, *index, question, extension, k, disque);
 }
 
 }  // namespace tornivex::manuels

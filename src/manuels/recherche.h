@@ -54,7 +54,8 @@ struct CacheRecherche {
 std::string signature_manuels(const std::vector<FichierPdf>& pdfs);
 
 // The cache built from the valid indexes of `pdfs`.
-CacheRecherche construire_cache(const std::vector<FichierPdf>& pdfs, const std::filesystem::path& dossier_index);
+CacheRecherche construire_cache(const std::vector<FichierPdf>& pdfs, const std::filesystem::path& dossier_index,
+                                fichiers::Disque& disque);
 
 // The dot product of each vector with `requete`, summed in component order;
 // the lowest finite float for a vector of another length.
@@ -72,13 +73,13 @@ std::vector<std::size_t> fusionner_classements(const std::vector<Passage>& passa
 // server embeds the question. Blocking.
 std::vector<Passage> chercher_passages(const std::filesystem::path& dossier_manuels,
                                        const std::filesystem::path& dossier_index, const std::string& question,
-                                       const std::string& extension, std::uint64_t k);
+                                       const std::string& extension, std::uint64_t k, fichiers::Disque& disque);
 
 // Drops the process-wide cache so that the next search reloads the indexes.
 void vider_cache();
 
 // The command `manuels_chercher`.
 Result<std::vector<Passage>> manuels_chercher(const AppHandle& app, const std::string& question,
-                                              const std::string& extension, std::uint64_t k);
+                                              const std::string& extension, std::uint64_t k, fichiers::Disque& disque);
 
 }  // namespace tornivex::manuels

@@ -172,7 +172,7 @@ std::optional<std::uint16_t> lire_statut(std::string_view tete) {
   bool dans_jeton = false;
   while (i < tete.size() && jetons.size() < 2) {
     const std::size_t ici = i;
-    const bool espace = utf8::est_espace(utf8::lire_point(tete, i));
+    const bool espace = utf8::is_white_space(utf8::lire_point(tete, i));
     if (espace && dans_jeton) jetons.push_back(tete.substr(debut, ici - debut));
     if (!espace && !dans_jeton) debut = ici;
     dans_jeton = !espace;
@@ -287,7 +287,7 @@ std::string decoder_chunked(std::string_view octets) {
     const auto crlf = octets.find("\r\n", b);
     if (crlf == std::string_view::npos) break;
     const std::string ligne = utf8::remplacer_invalides(octets.substr(b, crlf - b));
-    std::string_view taille_texte = utf8::rogner(ligne);
+    std::string_view taille_texte = utf8::trim(ligne);
     taille_texte = taille_texte.substr(0, taille_texte.find(';'));
     const std::uint64_t taille = lire_taille(taille_texte);
     if (taille == 0) break;

@@ -170,8 +170,8 @@ void tokenize(const LineChars& chars, Out& out) {
 
 }  // namespace
 
-void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out) {
-  RawTokens sink{out};
+void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out, std::size_t room) {
+  RawTokens sink{out, room};
   tokenize(chars, sink);
 }
 

@@ -8,7 +8,7 @@
 
 namespace tornivex::parser {
 
-// Appends the tokens of one line to `out`.
-void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out);
+// Appends the tokens of one line to `out`, at most `room` of them.
+void tokenize_fanuc(const LineChars& chars, std::vector<RawToken>& out, std::size_t room = SIZE_MAX);
 
 }  // namespace tornivex::parser

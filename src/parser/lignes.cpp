@@ -12,38 +12,6 @@ std::size_t count_lines(std::string_view source) {
   return source.back() == '\n' ? feeds : feeds + 1;
 }
 
-std::string_view trim_start(std::string_view text) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    Decoded d = decode_utf8(p, end);
-    if (!is_white_space(d.c)) break;
-    p += d.length;
-  }
-  return std::string_view(p, static_cast<std::size_t>(end - p));
-}
-
-std::string_view trim(std::string_view text) {
-  text = trim_start(text);
-  const char* p = text.data();
-  const char* end = p + text.size();
-  // From the right: step back over continuation bytes to each character's start.
-  while (end > p) {
-    const char* q = end - 1;
-    while (q > p && (static_cast<unsigned char>(*q) & 0xC0) == 0x80 && end - q < 4) --q;
-    Decoded d = decode_utf8(q, end);
-    if (q + d.length != end) {
-      // A stray byte: a character of its own, never white space.
-      break;
-    }
-    if (!is_white_space(d.c)) break;
-    end = q;
-  }
-  return std::string_view(p, static_cast<std::size_t>(end - p));
-}
-
-bool is_blank(std::string_view line) { return trim_start(line).empty(); }
-
 void LineChars::assign(std::string_view line) {
   line_ = line;
   ascii_ = ascii::only_ascii(line);
@@ -51,8 +19,12 @@ void LineChars::assign(std::string_view line) {
     size_ = line.size();
     return;
   }
+  // Sized once for the line: a line of millions of characters grows no buffer
+  // by copies (the lists keep their room from line to line).
   chars_.clear();
   offsets_.clear();
+  chars_.reserve(line.size());
+  offsets_.reserve(line.size() + 1);
   const char* begin = line.data();
   const char* p = begin;
   const char* end = p + line.size();

@@ -48,23 +48,11 @@ void for_each_line(std::string_view source, F&& f) {
 // The number of lines for_each_line gives.
 std::size_t count_lines(std::string_view source);
 
-// Unicode White_Space.
-inline bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-  switch (c) {
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
-// `text` without White_Space at both ends, or at its start.
-std::string_view trim(std::string_view text);
-std::string_view trim_start(std::string_view text);
-
-// True when the line holds nothing but White_Space.
-bool is_blank(std::string_view line);
+// White space and trimming, shared with the rest of the core.
+using utf8::is_blank;
+using utf8::is_white_space;
+using utf8::trim;
+using utf8::trim_start;
 
 // Past the end of a line.
 inline constexpr char32_t kEnd = 0x110000;

@@ -128,7 +128,8 @@ bool is_word(const LineChars& c, const RawToken& t, std::string_view upper) {
 }
 
 // Reads a line with the Fanuc tokenizer and lists the bare block numbers it
-// names. Comments name nothing.
+// names. Comments name nothing. A line of more than kMaxSourceWords words
+// is not read: too_dense() says so, and the operation is refused.
 class FanucReferences {
  public:
   const std::vector<Reference>& of(std::string_view line) {
@@ -137,7 +138,11 @@ class FanucReferences {
     if (line.find_first_of("GgMmPp") == std::string_view::npos) return found_;
     chars_.assign(line);
     tokens_.clear();
-    tokenize_fanuc(chars_, tokens_);
+    tokenize_fanuc(chars_, tokens_, kMaxSourceWords + 1);
+    if (tokens_.size() > kMaxSourceWords) {
+      too_dense_ = true;
+      return found_;
+    }
     bool contour_cycle = false;
     bool return_jump = false;
     for (const RawToken& t : tokens_) {
@@ -167,7 +172,10 @@ class FanucReferences {
     return found_;
   }
 
+  bool too_dense() const { return too_dense_; }
+
  private:
+  bool too_dense_ = false;
   LineChars chars_;
   std::vector<RawToken> tokens_;
   std::vector<Reference> found_;
@@ -299,6 +307,7 @@ Result<std::string> renumber_lines(std::string_view source, std::uint32_t start,
   for (std::string& line : lines) {
     if (starts_with_semicolon(line)) continue;
     line = replace_fanuc_references(fanuc, replace_jumps(re.jump, line, map), map);
+    if (fanuc.too_dense()) return error(std::string(kTooManyWords));
   }
   return join(lines);
 }
@@ -311,7 +320,9 @@ Result<std::string> remove_line_numbers(std::string_view source) {
   FanucReferences fanuc;
   for_each_line(source, [&](std::string_view line) {
     for (const Reference& r : fanuc.of(line)) targets.insert(r.number);
+    return !fanuc.too_dense();
   });
+  if (fanuc.too_dense()) return error(std::string(kTooManyWords));
   std::vector<std::string> lines;
   lines.reserve(count_lines(source));
   for_each_line(source, [&](std::string_view line) {

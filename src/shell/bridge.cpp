@@ -10,6 +10,7 @@
 #include <gio/gio.h>
 
 #include "config/page_grants.h"
+#include "core/identity.h"
 #include "shell/dialogs.h"
 #include "shell/page_assets.h"
 #include "shell/shell_impl.h"
@@ -21,7 +22,7 @@ namespace {
 using ipc::Answer;
 using ipc::Json;
 
-constexpr std::string_view kOrigin = "tornivex://localhost";
+using identity::kOrigin;
 constexpr std::string_view kIpcPrefix = "/ipc/";
 
 // A response from bytes that the stream owns, so large answers are not copied.
@@ -60,7 +61,8 @@ void send_answer(WebKitURISchemeRequest* request, Answer answer) {
 }
 
 // The one answer of one request. It may be given from any thread; it reaches
-// WebKit on the main loop. Dropped without an answer, it answers an error.
+// WebKit on the main loop, at its default priority, so it is not kept behind
+// the streaming of other large answers. Dropped without an answer, it answers an error.
 class Reply {
  public:
   explicit Reply(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
@@ -74,7 +76,7 @@ class Reply {
     if (answered_.exchange(true)) return;
     auto* job = new Job{request_, std::move(answer)};
     if (g_main_context_is_owner(g_main_context_default())) deliver(job);
-    else g_idle_add(deliver, job);
+    else g_idle_add_full(G_PRIORITY_DEFAULT, deliver, job, nullptr);
   }
 
  private:
@@ -156,16 +158,14 @@ void Shell::Impl::on_scheme_request(WebKitURISchemeRequest* request) {
     const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
     std::string body = read_body(request);
     ipc::Payload payload;
-    if (type && std::string_view(type) == "application/octet-stream") {
-      payload.bytes = true;
-    } else if (!body.empty()) {
-      if (!ipc::read_json_body(body, payload.value, payload.lone_surrogates)) {
-        reply->send(Answer::failure("invalid args for command `" + name + "`: the body is not JSON"));
-        return;
-      }
-    }
+    if (type && std::string_view(type) == "application/octet-stream") payload.bytes = true;
+    else payload.text = std::move(body);
 
     if (name.starts_with("plugin:")) {
+      if (auto refused = ipc::read_payload(name, payload)) {
+        reply->send(std::move(*refused));
+        return;
+      }
       if (!config::is_granted(name, context.config.window.label, true)) {
         reply->send(Answer::failure(name + " not allowed"));
         return;

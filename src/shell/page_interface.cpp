@@ -1,12 +1,14 @@
 #include "shell/page_interface.h"
 
+#include "core/identity.h"
+
 namespace tornivex::shell {
 
-std::string_view page_interface_script() {
+std::string page_interface_script() {
   return R"js((() => {
   'use strict';
   if (window.__TORNIVEX__) return;
-  const endpoint = 'tornivex://localhost/ipc/';
+  const endpoint = ')js" + std::string(identity::kOrigin) + R"js(/ipc/';
 
   // One request per call: resolves to the JSON value (an ArrayBuffer for a
   // byte answer) or rejects with the error text.

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace tornivex::shell {
 
 // The script that gives the page `window.__TORNIVEX__`: command invocation,
 // events, dialogs, opener (with its interception of link clicks), version
 // and window state. Injected into the app's own pages only, before theirs.
-std::string_view page_interface_script();
+std::string page_interface_script();
 
 }  // namespace tornivex::shell

@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "core/identity.h"
 #include "shell/guarded.h"
 #include "shell/page_interface.h"
 #include "shell/shell_impl.h"
@@ -16,7 +17,7 @@ namespace tornivex::shell {
 namespace {
 
 constexpr const char* kScheme = "tornivex";
-constexpr std::string_view kOrigin = "tornivex://localhost";
+using identity::kOrigin;
 
 bool own_origin(const char* uri) {
   if (!uri) return false;
@@ -176,7 +177,7 @@ WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data) { ret
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "tornivex");
-  webkit_application_info_set_version(info, 0, 14, 4);
+  webkit_application_info_set_version(info, identity::kVersionMajor, identity::kVersionMinor, identity::kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), data);
@@ -272,8 +273,9 @@ void Shell::open() {
 
   // The page interface, for the app's own pages only, before their scripts.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script(page_interface_script());
-  const char* allowed[] = {"tornivex://localhost/*", nullptr};
+  const std::string script = page_interface_script();
+  const std::string own_pages = std::string(kOrigin) + "/*";
+  const char* allowed[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
@@ -300,7 +302,7 @@ void Shell::open() {
   g_signal_connect(s.view, "drag-data-received", G_CALLBACK(on_drag_data), &s);
 
   s.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(s.window, std::string(settings.title).c_str());
+  gtk_window_set_title(s.window, settings.title.c_str());
   gtk_window_set_default_size(s.window, settings.width, settings.height);
   GdkGeometry minimum{};
   minimum.min_width = settings.min_width;

@@ -1,5 +1,6 @@
 #include "skeleton/family_file.h"
 
+#include "core/path_text.h"
 #include "fichiers/decodage.h"
 #include "fichiers/disque.h"
 #include "skeleton/walk.h"
@@ -53,9 +54,9 @@ std::string family_to_pretty_json(const Family& family) {
   return out;
 }
 
-Status save_family(const std::string& path, const Family& family) {
-  auto& disque = fichiers::disque_systeme();
-  const auto failed = [&](const std::string& why) { return error("Erreur écriture " + path + ": " + why); };
+Status save_family(const std::string& path, const Family& family, fichiers::Disque& disque) {
+  if (auto refus = fichiers::verifier_chemin(path); !refus) return refus;
+  const auto failed = [&](const std::string& why) { return error("Erreur écriture " + chemin_message(path) + ": " + why); };
   // Through the links, so that a saved link keeps pointing at its file.
   auto cible = fichiers::examiner_cible(disque, path);
   if (!cible) return failed(cible.error());
@@ -65,13 +66,14 @@ Status save_family(const std::string& path, const Family& family) {
   return {};
 }
 
-Result<Family> load_family(const std::string& path) {
-  auto bytes = read_regular_file(path);
-  if (!bytes) return error("Erreur lecture " + path + ": " + bytes.error());
+Result<Family> load_family(const std::string& path, fichiers::Disque& disque) {
+  if (auto refus = fichiers::verifier_chemin(path); !refus) return error(refus.error());
+  auto bytes = read_regular_file(path, disque);
+  if (!bytes) return error("Erreur lecture " + chemin_message(path) + ": " + bytes.error());
   if (!fichiers::est_utf8_valide(*bytes))
-    return error("Erreur lecture " + path + ": stream did not contain valid UTF-8");
+    return error("Erreur lecture " + chemin_message(path) + ": stream did not contain valid UTF-8");
   auto family = family_from_json(*bytes);
-  if (!family) return error("Erreur JSON " + path + ": " + family.error());
+  if (!family) return error("Erreur JSON " + chemin_message(path) + ": " + family.error());
   return family;
 }
 

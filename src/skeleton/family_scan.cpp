@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/path_text.h"
 #include "core/utf8.h"
 #include "fichiers/decodage.h"
 #include "parser/lignes.h"
-#include "skeleton/system.h"
 #include "skeleton/text.h"
 #include "skeleton/walk.h"
 
@@ -145,16 +145,14 @@ bool is_decimal_digit(char32_t c) {
 
 // White space at `i`: its length in bytes, 0 when the character is not.
 std::size_t space_at(std::string_view s, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
   const parser::Decoded d = parser::decode_utf8(s.data() + i, s.data() + s.size());
-  return parser::is_white_space(d.c) ? d.length : 0;
+  return utf8::is_white_space(d.c) ? d.length : 0;
 }
 
 }  // namespace
 
 std::string normalize_family_line(std::string_view line) {
-  std::string_view s = parser::trim(line);
+  std::string_view s = utf8::trim(line);
   // The block number: N (either case), digits, then any white space.
   if (!s.empty() && (s[0] == 'N' || s[0] == 'n')) {
     std::size_t i = 1;
@@ -169,7 +167,7 @@ std::string normalize_family_line(std::string_view line) {
         if (n == 0) break;
         i += n;
       }
-      s = parser::trim(s.substr(i));
+      s = utf8::trim(s.substr(i));
     }
   }
   std::string out;
@@ -198,13 +196,13 @@ std::vector<std::string> normalize_family_text(std::string_view text) {
 }
 
 bool is_program_number_line(std::string_view line) {
-  std::string_view s = parser::trim(line);
+  std::string_view s = utf8::trim(line);
   if (s.size() < 2 || (s[0] != 'O' && s[0] != 'o') || !(s[1] >= '0' && s[1] <= '9')) return false;
   std::size_t i = 1;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  std::string_view rest = parser::trim(s.substr(i));
+  std::string_view rest = utf8::trim(s.substr(i));
   while (!rest.empty() && rest.back() == ';') rest.remove_suffix(1);
-  rest = parser::trim(rest);
+  rest = utf8::trim(rest);
   return rest.empty() || (rest.front() == '(' && rest.back() == ')');
 }
 
@@ -318,8 +316,8 @@ FamilyScanFile failed_record(std::string path, std::string filename, std::string
 }  // namespace
 
 FamilyScanFile compare_with_model(const std::string& file, std::string filename, std::string relative_path,
-                                  const ModelInputs& model) {
-  auto bytes = read_regular_file(file);
+                                  const ModelInputs& model, fichiers::Disque& disque) {
+  auto bytes = read_regular_file(file, disque);
   if (!bytes)
     return failed_record(utf8::remplacer_invalides(file), std::move(filename), std::move(relative_path),
                          "Erreur lecture: " + bytes.error());
@@ -330,14 +328,19 @@ FamilyScanFile compare_with_model(const std::string& file, std::string filename,
 
 // ---- Scan of a family folder --------------------------------------------------
 
-FamilyScanResult scan_family_folder(const std::string& folder, const Model& model) {
+Result<FamilyScanResult> scan_family_folder(const std::string& folder, const Model& model, fichiers::Disque& disque) {
+  if (auto refus = fichiers::verifier_chemin(folder); !refus) return error(refus.error());
   const ModelInputs inputs = prepare_model(model.source, model.variables);
   FamilyScanResult result;
   result.folder = folder;
-  for_each_program(folder, [&](const Entry& e) {
-    const std::string relative = relative_to(e.path, folder).value_or(e.name);
-    result.files.push_back(compare_with_model(e.path, utf8::remplacer_invalides(e.name), utf8::remplacer_invalides(relative), inputs));
-  });
+  for_each_program(
+      folder,
+      [&](const Entry& e) {
+        const std::string relative = relative_to(e.path, folder).value_or(e.name);
+        result.files.push_back(compare_with_model(e.path, utf8::remplacer_invalides(e.name),
+                                                  utf8::remplacer_invalides(relative), inputs, disque));
+      },
+      disque);
   result.total_files = result.files.size();
   for (const auto& f : result.files) {
     if (f.status == CompatibilityStatus::Compatible) ++result.compatible;
@@ -358,12 +361,16 @@ struct Program {
   ModelFile texts;
 };
 
-std::vector<Program> programs_of(const std::string& folder) {
+std::vector<Program> programs_of(const std::string& folder, fichiers::Disque& disque) {
   std::vector<Program> out;
-  for_each_program(folder, [&](const Entry& e) {
-    const std::string relative = relative_to(e.path, folder).value_or(e.name);
-    out.push_back({e.path, ModelFile{utf8::remplacer_invalides(relative), utf8::remplacer_invalides(e.path), utf8::remplacer_invalides(e.name)}});
-  });
+  for_each_program(
+      folder,
+      [&](const Entry& e) {
+        const std::string relative = relative_to(e.path, folder).value_or(e.name);
+        out.push_back({e.path, ModelFile{utf8::remplacer_invalides(relative), utf8::remplacer_invalides(e.path),
+                                         utf8::remplacer_invalides(e.name)}});
+      },
+      disque);
   std::stable_sort(out.begin(), out.end(),
                    [](const Program& a, const Program& b) { return a.texts.relative_path < b.texts.relative_path; });
   return out;
@@ -373,10 +380,11 @@ std::vector<Program> programs_of(const std::string& folder) {
 // the machines are compared with them (from several threads).
 class Reference {
  public:
-  Reference(const std::vector<Program>& tree, const VariablesByFile& variables) {
+  Reference(const std::vector<Program>& tree, const VariablesByFile& variables, fichiers::Disque& disque)
+      : disque_(disque) {
     for (const auto& p : tree) {
       Prepared& prepared = by_relative_[p.texts.relative_path];
-      auto bytes = read_regular_file(p.file);
+      auto bytes = read_regular_file(p.file, disque);
       if (!bytes) {
         prepared.failure = "Erreur lecture modèle: " + bytes.error();
         continue;
@@ -393,8 +401,10 @@ class Reference {
     const Prepared& prepared = by_relative_.at(machine_program.texts.relative_path);
     const ModelFile& t = machine_program.texts;
     if (!prepared.model) return failed_record(t.absolute_path, t.filename, t.relative_path, prepared.failure);
-    return compare_with_model(machine_program.file, t.filename, t.relative_path, *prepared.model);
+    return compare_with_model(machine_program.file, t.filename, t.relative_path, *prepared.model, disque_);
   }
+
+  fichiers::Disque& disk() const { return disque_; }
 
  private:
   struct Prepared {
@@ -402,13 +412,14 @@ class Reference {
     std::string failure;
   };
   std::unordered_map<std::string, Prepared> by_relative_;
+  fichiers::Disque& disque_;
 };
 
 VariantScan scan_machine(const Entry& entry, const std::vector<Program>& tree, const Reference& reference) {
   VariantScan machine;
   machine.name = utf8::remplacer_invalides(entry.name);
   machine.path = utf8::remplacer_invalides(entry.path);
-  const std::vector<Program> programs = programs_of(entry.path);
+  const std::vector<Program> programs = programs_of(entry.path, reference.disk());
   std::unordered_set<std::string_view> held;
   for (const auto& p : programs) held.insert(p.texts.relative_path);
   for (const auto& r : tree)
@@ -452,17 +463,19 @@ void run_shared(std::size_t count, const Job& job) {
 
 }  // namespace
 
-SubfolderScan scan_subfolder_family(const std::string& folder, const std::string& model_subfolder,
-                                    const VariablesByFile& variables_by_file) {
+Result<SubfolderScan> scan_subfolder_family(const std::string& folder, const std::string& model_subfolder,
+                                            const VariablesByFile& variables_by_file, fichiers::Disque& disque) {
+  for (const std::string* path : {&folder, &model_subfolder})
+    if (auto refus = fichiers::verifier_chemin(*path); !refus) return error(refus.error());
   SubfolderScan scan;
   scan.folder = folder;
   scan.model_subfolder = model_subfolder;
   const std::string reference_folder = join(folder, model_subfolder);
   const std::vector<Program> tree =
-      is_directory(reference_folder) ? programs_of(reference_folder) : std::vector<Program>{};
+      fichiers::est_dossier(disque, reference_folder) ? programs_of(reference_folder, disque) : std::vector<Program>{};
   for (const auto& p : tree) scan.model_tree.push_back(p.texts);
 
-  const auto entries = list_folder(folder);
+  const auto entries = list_folder(folder, disque);
   if (!entries) return scan;
 
   std::vector<const Entry*> machines;
@@ -473,7 +486,7 @@ SubfolderScan scan_subfolder_family(const std::string& folder, const std::string
       machines.push_back(&e);
     }
   }
-  const Reference reference(tree, variables_by_file);
+  const Reference reference(tree, variables_by_file, disque);
   scan.variants.resize(machines.size());
   run_shared(machines.size(), [&](std::size_t i) { scan.variants[i] = scan_machine(*machines[i], tree, reference); });
   std::stable_sort(scan.variants.begin(), scan.variants.end(),
@@ -501,15 +514,15 @@ bool stays_inside(std::string_view relative) {
 }
 
 SearchHit look_up(const Entry& machine, const std::string& relative_file, const std::string& search_text,
-                  std::uint64_t line, std::uint64_t col_start, std::uint64_t col_end) {
+                  std::uint64_t line, std::uint64_t col_start, std::uint64_t col_end, fichiers::Disque& disque) {
   const std::string file = join(machine.path, relative_file);
   SearchHit hit;
   hit.variant_name = utf8::remplacer_invalides(machine.name);
   hit.variant_path = utf8::remplacer_invalides(machine.path);
   hit.file_path = utf8::remplacer_invalides(file);
   struct stat st;
-  if (stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return hit;
-  auto bytes = read_regular_file(file);
+  if (disque.examiner(file, st) || S_ISDIR(st.st_mode)) return hit;
+  auto bytes = read_regular_file(file, disque);
   if (!bytes) {
     hit.context_line = "(erreur lecture)";
     return hit;
@@ -538,22 +551,25 @@ SearchHit look_up(const Entry& machine, const std::string& relative_file, const 
 
 Result<TextSearch> search_text_in_family(const std::string& folder, const std::string& model_subfolder,
                                          const std::string& relative_file, const std::string& search_text,
-                                         std::uint64_t line, std::uint64_t col_start, std::uint64_t col_end) {
+                                         std::uint64_t line, std::uint64_t col_start, std::uint64_t col_end,
+                                         fichiers::Disque& disque) {
   std::fprintf(stderr, "[search_text_in_family_cmd] folder=%s model=%s file=%s text=%s line=%llu col=%llu..%llu\n",
                folder.c_str(), model_subfolder.c_str(), relative_file.c_str(), search_text.c_str(),
                static_cast<unsigned long long>(line), static_cast<unsigned long long>(col_start),
                static_cast<unsigned long long>(col_end));
-  if (!stays_inside(relative_file)) return error("Chemin relatif refusé : " + relative_file);
+  for (const std::string* path : {&folder, &model_subfolder, &relative_file})
+    if (auto refus = fichiers::verifier_chemin(*path); !refus) return error(refus.error());
+  if (!stays_inside(relative_file)) return error("Chemin relatif refusé : " + chemin_message(relative_file));
   TextSearch result;
   result.search_text = search_text;
   result.line = line;
   result.col_start = col_start;
   result.col_end = col_end;
   result.relative_file = relative_file;
-  if (const auto entries = list_folder(folder)) {
+  if (const auto entries = list_folder(folder, disque)) {
     for (const Entry& e : *entries) {
       if (!e.is_dir || is_ignored_folder(e.name) || utf8::remplacer_invalides(e.name) == model_subfolder) continue;
-      result.matches.push_back(look_up(e, relative_file, search_text, line, col_start, col_end));
+      result.matches.push_back(look_up(e, relative_file, search_text, line, col_start, col_end, disque));
     }
   }
   std::stable_sort(result.matches.begin(), result.matches.end(),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "fichiers/disque.h"
 #include "json/writer.h"
 #include "skeleton/records.h"
 
@@ -141,20 +142,24 @@ ModelInputs prepare_model(std::string text, std::vector<ModelVariable> variables
 // Reads the program at `file` and judges it against `model`; never fails:
 // a read failure or an empty model is written into the record.
 FamilyScanFile compare_with_model(const std::string& file, std::string filename, std::string relative_path,
-                                  const ModelInputs& model);
+                                  const ModelInputs& model, fichiers::Disque& disque);
 
 // Every program below `folder` compared with `model`, with counts by class.
-FamilyScanResult scan_family_folder(const std::string& folder, const Model& model);
+// Fails only for a path the system would cut short.
+Result<FamilyScanResult> scan_family_folder(const std::string& folder, const Model& model, fichiers::Disque& disque);
 
 // Every program of the fleet folder's machines compared with the reference
-// machine's program of the same relative path.
-SubfolderScan scan_subfolder_family(const std::string& folder, const std::string& model_subfolder,
-                                    const VariablesByFile& variables_by_file);
+// machine's program of the same relative path. Fails only for a path the
+// system would cut short.
+Result<SubfolderScan> scan_subfolder_family(const std::string& folder, const std::string& model_subfolder,
+                                            const VariablesByFile& variables_by_file, fichiers::Disque& disque);
 
 // What each machine's copy of `relative_file` holds at one line and span of
-// characters. Fails only when `relative_file` leaves the machine folder.
+// characters. Fails when `relative_file` leaves the machine folder or a path
+// would be cut short.
 Result<TextSearch> search_text_in_family(const std::string& folder, const std::string& model_subfolder,
                                          const std::string& relative_file, const std::string& search_text,
-                                         std::uint64_t line, std::uint64_t col_start, std::uint64_t col_end);
+                                         std::uint64_t line, std::uint64_t col_start, std::uint64_t col_end,
+                                         fichiers::Disque& disque);
 
 }  // namespace tornivex::skeleton

@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "ipc/args.h"
+#include "json/lecture.h"
 #include "skeleton/json_text.h"
 
 namespace tornivex::skeleton {
@@ -154,26 +154,26 @@ class Reader {
   }
 
   bool read(const Json& v, std::string& out) {
-    if (!v.is_string()) return fail(ipc::invalid_type(v, "a string"));
+    if (!v.is_string()) return fail(json::invalid_type(v, "a string"));
     out = v.get<std::string>();
     return true;
   }
 
   bool read(const Json& v, std::uint64_t& out) {
-    auto n = ipc::read_unsigned(v, UINT64_MAX, "u64");
+    auto n = json::read_unsigned(v, UINT64_MAX, "u64");
     if (!n) return fail(n.error());
     out = *n;
     return true;
   }
 
   bool read(const Json& v, double& out) {
-    if (!v.is_number()) return fail(ipc::invalid_type(v, "f64"));
+    if (!v.is_number()) return fail(json::invalid_type(v, "f64"));
     out = v.get<double>();
     return true;
   }
 
   bool read(const Json& v, bool& out) {
-    if (!v.is_boolean()) return fail(ipc::invalid_type(v, "a boolean"));
+    if (!v.is_boolean()) return fail(json::invalid_type(v, "a boolean"));
     out = v.get<bool>();
     return true;
   }
@@ -192,7 +192,7 @@ class Reader {
 
   template <class T>
   bool read(const Json& v, std::vector<T>& out) {
-    if (!v.is_array()) return fail(ipc::invalid_type(v, "a sequence"));
+    if (!v.is_array()) return fail(json::invalid_type(v, "a sequence"));
     out.clear();
     out.reserve(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -209,7 +209,7 @@ class Reader {
 
   template <class T>
   bool read(const Json& v, std::map<std::string, T>& out) {
-    if (!v.is_object()) return fail(ipc::invalid_type(v, "a map"));
+    if (!v.is_object()) return fail(json::invalid_type(v, "a map"));
     out.clear();
     for (const auto& [key, member] : v.items()) {
       const std::size_t mark = pointer.size();
@@ -245,14 +245,14 @@ class Reader {
       return unknown(name);
     }
     if (v.is_object()) {
-      if (v.size() != 1) return fail(ipc::invalid_value(v, "map with a single key"));
+      if (v.size() != 1) return fail(json::invalid_value(v, "map with a single key"));
       const auto member = v.begin();
       const std::string& name = member.key();
       const Json& data = member.value();
       const std::size_t mark = pointer.size();
       append_pointer(pointer, name);
       if (auto kind = unit_kind(name)) {
-        if (!data.is_null()) return fail(ipc::invalid_type(data, "unit variant"));
+        if (!data.is_null()) return fail(json::invalid_type(data, "unit variant"));
         out.kind = *kind;
       } else if (name == "Selection") {
         out.kind = Kind::Selection;
@@ -264,7 +264,7 @@ class Reader {
       pointer.resize(mark);
       return true;
     }
-    return fail(ipc::invalid_type(v, "string or map"));
+    return fail(json::invalid_type(v, "string or map"));
   }
 
   template <class R>
@@ -290,7 +290,7 @@ class Reader {
       }
       return true;
     }
-    return fail(ipc::invalid_type(v, what));
+    return fail(json::invalid_type(v, what));
   }
 
  private:

@@ -90,7 +90,8 @@ void write_json(json::Writer& w, const Model& m);
 void write_json(json::Writer& w, const Variant& v);
 void write_json(json::Writer& w, const Family& f);
 
-// Readers of command arguments; the error is the reader's own message.
+// Each record read from a JSON value (its object or its array form); the
+// error is the reader's own message.
 Result<Family> read_record(const Json& v, std::type_identity<Family>);
 Result<Model> read_record(const Json& v, std::type_identity<Model>);
 Result<Variant> read_record(const Json& v, std::type_identity<Variant>);

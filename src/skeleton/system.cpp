@@ -1,16 +1,14 @@
 #include "skeleton/system.h"
 
 #include <sys/random.h>
-#include <sys/stat.h>
 
 #include <vector>
 
+#include "fichiers/disque.h"
+
 namespace tornivex::skeleton {
 
-bool is_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool is_directory(const std::string& path) { return fichiers::est_dossier(fichiers::disque_systeme(), path); }
 
 std::string random_hex(std::size_t count) {
   std::vector<unsigned char> bytes(count);

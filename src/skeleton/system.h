@@ -7,7 +7,8 @@
 
 namespace tornivex::skeleton {
 
-// True when `path` is a folder, links followed.
+// True when `path` is a folder, links followed, on the real file system (for
+// the shell's own look-ups, outside any command).
 bool is_directory(const std::string& path);
 
 // `count` random bytes from the kernel's source, as lower-case hexadecimal.

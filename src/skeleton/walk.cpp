@@ -4,10 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "core/ascii.h"
-#include "fichiers/disque.h"
 
 namespace tornivex::skeleton {
 
@@ -68,22 +66,21 @@ std::optional<std::string> relative_to(std::string_view path, std::string_view b
   return out;
 }
 
-std::optional<std::vector<Entry>> list_folder(const std::string& folder) {
+Result<std::vector<Entry>> list_folder(const std::string& folder, fichiers::Disque& disque) {
+  std::vector<fichiers::EntreeDossier> listed;
+  if (auto ec = disque.lister(folder, listed)) return error(ec.message());
   std::vector<Entry> entries;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return std::nullopt;
-  const int fd = dirfd(dir.get());
-  while (const dirent* e = readdir(dir.get())) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    Entry entry{std::string(name), join(folder, name)};
-    if (e->d_type == DT_DIR) {
+  entries.reserve(listed.size());
+  for (auto& e : listed) {
+    Entry entry{std::move(e.nom), {}};
+    entry.path = join(folder, entry.name);
+    if (e.type == DT_DIR) {
       entry.is_dir = true;
-    } else if (e->d_type == DT_REG) {
+    } else if (e.type == DT_REG) {
       entry.is_file = true;
     } else {
       struct stat st;
-      if (fstatat(fd, e->d_name, &st, 0) == 0) {
+      if (!disque.examiner(entry.path, st)) {
         entry.is_dir = S_ISDIR(st.st_mode);
         entry.is_file = !entry.is_dir;
       }
@@ -94,40 +91,39 @@ std::optional<std::vector<Entry>> list_folder(const std::string& folder) {
   return entries;
 }
 
-bool WalkGuard::enter(const std::string& folder) {
+bool WalkGuard::enter(const std::string& folder, fichiers::Disque& disque) {
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0) return false;
-  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-  if (std::find(stack_.begin(), stack_.end(), id) != stack_.end()) return false;
-  stack_.push_back(id);
-  return true;
+  if (disque.examiner(folder, st)) return false;
+  return entered_.insert({st.st_dev, st.st_ino}).second;
 }
 
 namespace {
 
-void walk_programs(const std::string& folder, const std::function<void(const Entry&)>& program, WalkGuard& guard) {
-  const auto entries = list_folder(folder);
-  if (!entries || !guard.enter(folder)) return;
+void walk_programs(const std::string& folder, const std::function<void(const Entry&)>& program, WalkGuard& guard,
+                   fichiers::Disque& disque) {
+  if (!guard.enter(folder, disque)) return;
+  const auto entries = list_folder(folder, disque);
+  if (!entries) return;
   for (const Entry& e : *entries) {
     if (e.is_dir) {
-      if (!is_ignored_folder(e.name)) walk_programs(e.path, program, guard);
+      if (!is_ignored_folder(e.name)) walk_programs(e.path, program, guard, disque);
     } else if (has_program_extension(e.name)) {
       program(e);
     }
   }
-  guard.leave();
 }
 
 }  // namespace
 
-void for_each_program(const std::string& folder, const std::function<void(const Entry&)>& program) {
+void for_each_program(const std::string& folder, const std::function<void(const Entry&)>& program,
+                      fichiers::Disque& disque) {
   WalkGuard guard;
-  walk_programs(folder, program, guard);
+  walk_programs(folder, program, guard, disque);
 }
 
-Result<std::string> read_regular_file(const std::string& path) {
+Result<std::string> read_regular_file(const std::string& path, fichiers::Disque& disque) {
   std::string bytes;
-  if (auto ec = fichiers::disque_systeme().lire(path, bytes))
+  if (auto ec = disque.lire(path, bytes, fichiers::kTailleLueMax))
     return error(ec == fichiers::pas_un_fichier_ordinaire() ? "n'est pas un fichier ordinaire" : ec.message());
   return bytes;
 }

@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/result.h"
+#include "fichiers/disque.h"
 
 namespace tornivex::skeleton {
 
@@ -40,29 +42,31 @@ struct Entry {
 };
 
 // The entries of `folder` ("." and ".." left out), sorted by name byte for
-// byte so that every listing comes out the same; none when the folder cannot
-// be listed.
-std::optional<std::vector<Entry>> list_folder(const std::string& folder);
+// byte so that every listing comes out the same; the system's message when
+// the folder cannot be listed.
+Result<std::vector<Entry>> list_folder(const std::string& folder, fichiers::Disque& disque);
 
-// The folders of one walk from its root down to the current one, so that a
-// link leading back up is not entered again.
+// The folders one walk has entered, by device and inode: each is entered
+// once, whatever the number of links leading to it, and a link leading back
+// up ends there.
 class WalkGuard {
  public:
-  // False when `folder` is already being walked (or cannot be looked at).
-  bool enter(const std::string& folder);
-  void leave() { stack_.pop_back(); }
+  // False when `folder` was already entered (or cannot be looked at).
+  bool enter(const std::string& folder, fichiers::Disque& disque);
 
  private:
-  std::vector<std::pair<dev_t, ino_t>> stack_;
+  std::set<std::pair<dev_t, ino_t>> entered_;
 };
 
 // Calls `program` for every entry below `folder` that is no folder and has a
 // program extension, in name order, entering each sub-folder that is not
-// ignored; a link leading back up is not entered again.
-void for_each_program(const std::string& folder, const std::function<void(const Entry&)>& program);
+// ignored, once.
+void for_each_program(const std::string& folder, const std::function<void(const Entry&)>& program,
+                      fichiers::Disque& disque);
 
 // The bytes of a regular file; the error is the system's message. A FIFO,
-// device or folder is refused at once instead of being waited on.
-Result<std::string> read_regular_file(const std::string& path);
+// device or folder is refused at once instead of being waited on, and a
+// file that never ends stops at the reading limit.
+Result<std::string> read_regular_file(const std::string& path, fichiers::Disque& disque);
 
 }  // namespace tornivex::skeleton

@@ -60,7 +60,7 @@ const line = (from, to, steps) =>
     Math.round(from[1] + ((to[1] - from[1]) * (i + 1)) / steps),
   ]);
 
-test('dropped files reach the page as drag-drop events with full paths; those not opened are named', async () => {
+test('dropped files reach the page as drag-drop events with full paths and open in tabs', async () => {
   const files = [join(sandbox.work, 'pièce 1.mpf'), join(sandbox.work, 'b.NC')];
   for (const f of files) writeFileSync(f, 'N10 G0 X0\n');
   await drag(files, line([100, 100], [900, 500], 20));
@@ -74,15 +74,13 @@ test('dropped files reach the page as drag-drop events with full paths; those no
   for (const e of events) assert.deepEqual(e.paths, files);
   // The window sits at (320, 140) on the 1920 x 1080 screen.
   assert.deepEqual(events.at(-1).position, { x: 900 - 320, y: 500 - 140 });
-
-  // Nothing opens program files yet: the page names them as not opened and never as opened.
-  await app.waitFor(() => app.script('return document.querySelector(".tornivex-toast.toast-error") !== null'),
-    'the notice of the drop');
+  // The page opens each dropped file in a tab of its own, with the file's text.
+  await app.waitFor(() => app.script('return document.querySelectorAll("#tab-bar .tab[data-tab^=tab-]").length === 2'), 'two tabs');
   assert.deepEqual(await app.script(`
-    return [...document.querySelectorAll('.tornivex-toast')].map((t) => [t.classList[1], t.querySelector('.toast-message').textContent]);`),
-  [['toast-error', 'Ouverture impossible : pièce 1.mpf, b.NC']]);
-  assert.equal(await app.script('return document.querySelector("#activity-log-editor .log-entry:last-child .log-message").textContent'),
-    'Ouverture impossible : pièce 1.mpf, b.NC');
+    return [...document.querySelectorAll('#tab-bar .tab-title')].map((e) => e.textContent);`), ['pièce 1.mpf', 'b.NC']);
+  assert.deepEqual(await app.script(`
+    return window.__tornivexPage.appState.tabs.map((t) => [t.filePath, t.content, t.modified]);`),
+  files.map((f) => [f, 'N10 G0 X0\n', false]));
 });
 
 test('files dragged over the window and taken away again give a leave', async () => {

@@ -4,8 +4,12 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
+import { createRequire } from 'node:module';
 
-import { makeSandbox, startApp } from './harness.mjs';
+import { makeSandbox, root, startApp } from './harness.mjs';
+
+const { Key } = createRequire(`${root}/ui/package.json`)('selenium-webdriver');
+
 
 // Starts the window in French.
 async function startInFrench(sandbox) {
@@ -158,10 +162,7 @@ describe('program editor', () => {
     await app.driver.sleep(800);
     const before = await commandCalls(app, 'validate');
     const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
-    for (const key of ['X', '1', '0', ' ', 'Z']) {
-      await content.sendKeys(key);
-      await app.driver.sleep(100);
-    }
+    await content.sendKeys('X10 Z');
     await app.driver.sleep(1200);
     assert.equal(await commandCalls(app, 'validate') - before, 1);
     // An empty text shows zero counts, not the last ones.
@@ -270,6 +271,12 @@ describe('program editor', () => {
     await setText(app, 'N10 G0\nN20 GOTOB N10');
     await action(app, 'edit.removeLineNumbers');
     await app.waitFor(async () => (await editorText(app)) === 'N10 G0\nGOTOB N10', 'numbers removed');
+    // Fanuc cycle and jump references follow their lines.
+    await setText(app, 'N5 G71 P7 Q9 U1 W0.5\nN7 G0 X10\nN9 G1 Z-5\nN11 G70 P7 Q9\nGOTO 7\nM99 P9');
+    await action(app, 'edit.renumber');
+    await app.waitFor(async () => (await editorText(app)) ===
+      'N10 G71 P20 Q30 U1 W0.5\nN20 G0 X10\nN30 G1 Z-5\nN40 G70 P20 Q30\nN50 GOTO 20\nN60 M99 P30', 'cycle references renumbered');
+    await setText(app, 'N10 G0\nGOTOB N10');
     // Typing while the core computes: the answer is for the old text and is dropped.
     await setCommand(app, 'delay', 'renumber_lines', 600);
     await action(app, 'edit.renumber');
@@ -352,5 +359,43 @@ describe('program editor', () => {
     await setCommand(app, 'delay', 'get_doc', 0);
     assert.equal(await app.script('return document.querySelector("#doc-content .placeholder")?.textContent'),
       'Survolez un code G/M pour voir la documentation');
+  });
+
+  test('the modified mark follows the text, undo back to the saved text clears it', async () => {
+    await openTab(app, 'G0 X0\nM30', '/atelier/m.mpf', 'm.mpf');
+    const modified = () => app.script('const { appState } = window.__TORNIVEX_TEST_EDITOR__; return appState.tabs.find((t) => t.id === appState.activeTabId).modified');
+    assert.equal(await modified(), false);
+    await app.script('window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus()');
+    const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
+    await content.sendKeys('1');
+    assert.equal(await modified(), true);
+    assert.equal(await app.script('return document.querySelector("#tab-bar .tab.active").classList.contains("modified")'), true);
+    await content.sendKeys(Key.BACK_SPACE);
+    assert.equal(await modified(), false);
+    await content.sendKeys('2');
+    assert.equal(await modified(), true);
+    await action(app, 'edit.undo');
+    assert.equal(await modified(), false);
+  });
+
+  test('ribbon buttons and shortcuts reach the editor commands', async () => {
+    await openTab(app, 'N5 G0 X0\nG1 X10');
+    await app.script('document.getElementById("btn-renumber").click()');
+    await app.waitFor(async () => (await editorText(app)) === 'N10 G0 X0\nN20 G1 X10', 'renumbered from the ribbon');
+    await app.script('window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus()');
+    await select(app, 0);
+    const keys = (...k) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(...k).keyUp(Key.CONTROL).perform();
+    await keys('/');
+    assert.equal(await editorText(app), '; N10 G0 X0\nN20 G1 X10');
+    await keys('d');                      // duplicates the line, and only that
+    assert.equal(await editorText(app), '; N10 G0 X0\n; N10 G0 X0\nN20 G1 X10');
+    await keys('z');
+    await keys('z');
+    assert.equal(await editorText(app), 'N10 G0 X0\nN20 G1 X10');
+    await setText(app, 'N5 G0\nG1 X1');
+    await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('N').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await app.waitFor(async () => (await editorText(app)) === 'N10 G0\nN20 G1 X1', 'renumbered by Ctrl+Shift+N');
+    await keys('f');                      // never CodeMirror's own search panel
+    assert.equal(await app.script('return document.querySelector("#editor-container .cm-search") === null'), true);
   });
 });

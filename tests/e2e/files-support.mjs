@@ -4,16 +4,10 @@
 import { startApp } from './harness.mjs';
 
 // Starts the window in `language` with `dialogs` answering native dialogs;
-// resolves once the start-up has drawn the tab bar.
+// resolves once the start-up has run.
 export async function startIn(sandbox, language, { dialogs = {}, args = [] } = {}) {
-  const app = await startApp(sandbox, { args, env: { TORNIVEX_TEST_DIALOGS: JSON.stringify(dialogs) } });
-  const stored = await app.script('return localStorage.getItem("tornivex_langue")');
-  if (stored !== language) {
-    await app.script('localStorage.setItem("tornivex_langue", arguments[0]); location.reload();', language);
-  }
-  await app.waitFor(() => app.script(
-    'return document.readyState === "complete" && document.documentElement.lang === arguments[0] && !!window.__tornivexPage',
-    language), `the page in ${language}`);
+  const app = await startApp(sandbox, { args, language, env: { TORNIVEX_TEST_DIALOGS: JSON.stringify(dialogs) } });
+  await app.waitFor(() => app.script('return !!window.__tornivexPage'), 'the page started');
   return app;
 }
 

@@ -189,7 +189,7 @@ describe('tabs and files', () => {
     assert.deepEqual(await shownTitles(app), [...titles.slice(1), titles[0]]);
   });
 
-  test('F1 opens and closes the help, Escape closes it', async () => {
+  test('F1 opens and closes the help, Escape closes it, Ctrl+F1 folds the ribbon', async () => {
     const key = (k) => app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: arguments[0], bubbles: true }))', k);
     const helpShown = () => app.script('return !document.getElementById("modal-info-overlay").hidden');
     await key('F1');
@@ -199,6 +199,12 @@ describe('tabs and files', () => {
     await key('F1');
     await key('Escape');
     assert.equal(await helpShown(), false);
+    // Ctrl+F1 folds the ribbon instead.
+    const folded = () => app.script('return document.getElementById("workspace-editor").classList.contains("ruban-replie")');
+    const was = await folded();
+    await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "F1", ctrlKey: true, bubbles: true }))');
+    assert.equal(await helpShown(), false);
+    assert.equal(await folded(), !was);
   });
 });
 
@@ -210,8 +216,6 @@ test('launch files open in tabs in order, then second launches through "ouvrir-f
     const second = join(sandbox.work, 'deux.nc');
     writeFileSync(first, 'N1\n');
     writeFileSync(second, 'N2\n');
-    // The language is stored by a first start, so the launch files meet the page once.
-    await (await startIn(sandbox, 'fr')).quit();
     app = await startIn(sandbox, 'fr', { args: [first, second] });
     await waitForTitles(app, ['un.mpf', 'deux.nc']);
     assert.equal((await tabs(app)).at(-1).active, true);

@@ -11,8 +11,7 @@ import { makeSandbox, startApp } from './harness.mjs';
 
 async function startInFrench(sandbox, dialogs) {
   const app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify(dialogs) } });
-  await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
-  await app.waitFor(() => app.script('return document.readyState === "complete" && document.documentElement.lang === "fr"'), 'the page in French');
+  await reload(app, 'localStorage.setItem("tornivex_langue", "fr")');
   return app;
 }
 
@@ -40,9 +39,16 @@ async function afterRedraw(app, work) {
   await app.waitFor(() => app.script('const s = document.querySelector(".mc-summary"); return s && s !== window.__drawn'), 'a new drawing');
 }
 
+// Reloads the page after `setup` (a script run first) and waits for the new page.
+async function reload(app, setup = '', ...args) {
+  await app.script(`${setup}; window.__beforeReload = true; location.reload();`, ...args);
+  await app.waitFor(() => app.script('return !window.__beforeReload && document.readyState === "complete" && !!window.__TORNIVEX__'), 'the reloaded page');
+}
+
 async function openWorkspace(app) {
   await app.script('document.getElementById("btn-family").click()');
-  await app.waitFor(() => app.script('return !document.getElementById("workspace-family").classList.contains("hidden")'), 'the workspace');
+  await app.waitFor(() => app.script(`return !document.getElementById("workspace-family").classList.contains("hidden")
+    && getComputedStyle(document.getElementById("workspace-editor")).display === "none"`), 'the workspace in place of the editor');
 }
 
 describe('fleets workspace', () => {
@@ -81,6 +87,22 @@ describe('fleets workspace', () => {
     assert.match(await text(app, '#parc-cartes'), /Seule M03 diffère du modèle ici/);
     // M04 misses a program: it is never hidden in a group with M02.
     await waitText(app, '#family-file-list', 'TRONCONNAGE.MPF introuvable');
+  });
+
+  test('a group column opens into one column per machine, and "Écarts seulement" shows every row', async () => {
+    const headers = () => app.script('return document.querySelectorAll(".mass-compare-table thead th").length');
+    assert.equal(await headers(), 4);
+    await afterRedraw(app, () => app.script('document.querySelector(".mass-compare-table th.mc-group").click()'));
+    assert.equal(await headers(), 5);
+    await afterRedraw(app, () => app.script('document.querySelector(".mass-compare-table th.mc-col[title]").click()'));
+    assert.equal(await headers(), 4);
+    const rows = () => app.script('return document.querySelectorAll(".mass-compare-table tbody tr:not(.mc-gap)").length');
+    const differing = await rows();
+    await afterRedraw(app, () => app.script('document.getElementById("mass-compare-diff-only").click()'));
+    assert.equal(await app.script('return localStorage.getItem("tornivex_compare_showAll")'), 'true');
+    assert.ok(await rows() > differing + 30);
+    await afterRedraw(app, () => app.script('document.getElementById("mass-compare-diff-only").click()'));
+    assert.equal(await rows(), differing);
   });
 
   test('put back, then undo: files byte-exact and CR LF kept', async () => {
@@ -138,6 +160,10 @@ describe('fleets workspace', () => {
     assert.deepEqual(readFileSync(file('M04', 'TRONCONNAGE.MPF')), readFileSync(file('M01', 'TRONCONNAGE.MPF')));
     await afterRedraw(app, () => clickText(app, '.pc-undo button', 'Annuler'));
     assert.equal(existsSync(file('M04', 'TRONCONNAGE.MPF')), false);
+    await afterRedraw(app, () => clickText(app, '#parc-cartes button', 'Ignorer M04'));
+    assert.match(await text(app, '.pc-ignored'), /1 machine sans ce programme, ignorée : M04 · ne plus ignorer/);
+    await afterRedraw(app, () => clickText(app, '.pc-ignored a', 'ne plus ignorer'));
+    assert.match(await text(app, '#parc-cartes'), /M04 n'a pas le programme/);
   });
 
   test('the wizard adds a fleet and refuses the same folder again', async () => {
@@ -169,6 +195,14 @@ describe('fleets workspace', () => {
     await app.script('document.getElementById("family-save-btn").click()');
     await app.waitFor(() => readFileSync(path, 'utf8') === 'N5 G0 X2\nM30\n', 'the saved file');
   });
+
+  test('"×" takes a fleet out of the list and leaves its folder', async () => {
+    await app.script(`
+      const item = [...document.querySelectorAll('#family-list .family-item')].find((e) => e.textContent.includes('P1'));
+      item.querySelector('.family-item-remove').click();`);
+    await app.waitFor(async () => !(await text(app, '#family-list .family-item-name')).includes('P1'), 'P1 removed');
+    assert.ok(existsSync(join(sandbox.master, 'P1', 'M01', 'A.MPF')));
+  });
 });
 
 describe('fleets workspace after a restart', () => {
@@ -186,13 +220,40 @@ describe('fleets workspace after a restart', () => {
 
   test('a corrupt stored list opens the workspace without a script error', async () => {
     for (const stored of ['null', '{}', '[{"name":"x","path":"/p"}, 3]']) {
-      await app.script('localStorage.setItem("tornivex_families", arguments[0]); location.reload();', stored);
-      await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
+      await reload(app, 'localStorage.setItem("tornivex_families", arguments[0])', stored);
       await app.script('window.__errors = []; window.addEventListener("error", (e) => window.__errors.push(e.message))');
       await openWorkspace(app);
       await waitText(app, '#family-list', 'Aucun parc pour l\'instant', stored);
       assert.deepEqual(await app.script('return window.__errors'), [], stored);
     }
+  });
+
+  test('the Fanuc example shows its differences and is added once', async () => {
+    await app.script('document.querySelector("[data-accueil=exemple-fanuc]").click()');
+    await waitText(app, '#parc-cartes', '3 machines sur 4 ont S200 en N50, le modèle M01 a S180.');
+    await waitText(app, '.mc-summary', '3 écarts avec le modèle');
+    await app.script('document.querySelector("[data-accueil=exemple-fanuc]").click()');
+    await app.driver.sleep(500);
+    const names = await app.script('return [...document.querySelectorAll("#family-list .family-item[data-id] .family-item-name")].map((e) => e.textContent)');
+    assert.deepEqual(names, ['Exemple — Parc axe Ø12 (Fanuc)']);
+  });
+
+  test('dragging the third entry onto the first puts it first, across a reload', async () => {
+    const entries = ['A', 'B', 'C'].map((name) => ({ id: `id-${name}`, name, path: `/nowhere/${name}`, mode: 'subfolder', modelSubfolder: null }));
+    await reload(app, 'localStorage.setItem("tornivex_families", arguments[0])', JSON.stringify(entries));
+    await openWorkspace(app);
+    await waitText(app, '#family-list', 'C');
+    await app.script(`
+      const [first, , third] = document.querySelectorAll('#family-list .family-item[data-id]');
+      const at = (element) => { const r = element.getBoundingClientRect(); return { clientX: r.left + 10, clientY: r.top + r.height / 2, bubbles: true }; };
+      third.dispatchEvent(new MouseEvent('mousedown', at(third)));
+      document.dispatchEvent(new MouseEvent('mousemove', at(first)));
+      document.dispatchEvent(new MouseEvent('mouseup', at(first)));`);
+    await reload(app);
+    await openWorkspace(app);
+    await waitText(app, '#family-list', 'C');
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#family-list .family-item[data-id] .family-item-name")].map((e) => e.textContent)'),
+      ['C', 'A', 'B']);
   });
 
   test('a save over a file changed on disk asks, and a refusal writes nothing', async () => {

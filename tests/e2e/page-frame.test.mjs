@@ -138,21 +138,28 @@ describe('page frame', () => {
     assert.equal(await app.script('return document.querySelectorAll(".tornivex-toast").length'), 5);
   });
 
-  test('dropped files with no opener: nothing claims success, the files not opened are named', async () => {
+  test('dropped files: those that open are counted, the others named, the ignored ones reported', async () => {
     await app.script('for (const t of document.querySelectorAll(".tornivex-toast")) t.remove()');
+    const [a, c] = [join(sandbox.work, 'a.mpf'), join(sandbox.work, 'c.NC')];
+    writeFileSync(a, 'N10 G0 X0\n');
+    writeFileSync(c, 'N10 G0 X1\n');
     const emit = (payload) => app.script('window.__TORNIVEX_EMIT__("tornivex://drag-drop", arguments[0])', payload);
-    await emit({ type: 'enter', paths: ['/atelier/a.mpf'], position: { x: 10, y: 10 } });
+    await emit({ type: 'enter', paths: [a], position: { x: 10, y: 10 } });
     assert.equal(await hasClass(app, 'drag-drop-overlay', 'visible'), true);
     await emit({ type: 'leave', paths: [], position: { x: 0, y: 0 } });
     assert.equal(await hasClass(app, 'drag-drop-overlay', 'visible'), false);
-    await emit({ type: 'drop', paths: ['/atelier/a.mpf', '/atelier/b.txt', '/atelier/c.NC'], position: { x: 10, y: 10 } });
-    await app.waitFor(async () => (await visibleToasts(app)).length === 2, 'two notices');
-    assert.deepEqual(await app.script(`
-      return [...document.querySelectorAll('.tornivex-toast')].map((t) => [t.classList[1], t.querySelector('.toast-message').textContent]);`), [
-      ['toast-error', 'Ouverture impossible : a.mpf, c.NC'],
+    await emit({ type: 'drop', paths: [a, '/atelier/b.txt', '/atelier/d.nc', c], position: { x: 10, y: 10 } });
+    await app.waitFor(async () => (await visibleToasts(app)).includes('Ouverture impossible : d.nc'), 'the notices');
+    const shown = await app.script(`
+      return [...document.querySelectorAll('.tornivex-toast')].map((t) => [t.classList[1], t.querySelector('.toast-message').textContent]);`);
+    assert.deepEqual(shown.filter(([kind]) => kind !== 'toast-error'), [
+      ['toast-success', '2 fichiers ouverts'],
       ['toast-warning', '1 fichier ignoré — formats acceptés : gcode, nc, ngc, mpf, spf, cnc, tap, tnxmodel'],
     ]);
-    await app.waitFor(() => journalLines(sandbox).some((l) => / \[ERREUR\] Ouverture impossible : a\.mpf, c\.NC$/.test(l)),
+    assert.ok(shown.some(([kind, text]) => kind === 'toast-error' && text.startsWith('Ouverture impossible : Impossible de lire /atelier/d.nc')));
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#tab-bar .tab-title")].map((e) => e.textContent)'),
+      ['a.mpf', 'c.NC']);
+    await app.waitFor(() => journalLines(sandbox).some((l) => / \[ERREUR\] Ouverture impossible : d\.nc$/.test(l)),
       'the journal line');
   });
 

@@ -2,6 +2,3 @@
 
 // The maker's contact address: the help dialog shows it and the feedback link writes to it.
 export const CONTACT = 'contact@tornivex.fr';
-
-// The version the page carries in its fixed texts.
-export const VERSION = '0.14.4';

@@ -17,10 +17,12 @@ import * as explorer from './explorer/index.js';
 import * as startup from './startup/index.js';
 import * as toolpath from './toolpath/index.js';
 import * as fleets from './fleets/index.js';
+import * as ai from './ai/index.js';
+import * as manuels from './manuels/index.js';
 
 // The features, in the order they install: the frame first (theme and layout
 // before anything is drawn), notices and the log before the features that use them.
-const FEATURES = [frame, notices, log, dragdrop, editor, tabs, files, explorer, toolpath, fleets, startup];
+const FEATURES = [frame, notices, log, dragdrop, editor, tabs, files, explorer, toolpath, fleets, ai, manuels, startup];
 
 // What every install receives.
 const context = {

@@ -51,7 +51,7 @@ export function openUrl(url) {
   return through((t) => t.opener.openUrl(url));
 }
 
-// The application version, "0.14.4".
+// The application version, such as "0.14.4".
 export function getVersion() {
   return through((t) => t.app.getVersion());
 }

@@ -15,7 +15,7 @@ using ipc::Json;
 using testing_support::MasterEnvironment;
 
 std::string analysed(const std::string& folder) {
-  auto a = analyser_dossier(folder);
+  auto a = analyser_dossier(folder, fichiers::disque_systeme());
   return a ? json::to_json(*a) : "error " + a.error();
 }
 
@@ -100,7 +100,7 @@ TEST(Analysis, InstalledExamples) {
     const std::string installed = commands.call("installer_exemple", Json{{"langage", c.langage}});
     ASSERT_TRUE(installed.starts_with("json ")) << installed;
     const std::string folder = Json::parse(installed.substr(5)).get<std::string>();
-    auto a = analyser_dossier(folder);
+    auto a = analyser_dossier(folder, fichiers::disque_systeme());
     ASSERT_TRUE(a) << a.error();
     EXPECT_TRUE(a->dans_maitre);
     EXPECT_FALSE(a->est_maitre);
@@ -112,7 +112,7 @@ TEST(Analysis, InstalledExamples) {
     EXPECT_TRUE(a->programmes_racine.empty());
   }
   // Both fleets seen from the examples folder.
-  auto both = analyser_dossier(env.default_master() + "/Exemples");
+  auto both = analyser_dossier(env.default_master() + "/Exemples", fichiers::disque_systeme());
   ASSERT_TRUE(both);
   ASSERT_EQ(both->parcs.size(), 2u);
   EXPECT_EQ(both->parcs[0].nom, "Parc axe Ø12");

@@ -26,8 +26,8 @@ TEST(MasterFolder, FromDocumentsUnlessTheVariableHoldsText) {
   }
   const std::string chosen = env.tree.path("ailleurs/Maître");
   setenv("TORNIVEX_DOSSIER_MAITRE", chosen.c_str(), 1);
-  EXPECT_EQ(dossier_maitre().value(), chosen);
-  EXPECT_EQ(dossier_maitre().value(), chosen);
+  EXPECT_EQ(dossier_maitre(fichiers::disque_systeme()).value(), chosen);
+  EXPECT_EQ(dossier_maitre(fichiers::disque_systeme()).value(), chosen);
   EXPECT_TRUE(fs::is_directory(chosen));
 }
 
@@ -36,7 +36,7 @@ TEST(MasterFolder, KeepsSurroundingBlanks) {
   const fs::path before = fs::current_path();
   fs::current_path(env.tree.path());
   setenv("TORNIVEX_DOSSIER_MAITRE", " maitre", 1);
-  EXPECT_EQ(dossier_maitre().value(), " maitre");
+  EXPECT_EQ(dossier_maitre(fichiers::disque_systeme()).value(), " maitre");
   EXPECT_TRUE(fs::is_directory(env.tree.path(" maitre")));
   fs::current_path(before);
 }
@@ -57,7 +57,7 @@ TEST(MasterFolder, DocumentsFromUserDirs) {
   };
   for (const auto& c : cases) {
     env.tree.write("home/.config/user-dirs.dirs", c.content);
-    EXPECT_EQ(dossier_documents(), c.documents) << c.content;
+    EXPECT_EQ(dossier_documents(fichiers::disque_systeme()), c.documents) << c.content;
   }
 }
 
@@ -65,9 +65,9 @@ TEST(MasterFolder, CreationFailure) {
   MasterEnvironment env;
   const std::string file = env.tree.write("fichier", "x");
   setenv("TORNIVEX_DOSSIER_MAITRE", (file + "/Tornivex").c_str(), 1);
-  EXPECT_EQ(dossier_maitre().error(), "Impossible de créer le dossier " + file + "/Tornivex : Not a directory");
+  EXPECT_EQ(dossier_maitre(fichiers::disque_systeme()).error(), "Impossible de créer le dossier " + file + "/Tornivex : Not a directory");
   setenv("TORNIVEX_DOSSIER_MAITRE", file.c_str(), 1);
-  EXPECT_EQ(dossier_maitre().error(), "Impossible de créer le dossier " + file + " : Not a directory");
+  EXPECT_EQ(dossier_maitre(fichiers::disque_systeme()).error(), "Impossible de créer le dossier " + file + " : Not a directory");
 }
 
 TEST(OpenFolder, RefusesWhatIsNoFolderAndStartsWithoutShell) {
@@ -75,7 +75,7 @@ TEST(OpenFolder, RefusesWhatIsNoFolderAndStartsWithoutShell) {
   testing_support::Commands commands;
   const std::string file = env.tree.write("f.nc", "x");
   EXPECT_EQ(commands.call("ouvrir_dossier", Json{{"chemin", file}}), "error Dossier introuvable : " + file);
-  EXPECT_EQ(ouvrir_dossier(env.tree.path("parti")).error(), "Dossier introuvable : " + env.tree.path("parti"));
+  EXPECT_EQ(ouvrir_dossier(env.tree.path("parti"), fichiers::disque_systeme()).error(), "Dossier introuvable : " + env.tree.path("parti"));
   EXPECT_EQ(uri_fichier("/tmp/Parc axe Ø12 (Fanuc)/a;b#c"),
             "file:///tmp/Parc%20axe%20%C3%9812%20%28Fanuc%29/a%3Bb%23c");
   EXPECT_TRUE(lancer_sans_shell({"true", "$(touch " + env.tree.path("pwned") + ")"}));
@@ -108,14 +108,14 @@ TEST(Examples, InstalledOnceIntoTheMasterFolder) {
   EXPECT_TRUE(fs::exists(examples + "/Parc axe Ø12 (Fanuc)/M04/DRESSAGE.NC"));
   // An installed example is never completed again.
   fs::remove(examples + "/Parc axe Ø12/M01/AXE_D12.MPF");
-  EXPECT_EQ(installer_exemple(std::nullopt).value(), examples + "/Parc axe Ø12");
+  EXPECT_EQ(installer_exemple(std::nullopt, fichiers::disque_systeme()).value(), examples + "/Parc axe Ø12");
   EXPECT_FALSE(fs::exists(examples + "/Parc axe Ø12/M01/AXE_D12.MPF"));
 }
 
 TEST(Examples, CopyFailureIsReported) {
   MasterEnvironment env;
   env.tree.write("home/Documents/Tornivex/Exemples", "a file in the way");
-  EXPECT_EQ(installer_exemple("fanuc").error(), "Copie de l'exemple impossible : Not a directory");
+  EXPECT_EQ(installer_exemple("fanuc", fichiers::disque_systeme()).error(), "Copie de l'exemple impossible : Not a directory");
 }
 
 }  // namespace

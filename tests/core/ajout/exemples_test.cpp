@@ -15,7 +15,7 @@ namespace tornivex::ajout {
 namespace {
 
 TEST(ExampleFleets, ProgramsReadAsTheirDialectAndCheckWithoutErrors) {
-  const auto resources = dossier_ressources();
+  const auto resources = dossier_ressources(fichiers::disque_systeme());
   ASSERT_TRUE(resources) << resources.error();
   struct Case {
     const char* fleet;

@@ -73,10 +73,12 @@ enum class Etape {
 };
 
 // The real file system, except that step `panne` fails with `code`. The
-// steps on an open file fail only for the temporary file of a save.
+// steps on an open file fail only for the temporary file of a save, and
+// only for one whose name ends with `temporaire` when it is given.
 class DisquePiege : public DisqueSysteme {
  public:
-  DisquePiege(Etape panne, int code) : panne_(panne), code_(code) {}
+  DisquePiege(Etape panne, int code, std::string temporaire = ".tornivex-tmp")
+      : panne_(panne), code_(code), suffixe_(std::move(temporaire)) {}
 
   // How many calls changed something on disk.
   int ecritures = 0;
@@ -85,16 +87,16 @@ class DisquePiege : public DisqueSysteme {
     if (panne_ == Etape::Examiner) return echec();
     return DisqueSysteme::examiner(chemin, infos);
   }
-  std::error_code lire(const std::string& chemin, std::string& octets) override {
+  std::error_code lire(const std::string& chemin, std::string& octets, std::size_t limite) override {
     if (panne_ == Etape::Lire) return echec();
-    return DisqueSysteme::lire(chemin, octets);
+    return DisqueSysteme::lire(chemin, octets, limite);
   }
   std::error_code creer(const std::string& chemin, bool exclusif, mode_t mode, int& fd) override {
     ++ecritures;
-    if (panne_ == Etape::CreerTemporaire && chemin.ends_with(".tornivex-tmp")) return echec();
+    if (panne_ == Etape::CreerTemporaire && chemin.ends_with(suffixe_)) return echec();
     if (panne_ == Etape::CreerVersion && chemin.ends_with(".version")) return echec();
     auto ec = DisqueSysteme::creer(chemin, exclusif, mode, fd);
-    if (!ec && chemin.ends_with(".tornivex-tmp")) temporaire_ = fd;
+    if (!ec && chemin.ends_with(suffixe_)) temporaire_ = fd;
     return ec;
   }
   std::error_code ecrire(int fd, std::string_view octets) override {
@@ -138,6 +140,7 @@ class DisquePiege : public DisqueSysteme {
   std::error_code echec() const { return {code_, std::generic_category()}; }
   Etape panne_;
   int code_;
+  std::string suffixe_;
   int temporaire_ = -1;
 };
 

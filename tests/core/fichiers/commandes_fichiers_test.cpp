@@ -42,7 +42,7 @@ TEST_F(CommandesFichiers, WriteVersionsAndRestore) {
   EXPECT_EQ(appeler("file_versions", {{"path", p}}), "json []");
   EXPECT_EQ(appeler("write_file", {{"path", p}, {"content", "G1\n"}}), "json null");
   EXPECT_EQ(fichiers::test::lire_fichier(p), "G1\r\n");
-  const auto versions = fichiers::versions_du_fichier(p, dossier_ / "donnees/historique");
+  const auto versions = fichiers::versions_du_fichier(p, dossier_ / "donnees/historique", fichiers::disque_systeme());
   ASSERT_EQ(versions.size(), 1u);
   EXPECT_EQ(appeler("file_versions", {{"path", p}}), "json [{\"id\":\"" + versions[0].id + "\",\"taille\":4}]");
   EXPECT_EQ(appeler("restore_file_version", {{"path", p}, {"id", versions[0].id}}), "json null");

@@ -38,12 +38,12 @@ TEST(CheckFile, ExistenceAndWholeSeconds) {
       {"", false, 0},
   };
   for (const auto& c : cas) {
-    auto r = check_file(c.chemin);
+    auto r = check_file(c.chemin, fichiers::disque_systeme());
     ASSERT_TRUE(r) << c.chemin;
     EXPECT_EQ(r->exists, c.existe) << c.chemin;
     EXPECT_EQ(r->modified_at, c.date) << c.chemin;
   }
-  EXPECT_EQ(check_file(d / "ancien.nc").error(), "Date de modification antérieure à 1970 : " + (d / "ancien.nc"));
+  EXPECT_EQ(check_file(d / "ancien.nc", fichiers::disque_systeme()).error(), "Date de modification antérieure à 1970 : " + (d / "ancien.nc"));
 }
 
 TEST(RenameFile, NeverReplaces) {
@@ -61,13 +61,14 @@ TEST(RenameFile, NeverReplaces) {
       {d / "a.nc", d / "sous", "Un fichier existe déjà : " + (d / "sous")},
       // Even a link to nothing is not replaced.
       {d / "a.nc", d / "pendant", "Un fichier existe déjà : " + (d / "pendant")},
-      {d / "a.nc", d / "absent/c.nc", "No such file or directory"},
+      {d / "a.nc", d / "absent/c.nc",
+       "Impossible de renommer " + (d / "a.nc") + " en " + (d / "absent/c.nc") + " : No such file or directory"},
   };
-  for (const auto& c : cas) EXPECT_EQ(rename_file(c.de, c.vers).error(), c.message) << c.vers;
+  for (const auto& c : cas) EXPECT_EQ(rename_file(c.de, c.vers, fichiers::disque_systeme()).error(), c.message) << c.vers;
   EXPECT_EQ(test::lire_fichier(d / "b.nc"), "B");
 
-  ASSERT_TRUE(rename_file(d / "a.nc", d / "A.NC"));
-  ASSERT_TRUE(rename_file(d / "A.NC", d / "sous/a.nc"));
+  ASSERT_TRUE(rename_file(d / "a.nc", d / "A.NC", fichiers::disque_systeme()));
+  ASSERT_TRUE(rename_file(d / "A.NC", d / "sous/a.nc", fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(d / "sous/a.nc"), "A");
   EXPECT_EQ(test::contenu(d.chemin()), (std::vector<std::string>{"b.nc", "pendant", "sous"}));
 }
@@ -77,11 +78,11 @@ TEST(ListDirectory, FoldersFirstThenByLowerCasedName) {
   for (const char* dossier : {"b", "A"}) ::mkdir((d / dossier).c_str(), 0755);
   for (const char* f : {"Z.mpf", "a.NC", ".hidden", "O1000.", "O1000", "été.ÉTÉ", "Éa.nc", "..x"}) test::ecrire_fichier(d / f, "");
   ::symlink("A", (d / "lien").c_str());
-  auto liste = list_directory(d.chemin());
+  auto liste = list_directory(d.chemin(), fichiers::disque_systeme());
   ASSERT_TRUE(liste);
   EXPECT_EQ(montrer(*liste), "A/ b/ ..x[x] .hidden a.NC[nc] lien O1000 O1000.[] Z.mpf[mpf] Éa.nc[nc] été.ÉTÉ[été] ");
   EXPECT_EQ((*liste)[0].path, d.chemin() + "/A");
-  auto barre = list_directory(d.chemin() + "/");
+  auto barre = list_directory(d.chemin() + "/", fichiers::disque_systeme());
   EXPECT_EQ((*barre)[0].path, d.chemin() + "/A");
 }
 
@@ -90,7 +91,7 @@ TEST(ListDirectory, EqualLowerCasedNamesKeepTheSystemOrder) {
   for (const char* f : {"p.nc", "P.nc"}) test::ecrire_fichier(d / f, "");
   std::vector<std::string> systeme;
   for (const auto& e : std::filesystem::directory_iterator(d.chemin())) systeme.push_back(e.path().filename());
-  auto liste = list_directory(d.chemin());
+  auto liste = list_directory(d.chemin(), fichiers::disque_systeme());
   ASSERT_EQ(liste->size(), 2u);
   EXPECT_EQ((*liste)[0].name, systeme[0]);
   EXPECT_EQ((*liste)[1].name, systeme[1]);
@@ -99,11 +100,11 @@ TEST(ListDirectory, EqualLowerCasedNamesKeepTheSystemOrder) {
 TEST(ListDirectory, Refusals) {
   Dossier d;
   test::ecrire_fichier(d / "f.nc", "");
-  EXPECT_TRUE(list_directory(d / "vide").error() == "Pas un dossier : " + (d / "vide"));
-  EXPECT_EQ(list_directory(d / "f.nc").error(), "Pas un dossier : " + (d / "f.nc"));
+  EXPECT_TRUE(list_directory(d / "vide", fichiers::disque_systeme()).error() == "Pas un dossier : " + (d / "vide"));
+  EXPECT_EQ(list_directory(d / "f.nc", fichiers::disque_systeme()).error(), "Pas un dossier : " + (d / "f.nc"));
   ::mkdir((d / "vide").c_str(), 0755);
-  EXPECT_TRUE(list_directory(d / "vide")->empty());
-  EXPECT_EQ(list_directory(std::string("/\0", 2)).error(), "Chemin refusé : il contient un caractère nul");
+  EXPECT_TRUE(list_directory(d / "vide", fichiers::disque_systeme())->empty());
+  EXPECT_EQ(list_directory(std::string("/\0", 2), fichiers::disque_systeme()).error(), "Chemin refusé : il contient un caractère nul");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class Copie : public testing::Test {
 
 TEST_F(Copie, CopiesByteForByteWhereNothingExists) {
   const std::string cible = dossier_ / "O2000.nc";
-  ASSERT_TRUE(copier_fichier_nouveau(source_, cible));
+  ASSERT_TRUE(copier_fichier_nouveau(source_, cible, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(cible), test::lire_fichier(source_));
 }
 
@@ -46,7 +46,7 @@ TEST_F(Copie, Refusals) {
        "Impossible de lire " + (dossier_ / "tube") + " : ce n'est pas un fichier ordinaire (tube ou périphérique)"},
       {source_, std::string("/tmp/x\0y", 8), "Chemin refusé : il contient un caractère nul"},
   };
-  for (const auto& c : cas) EXPECT_EQ(copier_fichier_nouveau(c.source, c.cible).error(), c.message) << c.cible;
+  for (const auto& c : cas) EXPECT_EQ(copier_fichier_nouveau(c.source, c.cible, fichiers::disque_systeme()).error(), c.message) << c.cible;
   EXPECT_EQ(test::contenu(dossier_.chemin()),
             (std::vector<std::string>{"O1000.nc", "existant.nc", "pendant.nc", "tube"}));
   EXPECT_EQ(test::lire_fichier(existant), test::lire_fichier(source_));
@@ -64,16 +64,16 @@ TEST_F(Copie, FailedWriteLeavesNoPartialCopy) {
 
 TEST_F(Copie, DeletesOnlyAnUnchangedFileAfterASnapshot) {
   // The text compared ignores the encoding, the mark and the line-ending style.
-  ASSERT_TRUE(supprimer_si_inchange(source_, "%\nO1000 (é)\n", racine_));
+  ASSERT_TRUE(supprimer_si_inchange(source_, "%\nO1000 (é)\n", racine_, fichiers::disque_systeme()));
   EXPECT_FALSE(test::existe(source_));
-  const auto versions = versions_du_fichier(source_, racine_);
+  const auto versions = versions_du_fichier(source_, racine_, fichiers::disque_systeme());
   ASSERT_EQ(versions.size(), 1u);
   EXPECT_EQ(test::lire_fichier(dossier_historique_fichier(racine_, source_) + "/" + versions[0].id + ".version"),
             "\xEF\xBB\xBF%\r\nO1000 (\xC3\xA9)\r\n");
 
   const std::string latin = dossier_ / "latin.nc";
   test::ecrire_fichier(latin, "(\xE9)\r");
-  ASSERT_TRUE(supprimer_si_inchange(latin, "(é)\r\n", racine_));
+  ASSERT_TRUE(supprimer_si_inchange(latin, "(é)\r\n", racine_, fichiers::disque_systeme()));
   EXPECT_FALSE(test::existe(latin));
 }
 
@@ -82,11 +82,11 @@ TEST_F(Copie, KeepsAChangedFile) {
     const char* attendu;
   } cas[] = {{"%\nO1000 (e)\n"}, {"%\nO1000 (é)"}, {"%\nO1000 (é) \n"}, {"%\nO1000 (É)\n"}};
   for (const auto& c : cas) {
-    EXPECT_EQ(supprimer_si_inchange(source_, c.attendu, racine_).error(), source_ + " a été modifié depuis : laissé en place");
+    EXPECT_EQ(supprimer_si_inchange(source_, c.attendu, racine_, fichiers::disque_systeme()).error(), source_ + " a été modifié depuis : laissé en place");
     EXPECT_TRUE(test::existe(source_));
   }
   EXPECT_FALSE(test::existe(racine_));
-  EXPECT_EQ(supprimer_si_inchange(dossier_ / "absent.nc", "", racine_).error(),
+  EXPECT_EQ(supprimer_si_inchange(dossier_ / "absent.nc", "", racine_, fichiers::disque_systeme()).error(),
             "Impossible de lire " + (dossier_ / "absent.nc") + " : No such file or directory");
 }
 
@@ -100,14 +100,14 @@ TEST_F(Copie, DeleteStopsWhenTheSnapshotOrTheDeletionFails) {
   EXPECT_EQ(supprimer_si_inchange(source_, "%\nO1000 (é)\n", racine_, refus).error(),
             "Suppression impossible de " + source_ + " : Device or resource busy");
   EXPECT_TRUE(test::existe(source_));
-  EXPECT_EQ(versions_du_fichier(source_, racine_).size(), 1u);
+  EXPECT_EQ(versions_du_fichier(source_, racine_, fichiers::disque_systeme()).size(), 1u);
 }
 
 TEST_F(Copie, DeleteCommandNeedsTheDataFolder) {
-  EXPECT_EQ(supprimer_fichier_inchange(AppHandle{}, source_, "").error(),
+  EXPECT_EQ(supprimer_fichier_inchange(AppHandle{}, source_, "", fichiers::disque_systeme()).error(),
             "Dossier de données de l'application introuvable");
-  ASSERT_TRUE(supprimer_fichier_inchange(AppHandle{dossier_ / "donnees"}, source_, "%\nO1000 (é)\n"));
-  EXPECT_EQ(versions_du_fichier(source_, dossier_ / "donnees/historique").size(), 1u);
+  ASSERT_TRUE(supprimer_fichier_inchange(AppHandle{dossier_ / "donnees"}, source_, "%\nO1000 (é)\n", fichiers::disque_systeme()));
+  EXPECT_EQ(versions_du_fichier(source_, dossier_ / "donnees/historique", fichiers::disque_systeme()).size(), 1u);
 }
 
 }  // namespace

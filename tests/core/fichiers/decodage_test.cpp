@@ -41,7 +41,11 @@ TEST(Decodage, LineEndings) {
       {"", "aucune"},        {"G0", "aucune"},           {"a\r\nb\r\n", "CRLF"}, {"a\nb\n", "LF"},
       {"a\rb\r", "CR"},      {"a\r\nb\n", "mixte"},      {"a\r\r\n", "mixte"},   {"a\n\rb", "mixte"},
   };
-  for (const auto& c : cases) EXPECT_EQ(detecter_fin_ligne(c.text), c.kind) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(written_name(detecter_fin_ligne(c.text)), c.kind) << c.text;
+    EXPECT_EQ(fin_ligne_de(c.kind), detecter_fin_ligne(c.text)) << c.text;
+  }
+  EXPECT_EQ(fin_ligne_de("crlf"), std::nullopt);
   EXPECT_EQ(normaliser_fins_ligne("a\r\nb\rc\r"), "a\nb\nc\n");
   EXPECT_EQ(normaliser_fins_ligne("\n\r\n\r\r"), "\n\n\n\n");
 }
@@ -67,12 +71,12 @@ TEST(Decodage, LineEndingsAtEveryOffset) {
     std::string t;
     const std::size_t longueur = (graine = graine * 1103515245 + 12345) % 40;
     for (std::size_t i = 0; i < longueur; ++i) t += alphabet[((graine = graine * 1103515245 + 12345) >> 16) % 3];
-    ASSERT_EQ(detecter_fin_ligne(t), reference(t)) << testing::PrintToString(t);
+    ASSERT_EQ(written_name(detecter_fin_ligne(t)), reference(t)) << testing::PrintToString(t);
   }
   for (std::size_t i = 0; i < 24; ++i) {
     std::string t(24, 'x');
     t.insert(i, "\r\n");
-    EXPECT_EQ(detecter_fin_ligne(t), "CRLF") << i;
+    EXPECT_EQ(detecter_fin_ligne(t), FinLigne::Crlf) << i;
     EXPECT_EQ(normaliser_fins_ligne(t), std::string(i, 'x') + "\n" + std::string(24 - i, 'x'));
   }
 }

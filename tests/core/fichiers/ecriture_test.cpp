@@ -74,11 +74,11 @@ TEST_F(Ecriture, RoundTripsKeepEncodingAndLineEndings) {
 
       // The editor's text: the same lines joined by LF.
       const std::vector<std::string> lf(style.fins.size(), "\n");
-      ASSERT_TRUE(ecrire_avec_version(chemin, joindre(lignes(utf8, false), lf), racine)) << cas;
+      ASSERT_TRUE(ecrire_avec_version(chemin, joindre(lignes(utf8, false), lf), racine, fichiers::disque_systeme())) << cas;
       if (std::string(style.nom) == "mixte") {
         // A mixed file takes line feeds throughout; its mixed form is kept.
         EXPECT_EQ(test::lire_fichier(chemin), codage.marque + joindre(lignes(codage, false), {"\n", "\n", "\n"})) << cas;
-        EXPECT_EQ(versions_du_fichier(chemin, racine).size(), 1u) << cas;
+        EXPECT_EQ(versions_du_fichier(chemin, racine, fichiers::disque_systeme()).size(), 1u) << cas;
       } else {
         EXPECT_EQ(test::lire_fichier(chemin), avant) << cas;
         EXPECT_EQ(test::date_de(chemin).tv_sec, 1000000000) << cas;
@@ -88,9 +88,9 @@ TEST_F(Ecriture, RoundTripsKeepEncodingAndLineEndings) {
 
       const std::string ancien = test::lire_fichier(chemin);
       const std::vector<std::string> fins_ecrites(style.fins.size(), style.ecrit);
-      ASSERT_TRUE(ecrire_avec_version(chemin, joindre(lignes(utf8, true), lf), racine)) << cas;
+      ASSERT_TRUE(ecrire_avec_version(chemin, joindre(lignes(utf8, true), lf), racine, fichiers::disque_systeme())) << cas;
       EXPECT_EQ(test::lire_fichier(chemin), codage.marque + joindre(lignes(codage, true), fins_ecrites)) << cas;
-      const auto versions = versions_du_fichier(chemin, racine);
+      const auto versions = versions_du_fichier(chemin, racine, fichiers::disque_systeme());
       ASSERT_FALSE(versions.empty()) << cas;
       EXPECT_EQ(test::lire_fichier(dossier_historique_fichier(racine, chemin) + "/" + versions[0].id + ".version"), ancien)
           << cas;
@@ -120,7 +120,7 @@ TEST(EncoderPour, BytesForTheFilesForm) {
   };
   for (const auto& c : cas) {
     std::string tampon;
-    auto octets = encoder_pour(c.contenu, c.encodage, c.fin_ligne, tampon);
+    auto octets = encoder_pour(c.contenu, c.encodage, *fin_ligne_de(c.fin_ligne), tampon);
     ASSERT_TRUE(octets) << c.contenu;
     EXPECT_EQ(*octets, c.octets) << testing::PrintToString(std::string(c.contenu)) << " " << c.fin_ligne;
   }
@@ -128,7 +128,7 @@ TEST(EncoderPour, BytesForTheFilesForm) {
 
 TEST_F(Ecriture, AddedLinesTakeTheFileLineEnding) {
   test::ecrire_fichier(programme_, "G0 X1\r\nM30\r\n");
-  ASSERT_TRUE(ecrire_avec_version(programme_, "G0 X1\nG1 X2\nG1 X3\nM30\n", racine_));
+  ASSERT_TRUE(ecrire_avec_version(programme_, "G0 X1\nG1 X2\nG1 X3\nM30\n", racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(programme_), "G0 X1\r\nG1 X2\r\nG1 X3\r\nM30\r\n");
 }
 
@@ -144,25 +144,25 @@ TEST_F(Ecriture, ContentWithoutLineFeedsIsNotConverted) {
   };
   for (const auto& c : cas) {
     test::ecrire_fichier(programme_, c.fichier);
-    ASSERT_TRUE(ecrire_avec_version(programme_, c.contenu, racine_)) << c.contenu;
+    ASSERT_TRUE(ecrire_avec_version(programme_, c.contenu, racine_, fichiers::disque_systeme())) << c.contenu;
     EXPECT_EQ(test::lire_fichier(programme_), c.attendu);
   }
 }
 
 TEST_F(Ecriture, NewFileIsUtf8WithTheEditorsLineFeeds) {
-  ASSERT_TRUE(ecrire_avec_version(programme_, "%\nO1000 (é)\nM30\n", racine_));
+  ASSERT_TRUE(ecrire_avec_version(programme_, "%\nO1000 (é)\nM30\n", racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(programme_), "%\nO1000 (\xC3\xA9)\nM30\n");
   EXPECT_FALSE(test::existe(racine_));
   EXPECT_EQ(test::contenu(dossier_.chemin()), std::vector<std::string>{"O1000.nc"});
 
-  auto refus = ecrire_avec_version(dossier_ / "absent/O1.nc", "M30\n", racine_);
+  auto refus = ecrire_avec_version(dossier_ / "absent/O1.nc", "M30\n", racine_, fichiers::disque_systeme());
   EXPECT_EQ(refus.error(),
             "Erreur d'écriture " + (dossier_ / "absent/O1.nc") + " : No such file or directory — rien n'a été écrit");
 }
 
 TEST_F(Ecriture, Windows1252Mapping) {
   test::ecrire_fichier(programme_, "(\xE9)\n");
-  ASSERT_TRUE(ecrire_avec_version(programme_, "(é €)\n(\u0081\u009D\u0178\u2122)\n", racine_));
+  ASSERT_TRUE(ecrire_avec_version(programme_, "(é €)\n(\u0081\u009D\u0178\u2122)\n", racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(programme_), "(\xE9 \x80)\n(\x81\x9D\x9F\x99)\n");
 }
 
@@ -182,7 +182,7 @@ TEST_F(Ecriture, CharacterOutsideWindows1252IsRefused) {
   };
   for (const auto& c : cas) {
     test::ecrire_fichier(programme_, c.fichier);
-    EXPECT_EQ(ecrire_avec_version(programme_, c.contenu, racine_).error(), c.message);
+    EXPECT_EQ(ecrire_avec_version(programme_, c.contenu, racine_, fichiers::disque_systeme()).error(), c.message);
     EXPECT_EQ(test::lire_fichier(programme_), c.fichier);
     EXPECT_FALSE(test::existe(racine_));
   }
@@ -208,7 +208,7 @@ TEST_F(Ecriture, PermissionsAndLinksSurvive) {
   ::chmod(programme_.c_str(), 0640);
   const std::string lien = dossier_ / "lien.nc";
   ASSERT_EQ(::symlink("O1000.nc", lien.c_str()), 0);
-  ASSERT_TRUE(ecrire_avec_version(lien, "G1\n", racine_));
+  ASSERT_TRUE(ecrire_avec_version(lien, "G1\n", racine_, fichiers::disque_systeme()));
   struct stat infos;
   ASSERT_EQ(::lstat(lien.c_str(), &infos), 0);
   EXPECT_TRUE(S_ISLNK(infos.st_mode));
@@ -216,32 +216,32 @@ TEST_F(Ecriture, PermissionsAndLinksSurvive) {
   ASSERT_EQ(::stat(programme_.c_str(), &infos), 0);
   EXPECT_EQ(infos.st_mode & 07777, 0640u);
   // The history is filed under the path the user saved.
-  EXPECT_EQ(versions_du_fichier(lien, racine_).size(), 1u);
+  EXPECT_EQ(versions_du_fichier(lien, racine_, fichiers::disque_systeme()).size(), 1u);
 
   // A link whose file is gone: the file is created where the link points.
   const std::string pendant = dossier_ / "pendant.nc";
   ASSERT_EQ(::symlink("nouveau.nc", pendant.c_str()), 0);
-  ASSERT_TRUE(ecrire_avec_version(pendant, "M30\n", racine_));
+  ASSERT_TRUE(ecrire_avec_version(pendant, "M30\n", racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(dossier_ / "nouveau.nc"), "M30\n");
 }
 
 TEST_F(Ecriture, LeftoverTemporaryFileDoesNotBlockTheSave) {
   test::ecrire_fichier(programme_, "G0\n");
   test::ecrire_fichier(dossier_ / "O1000.nc.tornivex-tmp", "reste d'un essai interrompu");
-  ASSERT_TRUE(ecrire_avec_version(programme_, "G1\n", racine_));
+  ASSERT_TRUE(ecrire_avec_version(programme_, "G1\n", racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(programme_), "G1\n");
   EXPECT_FALSE(test::existe(dossier_ / "O1000.nc.tornivex-tmp"));
 }
 
 TEST_F(Ecriture, UnreadableTargetsAreRefused) {
   ASSERT_EQ(::mkdir((dossier_ / "dossier.nc").c_str(), 0755), 0);
-  EXPECT_EQ(ecrire_avec_version(dossier_ / "dossier.nc", "G0\n", racine_).error(),
+  EXPECT_EQ(ecrire_avec_version(dossier_ / "dossier.nc", "G0\n", racine_, fichiers::disque_systeme()).error(),
             "Impossible de relire " + (dossier_ / "dossier.nc") + " avant écriture : Is a directory — rien n'a été écrit");
   ASSERT_EQ(::mkfifo((dossier_ / "tube.nc").c_str(), 0644), 0);
-  EXPECT_EQ(ecrire_avec_version(dossier_ / "tube.nc", "G0\n", racine_).error(),
+  EXPECT_EQ(ecrire_avec_version(dossier_ / "tube.nc", "G0\n", racine_, fichiers::disque_systeme()).error(),
             "Impossible de relire " + (dossier_ / "tube.nc") +
                 " avant écriture : ce n'est pas un fichier ordinaire (tube ou périphérique) — rien n'a été écrit");
-  EXPECT_EQ(ecrire_avec_version(std::string("/tmp/a\0b", 8), "G0\n", racine_).error(),
+  EXPECT_EQ(ecrire_avec_version(std::string("/tmp/a\0b", 8), "G0\n", racine_, fichiers::disque_systeme()).error(),
             "Chemin refusé : il contient un caractère nul");
   EXPECT_FALSE(test::existe(racine_));
 }
@@ -294,7 +294,7 @@ TEST_F(Ecriture, FailureAtEachStepLeavesTheFileAsItWas) {
               (c.snapshot || test::existe(racine_) ? std::vector<std::string>{"O1000.nc", "historique"}
                                                    : std::vector<std::string>{"O1000.nc"}))
         << nom;
-    const auto versions = versions_du_fichier(programme_, racine_);
+    const auto versions = versions_du_fichier(programme_, racine_, fichiers::disque_systeme());
     ASSERT_EQ(versions.size(), c.snapshot ? 1u : 0u) << nom;
   }
 }
@@ -305,7 +305,7 @@ TEST_F(Ecriture, ReadOnlyFolderRefusesTheSave) {
   ::mkdir(sous.c_str(), 0755);
   test::ecrire_fichier(sous + "/O1.nc", "G0\n");
   ::chmod(sous.c_str(), 0555);
-  EXPECT_EQ(ecrire_avec_version(sous + "/O1.nc", "G1\n", racine_).error(),
+  EXPECT_EQ(ecrire_avec_version(sous + "/O1.nc", "G1\n", racine_, fichiers::disque_systeme()).error(),
             "Erreur d'écriture " + sous + "/O1.nc : Permission denied — rien n'a été écrit");
   EXPECT_EQ(test::lire_fichier(sous + "/O1.nc"), "G0\n");
   ::chmod(sous.c_str(), 0755);
@@ -315,20 +315,20 @@ TEST_F(Ecriture, ReadOnlyFileKeepsItsProtection) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
   test::ecrire_fichier(programme_, "G0\n");
   ::chmod(programme_.c_str(), 0444);
-  EXPECT_EQ(ecrire_avec_version(programme_, "G1\n", racine_).error(),
+  EXPECT_EQ(ecrire_avec_version(programme_, "G1\n", racine_, fichiers::disque_systeme()).error(),
             "Erreur d'écriture " + programme_ + " : Permission denied — rien n'a été écrit");
   EXPECT_EQ(test::lire_fichier(programme_), "G0\n");
   // Saving it unchanged writes nothing, so it succeeds.
-  EXPECT_TRUE(ecrire_avec_version(programme_, "G0\n", racine_));
+  EXPECT_TRUE(ecrire_avec_version(programme_, "G0\n", racine_, fichiers::disque_systeme()));
 }
 
 TEST_F(Ecriture, WriteFileNeedsTheDataFolder) {
-  EXPECT_EQ(write_file(AppHandle{}, programme_, "G0\n").error(), "Dossier de données de l'application introuvable");
+  EXPECT_EQ(write_file(AppHandle{}, programme_, "G0\n", fichiers::disque_systeme()).error(), "Dossier de données de l'application introuvable");
   EXPECT_FALSE(test::existe(programme_));
-  ASSERT_TRUE(write_file(AppHandle{dossier_ / "donnees"}, programme_, "G0\n"));
+  ASSERT_TRUE(write_file(AppHandle{dossier_ / "donnees"}, programme_, "G0\n", fichiers::disque_systeme()));
   test::ecrire_fichier(programme_, "G0\r\n");
-  ASSERT_TRUE(write_file(AppHandle{dossier_ / "donnees"}, programme_, "G1\n"));
-  EXPECT_EQ(versions_du_fichier(programme_, dossier_ / "donnees/historique").size(), 1u);
+  ASSERT_TRUE(write_file(AppHandle{dossier_ / "donnees"}, programme_, "G1\n", fichiers::disque_systeme()));
+  EXPECT_EQ(versions_du_fichier(programme_, dossier_ / "donnees/historique", fichiers::disque_systeme()).size(), 1u);
 }
 
 }  // namespace

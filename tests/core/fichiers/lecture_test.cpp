@@ -28,13 +28,13 @@ TEST(Lecture, DecodesTheFile) {
   };
   for (const auto& c : cas) {
     test::ecrire_fichier(d / "P.nc", c.octets);
-    auto f = lire_fichier_texte(d / "P.nc");
+    auto f = lire_fichier_texte(d / "P.nc", fichiers::disque_systeme());
     ASSERT_TRUE(f) << c.octets;
     EXPECT_EQ(f->texte, c.texte);
     EXPECT_EQ(f->encodage, c.encodage) << c.octets;
-    EXPECT_EQ(f->fin_ligne, c.fin_ligne) << c.octets;
-    EXPECT_EQ(*read_file(d / "P.nc"), c.texte);
-    EXPECT_EQ(file_format(d / "P.nc")->fin_ligne, c.fin_ligne);
+    EXPECT_EQ(written_name(f->fin_ligne), c.fin_ligne) << c.octets;
+    EXPECT_EQ(*read_file(d / "P.nc", fichiers::disque_systeme()), c.texte);
+    EXPECT_EQ(written_name(file_format(d / "P.nc", fichiers::disque_systeme())->fin_ligne), c.fin_ligne);
   }
 }
 
@@ -52,8 +52,8 @@ TEST(Lecture, OnlyRegularFilesAreRead) {
       {std::string("/etc/hosts\0.nc", 14), "Chemin refusé : il contient un caractère nul"},
   };
   for (const auto& c : cas) {
-    EXPECT_EQ(read_file(c.chemin).error(), c.message);
-    EXPECT_EQ(file_format(c.chemin).error(), c.message);
+    EXPECT_EQ(read_file(c.chemin, fichiers::disque_systeme()).error(), c.message);
+    EXPECT_EQ(file_format(c.chemin, fichiers::disque_systeme()).error(), c.message);
   }
 }
 

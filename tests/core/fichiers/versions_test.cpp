@@ -16,10 +16,10 @@ using test::Dossier;
 class Versions : public testing::Test {
  protected:
   // Saves `texte` at `programme_` through the safe write.
-  void sauver(const std::string& texte) { ASSERT_TRUE(ecrire_avec_version(programme_, texte, racine_)); }
+  void sauver(const std::string& texte) { ASSERT_TRUE(ecrire_avec_version(programme_, texte, racine_, fichiers::disque_systeme())); }
   std::vector<std::string> ids() {
     std::vector<std::string> r;
-    for (const auto& v : versions_du_fichier(programme_, racine_)) r.push_back(v.id);
+    for (const auto& v : versions_du_fichier(programme_, racine_, fichiers::disque_systeme())) r.push_back(v.id);
     return r;
   }
 
@@ -72,7 +72,7 @@ TEST_F(Versions, SixChangingSavesKeepFiveSnapshots) {
   ASSERT_EQ(noms.size(), 6u);
   EXPECT_EQ(noms.back(), "chemin.txt");
   EXPECT_EQ(test::lire_fichier(historique_ + "/chemin.txt"), programme_);
-  const auto versions = versions_du_fichier(programme_, racine_);
+  const auto versions = versions_du_fichier(programme_, racine_, fichiers::disque_systeme());
   ASSERT_EQ(versions.size(), 5u);
   // Newest first, ids strictly decreasing even when saves share a millisecond.
   for (std::size_t i = 0; i < versions.size(); ++i) {
@@ -100,13 +100,13 @@ TEST_F(Versions, IdsKeepIncreasingWhenTheClockIsBehind) {
 }
 
 TEST_F(Versions, ListingReadsWhatTheFolderHolds) {
-  EXPECT_TRUE(versions_du_fichier(programme_, racine_).empty());
+  EXPECT_TRUE(versions_du_fichier(programme_, racine_, fichiers::disque_systeme()).empty());
   std::filesystem::create_directories(historique_);
   test::ecrire_fichier(historique_ + "/b.version", "12345");
   test::ecrire_fichier(historique_ + "/a.VERSION", "x");
   test::ecrire_fichier(historique_ + "/.version", "");
   ::symlink("absent", (historique_ + "/c.version").c_str());
-  const auto versions = versions_du_fichier(programme_, racine_);
+  const auto versions = versions_du_fichier(programme_, racine_, fichiers::disque_systeme());
   ASSERT_EQ(versions.size(), 3u);
   EXPECT_EQ(versions[0].id, "c");
   EXPECT_EQ(versions[0].taille, 0u);  // cannot be examined
@@ -122,7 +122,7 @@ TEST_F(Versions, InvalidIdsAreRefusedBeforeAnyDiskAccess) {
     EXPECT_EQ(restaurer_version(programme_, id, racine_, disque).error(), "Identifiant de version invalide") << id;
     EXPECT_EQ(disque.ecritures, 0);
   }
-  EXPECT_EQ(restaurer_version(programme_, "20250314-091502-047", racine_).error(),
+  EXPECT_EQ(restaurer_version(programme_, "20250314-091502-047", racine_, fichiers::disque_systeme()).error(),
             "Version introuvable : No such file or directory");
 }
 
@@ -133,7 +133,7 @@ TEST_F(Versions, RestoreSnapshotsTheCurrentContentFirst) {
   ASSERT_EQ(avant.size(), 5u);
   const std::string plus_ancien = avant.back();  // holds V0
 
-  ASSERT_TRUE(restaurer_version(programme_, plus_ancien, racine_));
+  ASSERT_TRUE(restaurer_version(programme_, plus_ancien, racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(programme_), "V0\r\n");
   auto apres = ids();
   ASSERT_EQ(apres.size(), 5u);
@@ -142,11 +142,11 @@ TEST_F(Versions, RestoreSnapshotsTheCurrentContentFirst) {
 
   // Back to the newest; then restoring it again finds equal bytes, writes
   // nothing and keeps no snapshot.
-  ASSERT_TRUE(restaurer_version(programme_, apres[0], racine_));
+  ASSERT_TRUE(restaurer_version(programme_, apres[0], racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(programme_), "V5\r\n");
   const auto liste = ids();
   test::dater(programme_, 1000000000);
-  ASSERT_TRUE(restaurer_version(programme_, apres[0], racine_));
+  ASSERT_TRUE(restaurer_version(programme_, apres[0], racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::date_de(programme_).tv_sec, 1000000000);
   EXPECT_EQ(ids(), liste);
 }
@@ -156,7 +156,7 @@ TEST_F(Versions, RestoreRecreatesADeletedFile) {
   sauver("B\n");
   const std::string id = ids()[0];
   std::filesystem::remove(programme_);
-  ASSERT_TRUE(restaurer_version(programme_, id, racine_));
+  ASSERT_TRUE(restaurer_version(programme_, id, racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(programme_), "A\n");
   EXPECT_EQ(ids().size(), 1u);
 
@@ -165,7 +165,7 @@ TEST_F(Versions, RestoreRecreatesADeletedFile) {
   const std::string dossier_ailleurs = dossier_historique_fichier(racine_, ailleurs);
   std::filesystem::create_directories(dossier_ailleurs);
   test::ecrire_fichier(dossier_ailleurs + "/20250101-000000-000.version", "X\n");
-  EXPECT_EQ(restaurer_version(ailleurs, "20250101-000000-000", racine_).error(),
+  EXPECT_EQ(restaurer_version(ailleurs, "20250101-000000-000", racine_, fichiers::disque_systeme()).error(),
             "Erreur d'écriture " + ailleurs + " : No such file or directory — rien n'a été écrit");
 }
 
@@ -187,17 +187,17 @@ TEST_F(Versions, LongFileNamesStillGetAHistory) {
   const std::string nom(255, 'L');
   const std::string chemin = dossier_ / nom;
   test::ecrire_fichier(chemin, "A\n");
-  ASSERT_TRUE(ecrire_avec_version(chemin, "B\n", racine_));
+  ASSERT_TRUE(ecrire_avec_version(chemin, "B\n", racine_, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(chemin), "B\n");
-  ASSERT_EQ(versions_du_fichier(chemin, racine_).size(), 1u);
+  ASSERT_EQ(versions_du_fichier(chemin, racine_, fichiers::disque_systeme()).size(), 1u);
   EXPECT_EQ(test::contenu(dossier_.chemin()), (std::vector<std::string>{nom, "historique"}));
 }
 
 TEST_F(Versions, CommandsNeedTheDataFolder) {
-  EXPECT_EQ(file_versions(AppHandle{}, programme_).error(), "Dossier de données de l'application introuvable");
-  EXPECT_EQ(restore_file_version(AppHandle{}, programme_, "x").error(),
+  EXPECT_EQ(file_versions(AppHandle{}, programme_, fichiers::disque_systeme()).error(), "Dossier de données de l'application introuvable");
+  EXPECT_EQ(restore_file_version(AppHandle{}, programme_, "x", fichiers::disque_systeme()).error(),
             "Dossier de données de l'application introuvable");
-  auto vide = file_versions(AppHandle{dossier_ / "donnees"}, programme_);
+  auto vide = file_versions(AppHandle{dossier_ / "donnees"}, programme_, fichiers::disque_systeme());
   ASSERT_TRUE(vide);
   EXPECT_TRUE(vide->empty());
   EXPECT_FALSE(test::existe(dossier_ / "donnees"));

@@ -57,11 +57,11 @@ class LoneSurrogateCommands : public testing::Test {
 TEST_F(LoneSurrogateCommands, ReadingCommandsSeeReplacement) {
   // The half reads as U+FFFD, one column, like the page's one UTF-16 unit.
   const std::string replaced = "O1000\nG1 \xEF\xBF\xBD X1\nM30";
-  for (const char* command : {"parse_gcode", "validate", "compute_toolpath", "detect_dialect"}) {
+  for (const char* command : {"parse_gcode", "validate", "compute_toolpath", "compute_toolpath_compact", "detect_dialect"}) {
     SCOPED_TRACE(command);
     const Answer lone = call(command, R"({"source":"O1000\nG1 \udc80 X1\nM30","dialect":"fanuc"})");
     const Answer plain = dispatcher_.call(command, Payload{Json{{"source", replaced}, {"dialect", "fanuc"}}});
-    EXPECT_EQ(lone.kind, Answer::Kind::Json) << lone.body;
+    EXPECT_NE(lone.kind, Answer::Kind::Failure) << lone.body;
     EXPECT_EQ(lone.body, plain.body);
   }
   EXPECT_EQ(call("get_doc", R"({"code":"G\ud800"})").body, "null");

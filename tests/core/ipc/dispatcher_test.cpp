@@ -134,6 +134,24 @@ TEST_F(DispatcherTest, AsynchronousCommandAnswersArgumentErrorsFromItsTask) {
   EXPECT_EQ(show(answer), "error invalid args `chemin` for command `ollama`: command ollama missing required key chemin");
 }
 
+// The bridge hands the request's text over; it is read where the command runs.
+TEST_F(DispatcherTest, PayloadTextIsReadWhereTheCommandRuns) {
+  struct Case {
+    const char* command;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"detect_dialect", R"({"source":"N10 G0 X0"})", "json \"siemens840d\""},
+      {"compute_toolpath", "{", "error invalid args for command `compute_toolpath`: the body is not JSON"},
+      {"journal_chemin", "[1,", "error invalid args for command `journal_chemin`: the body is not JSON"},
+  };
+  for (const auto& c : cases) {
+    Payload payload;
+    payload.text = c.text;
+    EXPECT_EQ(show(dispatcher_.call(c.command, std::move(payload))), c.expected) << c.command;
+  }
+}
+
 TEST_F(DispatcherTest, UnknownNameIsNotHandledAndGetsNoAnswer) {
   bool responded = false;
   EXPECT_FALSE(dispatcher_.dispatch("journal_Ecrire", Payload{}, [&](Answer) { responded = true; }));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "fichiers/aides.h"
 #include "manuels/environnement.h"
 
 namespace tornivex::manuels {
@@ -116,6 +117,20 @@ TEST_F(DossiersManuels, FolderErrors) {
   EXPECT_EQ(appeler("manuels_etat", ipc::Json::object()),
             "erreur Impossible de créer le dossier " + (racine_.chemin() / "fichier" / "m").string() +
                 " : Not a directory");
+}
+
+TEST_F(DossiersManuels, IndexingFailuresNameTheFileAndLeaveNoPartialIndex) {
+  poser_pdf("a.pdf");
+  // A full disk: the metadata cannot be written after the (empty) vectors were.
+  fichiers::test::DisquePiege plein(fichiers::test::Etape::Ecrire, ENOSPC, ".json.tornivex-tmp");
+  ipc::Dispatcher sur_disque_plein{ipc::Context{AppHandle{racine_.chemin() / "donnees"}, nullptr, &plein}};
+  const auto reponse = sur_disque_plein.call(
+      "manuels_indexer", ipc::Payload{{{"chemin", (manuels() / "a.pdf").string()}, {"pages", {page("a")}}, {"modele", ""}}});
+  EXPECT_EQ(reponse.body, "Erreur d'écriture " + (index() / "a_pdf-8.json").string() +
+                              " : No space left on device — rien n'a été écrit");
+  EXPECT_TRUE(fs::is_empty(index()));
+  EXPECT_EQ(indexer("absent.pdf", {page("a")}),
+            "erreur " + (manuels() / "absent.pdf").string() + " : No such file or directory");
 }
 
 }  // namespace

@@ -29,13 +29,13 @@ TEST(IndexManuel, WrittenForms) {
   test::DossierTemporaire dossier;
   const MetaIndex meta{"Réglage \"A\".pdf", 12, 1700000000, "bge-m3", 2,
                        {{"Réglage \"A\".pdf", 1, "G71 U2\nØ12"}, {"Réglage \"A\".pdf", 3, "x"}}};
-  ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", meta, {{1.0f, -2.5f}, {0.0f, 1e-3f}}));
+  ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", meta, {{1.0f, -2.5f}, {0.0f, 1e-3f}}, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(dossier.chemin() / "k.json"),
             R"({"nom":"Réglage \"A\".pdf","taille":12,"modifie":1700000000,"modele":"bge-m3","dim":2,"passages":[)"
             R"({"manuel":"Réglage \"A\".pdf","page":1,"texte":"G71 U2\nØ12"},{"manuel":"Réglage \"A\".pdf","page":3,"texte":"x"}]})");
   EXPECT_EQ(test::lire_fichier(dossier.chemin() / "k.f32"),
             std::string("\x00\x00\x80\x3F\x00\x00\x20\xC0\x00\x00\x00\x00\x6F\x12\x83\x3A", 16));
-  EXPECT_EQ(lire_meta_index(dossier.chemin(), "k"), meta);
+  EXPECT_EQ(lire_meta_index(dossier.chemin(), "k", fichiers::disque_systeme()), meta);
   EXPECT_EQ(decoder_vecteur(test::lire_fichier(dossier.chemin() / "k.f32")), (std::vector<float>{1.0f, -2.5f, 0.0f, 1e-3f}));
   // Only the pair: no temporary file stays behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dossier.chemin()), fs::directory_iterator()), 2);
@@ -43,7 +43,7 @@ TEST(IndexManuel, WrittenForms) {
 
 TEST(IndexManuel, WithoutVectorsTheVectorFileIsEmpty) {
   test::DossierTemporaire dossier;
-  ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", MetaIndex{"a.pdf", 1, 2, "", 0, {}}, {}));
+  ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", MetaIndex{"a.pdf", 1, 2, "", 0, {}}, {}, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(dossier.chemin() / "k.json"),
             R"({"nom":"a.pdf","taille":1,"modifie":2,"modele":"","dim":0,"passages":[]})");
   EXPECT_TRUE(fs::exists(dossier.chemin() / "k.f32"));
@@ -53,13 +53,14 @@ TEST(IndexManuel, WithoutVectorsTheVectorFileIsEmpty) {
 TEST(IndexManuel, FailedWriteKeepsThePreviousMetadata) {
   test::DossierTemporaire dossier;
   const MetaIndex ancien{"a.pdf", 1, 2, "m", 1, {{"a.pdf", 1, "ancien"}}};
-  ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", ancien, {{1.0f}}));
+  ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", ancien, {{1.0f}}, fichiers::disque_systeme()));
   // The vector file cannot be replaced: nothing else is written.
   fs::remove(dossier.chemin() / "k.f32");
   fs::create_directories(dossier.chemin() / "k.f32" / "x");
-  const auto r = ecrire_index(dossier.chemin(), "k", MetaIndex{"a.pdf", 1, 3, "m", 1, {{"a.pdf", 1, "neuf"}}}, {{2.0f}});
-  EXPECT_EQ(r.error(), "Is a directory");
-  EXPECT_EQ(lire_meta_index(dossier.chemin(), "k"), ancien);
+  const auto r = ecrire_index(dossier.chemin(), "k", MetaIndex{"a.pdf", 1, 3, "m", 1, {{"a.pdf", 1, "neuf"}}}, {{2.0f}}, fichiers::disque_systeme());
+  EXPECT_EQ(r.error(), "Erreur d'écriture " + (dossier.chemin() / "k.f32").string() +
+                           " : Is a directory — rien n'a été écrit");
+  EXPECT_EQ(lire_meta_index(dossier.chemin(), "k", fichiers::disque_systeme()), ancien);
   EXPECT_EQ(std::distance(fs::directory_iterator(dossier.chemin()), fs::directory_iterator()), 2);
 }
 
@@ -110,9 +111,9 @@ TEST(IndexManuel, ReaderIsStrict) {
 
 TEST(IndexManuel, MissingFileReadsAsNothing) {
   test::DossierTemporaire dossier;
-  EXPECT_FALSE(lire_meta_index(dossier.chemin(), "absent"));
+  EXPECT_FALSE(lire_meta_index(dossier.chemin(), "absent", fichiers::disque_systeme()));
   fs::create_directory(dossier.chemin() / "dossier.json");
-  EXPECT_FALSE(lire_meta_index(dossier.chemin(), "dossier"));
+  EXPECT_FALSE(lire_meta_index(dossier.chemin(), "dossier", fichiers::disque_systeme()));
 }
 
 TEST(IndexManuel, VectorBytes) {

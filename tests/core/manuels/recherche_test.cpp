@@ -223,7 +223,7 @@ TEST_F(Recherche, EmptyModelSendsNoRequest) {
   EXPECT_EQ(indexer("a.pdf", {}, "bge-m3"), "json 0");
   EXPECT_EQ(chercher("broche"), "json []");
   EXPECT_TRUE(serveur_.requetes().empty());
-  const auto meta = lire_meta_index(index(), "a_pdf-8");
+  const auto meta = lire_meta_index(index(), "a_pdf-8", fichiers::disque_systeme());
   ASSERT_TRUE(meta);
   EXPECT_EQ(meta->modele, "bge-m3");
   EXPECT_EQ(meta->dim, 0u);
@@ -237,7 +237,7 @@ TEST_F(Recherche, WhichVectorsTheCacheUses) {
   ASSERT_EQ(indexer("d.pdf", {page("broche"), page("filetage")}, "bge-m3"), "json 2");
   // d's vector file 4 bytes short: d by words only.
   fs::resize_file(index() / "d_pdf-8.f32", 2 * 3 * 4 - 4);
-  const auto cache = construire_cache(lister_pdf(manuels()), index());
+  const auto cache = construire_cache(lister_pdf(manuels(), fichiers::disque_systeme()), index(), fichiers::disque_systeme());
   EXPECT_EQ(cache.modele, "bge-m3");
   ASSERT_EQ(cache.passages.size(), 5u);
   std::vector<std::size_t> longueurs;

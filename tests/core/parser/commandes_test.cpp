@@ -71,12 +71,13 @@ TEST_F(LangageCommands, ProgramLimits) {
   const std::string too_long(kMaxSourceLines + 1, '\n');
   const std::string too_dense(kMaxSourceWords + 1, '=');
   for (const char* command :
-       {"parse_gcode", "validate", "compute_toolpath", "detect_dialect", "renumber_lines", "remove_line_numbers"}) {
+       {"parse_gcode", "validate", "compute_toolpath", "compute_toolpath_compact", "detect_dialect", "renumber_lines",
+        "remove_line_numbers"}) {
     SCOPED_TRACE(command);
     EXPECT_EQ(call_with_source(command, too_large).body, kTooLarge);
     EXPECT_EQ(call_with_source(command, too_long).body, kTooManyLines);
   }
-  // The three commands that parse share one reading of the program: the
+  // The commands that parse share one reading of the program: the
   // words are counted over the whole program, on one line or many.
   const Answer dense = call_with_source("parse_gcode", too_dense);
   EXPECT_EQ(dense.kind, Answer::Kind::Failure);
@@ -84,6 +85,11 @@ TEST_F(LangageCommands, ProgramLimits) {
   std::string dense_lines;
   for (std::size_t k = 0; k <= kMaxSourceWords / 16; ++k) dense_lines += "================\n";
   EXPECT_EQ(call_with_source("compute_toolpath", dense_lines).body, kTooManyWords);
+  // Renumbering reads the words of the lines that may name a block.
+  std::string references = "G70";
+  for (std::size_t k = 0; k <= kMaxSourceWords / 2; ++k) references += "P1";
+  EXPECT_EQ(call_with_source("renumber_lines", references).body, kTooManyWords);
+  EXPECT_EQ(call_with_source("remove_line_numbers", references).body, kTooManyWords);
 
   EXPECT_EQ(call_with_source("validate", std::string(kMaxSourceLines, '\n')).body, "[]");
   EXPECT_EQ(call_with_source("validate", std::string(kMaxSourceWords, '=')).body, "[]");

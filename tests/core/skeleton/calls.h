@@ -12,6 +12,9 @@ namespace tornivex::testing_support {
 
 class Commands {
  public:
+  explicit Commands(AppHandle app = {}, fichiers::Disque* disque = &fichiers::disque_systeme())
+      : dispatcher_{ipc::Context{std::move(app), &lancement_, disque}} {}
+
   std::string call(std::string_view name, const ipc::Json& payload) {
     const ipc::Answer a = dispatcher_.call(name, ipc::Payload{payload});
     return (a.kind == ipc::Answer::Kind::Failure ? "error " : "json ") + a.body;
@@ -21,7 +24,7 @@ class Commands {
 
  private:
   lancement::FichiersLancement lancement_;
-  ipc::Dispatcher dispatcher_{ipc::Context{AppHandle{}, &lancement_}};
+  ipc::Dispatcher dispatcher_;
 };
 
 }  // namespace tornivex::testing_support

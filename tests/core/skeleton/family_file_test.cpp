@@ -88,14 +88,14 @@ TEST(FamilyFile, SavedFamilyLoadsBackEqual) {
             "json null");
   EXPECT_EQ(lire_fichier(path), family_to_pretty_json(sample()));
   EXPECT_EQ(commands.call("load_family_cmd", Json{{"path", path}}), "json " + compact);
-  auto loaded = load_family(path);
+  auto loaded = load_family(path, fichiers::disque_systeme());
   ASSERT_TRUE(loaded);
   EXPECT_EQ(*loaded, sample());
   // Saving again replaces the whole content and leaves no temporary file.
   Family other = sample();
   other.variants.clear();
-  ASSERT_TRUE(save_family(path, other));
-  EXPECT_EQ(*load_family(path), other);
+  ASSERT_TRUE(save_family(path, other, fichiers::disque_systeme()));
+  EXPECT_EQ(*load_family(path, fichiers::disque_systeme()), other);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path()), {}), 1);
 }
 
@@ -105,7 +105,7 @@ TEST(FamilyFile, SaveKeepsLinksAndPermissions) {
   chmod(real.c_str(), 0640);
   const std::string link = tree.path("link.tnxfamily");
   std::filesystem::create_symlink(real, link);
-  ASSERT_TRUE(save_family(link, sample()));
+  ASSERT_TRUE(save_family(link, sample(), fichiers::disque_systeme()));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(lire_fichier(real), family_to_pretty_json(sample()));
   struct stat st;
@@ -116,12 +116,12 @@ TEST(FamilyFile, SaveKeepsLinksAndPermissions) {
 TEST(FamilyFile, RefusedSaveWritesNothing) {
   TempTree tree;
   const std::string path = tree.path("missing/x.tnxfamily");
-  auto saved = save_family(path, sample());
+  auto saved = save_family(path, sample(), fichiers::disque_systeme());
   EXPECT_EQ(saved.error(), "Erreur écriture " + path + ": No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(tree.path("missing")));
   // A folder in the way: refused, and no temporary file stays behind.
   const std::string folder = tree.folder("dossier.tnxfamily");
-  EXPECT_EQ(save_family(folder, sample()).error(), "Erreur écriture " + folder + ": Is a directory");
+  EXPECT_EQ(save_family(folder, sample(), fichiers::disque_systeme()).error(), "Erreur écriture " + folder + ": Is a directory");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path()), {}), 1);
 }
 
@@ -160,7 +160,7 @@ TEST(FamilyFile, LoadErrors) {
   };
   for (const auto& c : cases) {
     const std::string path = tree.write("f.tnxfamily", c.bytes);
-    auto loaded = load_family(path);
+    auto loaded = load_family(path, fichiers::disque_systeme());
     if (c.expected.empty()) {
       EXPECT_TRUE(loaded) << c.name << ": " << (loaded ? "" : loaded.error());
       continue;
@@ -169,10 +169,10 @@ TEST(FamilyFile, LoadErrors) {
     expected.replace(expected.find("{}"), 2, path);
     EXPECT_EQ(loaded ? "loaded" : loaded.error(), expected) << c.name;
   }
-  auto values = load_family(tree.write("v.tnxfamily", cases[9].bytes));
+  auto values = load_family(tree.write("v.tnxfamily", cases[9].bytes), fichiers::disque_systeme());
   ASSERT_TRUE(values);
   EXPECT_EQ(values->variants[0].values.at("d"), "B");
-  EXPECT_EQ(load_family(tree.path("none")).error(),
+  EXPECT_EQ(load_family(tree.path("none"), fichiers::disque_systeme()).error(),
             "Erreur lecture " + tree.path("none") + ": No such file or directory");
 }
 

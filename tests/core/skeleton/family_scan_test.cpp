@@ -55,11 +55,11 @@ TEST(FolderFilters, RelativePaths) {
 TEST(ReadRegularFile, RefusesWhatIsNoFile) {
   TempTree tree;
   ASSERT_EQ(mkfifo(tree.path("x.nc").c_str(), 0600), 0);
-  EXPECT_EQ(read_regular_file(tree.path("x.nc")).error(), "n'est pas un fichier ordinaire");
-  EXPECT_EQ(read_regular_file(tree.path()).error(), "Is a directory");
-  EXPECT_EQ(read_regular_file(tree.path("none")).error(), "No such file or directory");
+  EXPECT_EQ(read_regular_file(tree.path("x.nc"), fichiers::disque_systeme()).error(), "n'est pas un fichier ordinaire");
+  EXPECT_EQ(read_regular_file(tree.path(), fichiers::disque_systeme()).error(), "Is a directory");
+  EXPECT_EQ(read_regular_file(tree.path("none"), fichiers::disque_systeme()).error(), "No such file or directory");
   const std::string big(100000, 'x');
-  EXPECT_EQ(*read_regular_file(tree.write("big.nc", big)), big);
+  EXPECT_EQ(*read_regular_file(tree.write("big.nc", big), fichiers::disque_systeme()), big);
 }
 
 TEST(Normalisation, Lines) {
@@ -106,7 +106,7 @@ std::string judge(const std::string& model_text, const std::vector<ModelVariable
                   const std::string& file_bytes) {
   TempTree tree;
   const ModelInputs model = prepare_model(model_text, variables);
-  const FamilyScanFile f = compare_with_model(tree.write("p.nc", file_bytes), "p.nc", "p.nc", model);
+  const FamilyScanFile f = compare_with_model(tree.write("p.nc", file_bytes), "p.nc", "p.nc", model, fichiers::disque_systeme());
   std::string shown = std::string(written_name(f.status)) + " " + std::to_string(f.diff_count) + " " +
                       json::to_json(f.diff_lines) + " " + json::to_json(f.values) + " " + std::to_string(f.line_count);
   if (f.error) shown += " " + *f.error;
@@ -193,7 +193,7 @@ TEST(Comparison, Cases) {
 
 TEST(Comparison, UnreadableFile) {
   const ModelInputs model = prepare_model("G0\n", {placed("x", 0, 0, 1, "G")});
-  const FamilyScanFile f = compare_with_model("/nonexistent/p.nc", "p.nc", "p.nc", model);
+  const FamilyScanFile f = compare_with_model("/nonexistent/p.nc", "p.nc", "p.nc", model, fichiers::disque_systeme());
   EXPECT_EQ(json::to_json(f),
             R"({"path":"/nonexistent/p.nc","filename":"p.nc","relative_path":"p.nc","status":"Incompatible",)"
             R"("values":{},"diff_count":0,"diff_lines":[],"line_count":0,)"
@@ -302,7 +302,7 @@ TEST_F(FleetScan, MachineOrderAndUnreadablePrograms) {
   // The reference's program is a FIFO, and M3's copy of it too.
   mkfifo(tree_.path("Parc/M1/P.nc").c_str(), 0600);
   tree_.write("Parc/M2/P.nc", "G0\n");
-  const SubfolderScan scan = scan_subfolder_family(tree_.path("Parc"), "M1", {});
+  const SubfolderScan scan = *scan_subfolder_family(tree_.path("Parc"), "M1", {}, fichiers::disque_systeme());
   std::vector<std::string> names;
   for (const auto& v : scan.variants) names.push_back(v.name);
   EXPECT_EQ(names, (std::vector<std::string>{"A", "M2", "M3", "a", "b"}));
@@ -319,7 +319,7 @@ TEST_F(FleetScan, MissingFolders) {
                 R"(","model_subfolder":"M1","model_tree":[],"variants":[],"orphans":[],"total_variants":0,)"
                 R"("total_model_files":0})");
   // Without the reference every machine program is extra, compared with nothing.
-  const SubfolderScan scan = scan_subfolder_family(tree_.path("Parc"), "M9", {});
+  const SubfolderScan scan = *scan_subfolder_family(tree_.path("Parc"), "M9", {}, fichiers::disque_systeme());
   EXPECT_TRUE(scan.model_tree.empty());
   ASSERT_EQ(scan.variants.size(), 3u);
   EXPECT_EQ(scan.variants[0].name, "M1");
@@ -377,14 +377,14 @@ TEST_F(TextCheck, ColumnsCountCharacters) {
   tree_.folder("Flotte/M3");
   mkfifo(tree_.path("Flotte/M3/P.nc").c_str(), 0600);
   const auto hit = [&](std::uint64_t start, std::uint64_t end) {
-    auto result = search_text_in_family(tree_.path("Flotte"), "M1", "P.nc", "1", 0, start, end);
+    auto result = search_text_in_family(tree_.path("Flotte"), "M1", "P.nc", "1", 0, start, end, fichiers::disque_systeme());
     return result->matches[0].found_text.value_or("null") + "|" + std::string(written_name(result->matches[0].status));
   };
   EXPECT_EQ(hit(1, 2), "1|Identical");
   EXPECT_EQ(hit(0, 1), "Ø|Different");
   EXPECT_EQ(hit(4, 99), "X5|Different");  // a span past the end stops at it
   EXPECT_EQ(hit(4, 2), "X5|Different");   // an end before the start runs to the end
-  auto fifo = search_text_in_family(tree_.path("Flotte"), "M1", "P.nc", "1", 0, 0, 1);
+  auto fifo = search_text_in_family(tree_.path("Flotte"), "M1", "P.nc", "1", 0, 0, 1, fichiers::disque_systeme());
   EXPECT_EQ(fifo->matches[1].context_line, "(erreur lecture)");
 }
 

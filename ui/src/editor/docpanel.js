@@ -58,13 +58,11 @@ async function documentCodeAt(view, pos) {
   else if (dialect === 'fanuc') showNoEntry();
 }
 
-// Puts the panel back to its placeholder, dropping answers still on the way.
-export function resetDocPanel() {
+// Drops the lookup waiting and the answers still on the way (a tab switch:
+// the tab list puts the panel back to its placeholder).
+export function dropDocRequests() {
   requestNumber++;
   clearTimeout(appState.docTimer);
-  const content = byId('doc-content');
-  if (!content) return;
-  replaceChildren(content, h('div', { class: 'placeholder' }, tr('Survolez un code G/M pour voir la documentation')));
 }
 
 function showNoEntry() {

@@ -5,6 +5,7 @@ import { EditorSelection } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { redo, undo } from '@codemirror/commands';
 import { removeLineNumbers, renumberLines } from '../commands.js';
+import { callService } from '../services.js';
 import { tr } from '../i18n.js';
 import { stillShows } from './dialect-choice.js';
 import { commentChanges, lineNumberAnswer } from './textedits.js';
@@ -77,7 +78,7 @@ export const undoEdit = (view) => undo(view);
 export const redoEdit = (view) => redo(view);
 
 function logError(message) {
-  import('../log/log.js').then(({ log }) => log(message, 'error'));
+  callService('log', message, 'error');
 }
 
 // Replaces the whole text by what `compute(text)` answers, in one undoable

@@ -1,12 +1,13 @@
 // The program editor feature: the editor view of the active tab (CodeMirror,
 // loaded on first use), the dialect choice, the documentation panel, the
 // program checks and the editor commands of the ribbon and shortcuts.
+import './idle.js';
 import { appState, defineState, subscribe } from '../store.js';
 import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
 import { chooseDialect, showDialectStatus } from './dialect-choice.js';
 import { saveCodeSystem } from './dialect.js';
-import { resetDocPanel } from './docpanel.js';
+import { dropDocRequests } from './docpanel.js';
 import { installTestHook } from './testhook.js';
 import './editor.css';
 
@@ -43,7 +44,7 @@ function editorAction(command) {
 export async function createEditor(tab) {
   const editor = await loadEditor();
   const view = editor.mountEditor(tab);
-  resetDocPanel();
+  dropDocRequests();
   return view;
 }
 
@@ -83,11 +84,7 @@ function wireDialectLists() {
 }
 
 export function install() {
-  defineState({
-    docTimer: null,          // the pending documentation lookup
-    editorDocVersion: 0,     // counts the editor's text changes
-    editorCursorLine: 1,     // the line of the editor's main cursor
-  });
+  defineState({ docTimer: null });   // the pending documentation lookup
   provide({ createEditor, destroyEditor, languageFor });
   registerActions({
     'edit.comment': editorAction((e, view) => e.toggleComment(view)),
@@ -110,5 +107,13 @@ export function install() {
   });
   wireDialectLists();
   showDialectStatus();
-  installTestHook({ createEditor });
+  // The breadcrumb names the active tab's file: when it changes (another tab,
+  // saved under a name, renamed), the dialect status follows, and reading the
+  // tab's choice carries an imposed dialect to the file's new path.
+  const breadcrumb = document.getElementById('breadcrumb');
+  if (breadcrumb) {
+    new MutationObserver(() => showDialectStatus())
+      .observe(breadcrumb, { childList: true, subtree: true, characterData: true, attributes: true });
+  }
+  installTestHook({ tabOfView: (view) => loaded?.tabOfView(view) ?? null });
 }

@@ -5,6 +5,7 @@
 import { linter } from '@codemirror/lint';
 import { language } from '@codemirror/language';
 import { validateCode } from '../commands.js';
+import { callService } from '../services.js';
 import { tr, translateMessage } from '../i18n.js';
 import { activeFilePath, currentDialect } from './dialect.js';
 import { applyDialect, stillShows } from './dialect-choice.js';
@@ -20,7 +21,7 @@ const logged = new Set();
 function logOnce(reason) {
   if (logged.has(reason)) return;
   logged.add(reason);
-  import('../log/log.js').then(({ log }) => log(tr`Contrôle du programme impossible, contrôle simplifié à la place : ${reason}`, 'error'));
+  callService('log', tr`Contrôle du programme impossible, contrôle simplifié à la place : ${reason}`, 'error');
 }
 
 function setTitle(text) {
@@ -38,6 +39,12 @@ function wholeLine(doc, finding) {
   };
 }
 
+const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
+function unwrap(settled) {
+  if ('error' in settled) throw settled.error;
+  return settled.value;
+}
+
 // One run of the checks on `view`.
 async function checkProgram(view) {
   const doc = view.state.doc;
@@ -46,13 +53,19 @@ async function checkProgram(view) {
     updateDiagnosticCounts(0, 0);
     return [];
   }
+  const chemin = activeFilePath();
   let dialect = currentDialect();
   let diagnostics;
   let simplified = null;
   try {
+    // The check starts in the dialect in force while the dialect is decided:
+    // the text goes to the core once when the dialect stays, which is the
+    // usual case; a changed dialect is checked again.
+    const guess = dialect;
+    const checking = settle(validateCode(text, guess, chemin));
     dialect = await applyDialect(view, false, text);
     if (dialect === null) return [];
-    const issues = await validateCode(text, dialect, activeFilePath());
+    const issues = unwrap(dialect === guess ? await checking : await settle(validateCode(text, dialect, chemin)));
     if (!stillShows(view, doc)) return [];
     diagnostics = issues.map((issue) => issueToDiagnostic(doc, issue, translateMessage));
   } catch (error) {

@@ -28,16 +28,14 @@ export const highlightConf = new Compartment();
 // Ctrl+G (go to line), Ctrl+D (duplicate lines), Ctrl+Shift+L (lower case).
 const PAGE_KEYS = new Set(['Mod-f', 'Mod-g', 'Mod-d', 'Mod-Shift-l']);
 
-const TOOLPATH_DELAY = 1000;
-let toolpathTimer = null;
-
 // The tab shown by the view, and per tab its kept state.
 let shownTabId = null;
 const kept = new Map(); // tab id → { state, scroll, content, saved }
+const shownTabs = new WeakMap(); // view → the id of the tab it shows
 
-function toolpathOpen() {
-  const area = document.getElementById('toolpath-container');
-  return Boolean(area) && !area.classList.contains('collapsed');
+// The id of the tab `view` shows.
+export function tabOfView(view) {
+  return shownTabs.get(view) ?? null;
 }
 
 // The saved text of `tab` as an editor text, for a cheap comparison. When the
@@ -76,27 +74,12 @@ function reportChange(update_) {
   if (!wasModified && entry.saved?.fromDoc) entry.saved.ref = tab.savedContent;
 }
 
-function scheduleToolpath() {
-  if (!toolpathOpen()) return;
-  clearTimeout(toolpathTimer);
-  toolpathTimer = setTimeout(() => {
-    if (toolpathOpen() && hasService('computeAndShowToolpath')) callService('computeAndShowToolpath');
-  }, TOOLPATH_DELAY);
-}
-
 const listener = EditorView.updateListener.of((u) => {
-  if (u.docChanged) update('editor/document', { editorDocVersion: appState.editorDocVersion + 1 });
-  if (u.selectionSet || u.docChanged) {
-    update('editor/cursor', { editorCursorLine: u.state.doc.lineAt(u.state.selection.main.head).number });
-  }
   if (u.selectionSet) {
     showCursorPosition(u.state);
     scheduleDocLookup(u.view);
   }
-  if (u.docChanged && !appState._reloadingTab) {
-    reportChange(u);
-    scheduleToolpath();
-  }
+  if (u.docChanged) reportChange(u);
 });
 
 // A pointer resting over a code documents it, as the cursor does.
@@ -187,6 +170,7 @@ export function mountEditor(tab) {
     view.dispatch({ effects });
   }
   shownTabId = tab?.id ?? null;
+  shownTabs.set(view, shownTabId);
   update('editor/create', { editorView: view, showWelcome: false });
   showCursorPosition(view.state);
   applyDialect(view, true);

@@ -9,7 +9,6 @@ import { callService } from '../services.js';
 import { forgetSetting, readSetting, writeSetting } from '../storage.js';
 import { listDirectory, loadFamilyFromFile } from '../commands.js';
 import { open as openDialog } from '../dialogs.js';
-import { showToast } from '../notices/toast.js';
 import { lastComponent } from '../tabs/paths.js';
 import { iconFor, isRecognised } from './entries.js';
 
@@ -80,7 +79,7 @@ async function reopenLast(folder) {
   try {
     await setRoot(folder);
   } catch {
-    showToast(tr`Dossier introuvable : ${folder}`, 'warning');
+    callService('showToast', tr`Dossier introuvable : ${folder}`, 'warning');
   }
 }
 

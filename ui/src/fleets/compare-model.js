@@ -11,15 +11,26 @@ export function isCommentLine(text) {
   return t === '' || t.startsWith(';') || (t.startsWith('(') && t.endsWith(')'));
 }
 
+// The model lines made ready for aligning many machines on them: trimmed
+// once, with one shared cell per line for machines holding it exactly.
+export function prepareModel(modelLines) {
+  return {
+    lines: modelLines,
+    trimmed: modelLines.map((l) => l.trim()),
+    cells: modelLines.map((text) => ({ text, same: true })),
+  };
+}
+
 // The alignment of a machine's lines on the model lines: `atModel` one cell per
 // model line ({ text, same, absent }), `inserts` the machine's lines that stand
 // before model line s (slot s; slot n after the last), as a Map slot → lines.
 // Lines are compared trimmed; cells keep the machine's text as read.
-export function alignMachine(modelLines, machineLines) {
+export function alignMachine(model, machineLines) {
+  const { lines: modelLines, trimmed, cells } = model.trimmed ? model : prepareModel(model);
   const n = modelLines.length;
   const atModel = new Array(n);
   const inserts = new Map();
-  const ops = diffOps(modelLines.map((l) => l.trim()), machineLines.map((l) => l.trim()));
+  const ops = diffOps(trimmed, machineLines.map((l) => l.trim()));
   let removed = [];
   let added = [];
   const settle = (slot) => {
@@ -39,7 +50,8 @@ export function alignMachine(modelLines, machineLines) {
     if (kind === 0) {
       const i = ops[k + 1];
       if (removed.length || added.length) settle(i);
-      atModel[i] = { text: machineLines[ops[k + 2]], same: true };
+      const text = machineLines[ops[k + 2]];
+      atModel[i] = text === modelLines[i] ? cells[i] : { text, same: true };
     } else if (kind === 1) removed.push(ops[k + 1]);
     else added.push(machineLines[ops[k + 2]]);
   }
@@ -68,7 +80,7 @@ export function buildRows(modelLines, aligns) {
   const noLine = { text: '', same: true, none: true };
   for (let s = 0; s <= n; s++) {
     let extra = 0;
-    for (const a of aligns) if (a) extra = Math.max(extra, a.inserts.get(s)?.length ?? 0);
+    for (const a of aligns) if (a && a.inserts.size > 0) extra = Math.max(extra, a.inserts.get(s)?.length ?? 0);
     for (let c = 0; c < extra; c++) {
       rows.push({
         lineNum: Math.min(s + 1, n), inserted: true, modelText: '', hasDiff: true, slot: s, insertIdx: c,
@@ -79,8 +91,14 @@ export function buildRows(modelLines, aligns) {
       });
     }
     if (s < n) {
-      const variants = aligns.map((a) => (a ? a.atModel[s] : unread));
-      rows.push({ lineNum: s + 1, inserted: false, modelText: modelLines[s], variants, hasDiff: variants.some((c) => !c.same) });
+      const variants = new Array(aligns.length);
+      let hasDiff = false;
+      for (let v = 0; v < aligns.length; v++) {
+        const cell = aligns[v] ? aligns[v].atModel[s] : unread;
+        variants[v] = cell;
+        if (!cell.same) hasDiff = true;
+      }
+      rows.push({ lineNum: s + 1, inserted: false, modelText: modelLines[s], variants, hasDiff });
     }
   }
   return rows;
@@ -111,10 +129,9 @@ export function analyse({ rows, machines, read, kept, program, expanded }) {
   const diffRows = [];
   for (let r = 0; r < rows.length; r++) {
     const row = rows[r];
-    row.kinds = row.hasDiff
-      ? row.variants.map((cell, v) => cellKind(row, cell, kept, program, machines[v].name))
-      : null;
-    if (row.hasDiff) diffRows.push(r);
+    if (!row.hasDiff) continue;
+    row.kinds = row.variants.map((cell, v) => cellKind(row, cell, kept, program, machines[v].name));
+    diffRows.push(r);
   }
   const kindAt = (r, v) => (r >= 0 && rows[r].kinds ? rows[r].kinds[v] : null);
   const taken = machines.map((_, v) => v).filter((v) => read[v]);
@@ -192,6 +209,7 @@ export function cut(text, n) {
 // (null for a machine whose program was not read).
 export function alignFleet(modelText, machineTexts) {
   const modelLines = splitLines(modelText);
-  const aligns = machineTexts.map((text) => (text === null ? null : alignMachine(modelLines, splitLines(text))));
+  const model = prepareModel(modelLines);
+  const aligns = machineTexts.map((text) => (text === null ? null : alignMachine(model, splitLines(text))));
   return { modelLines, aligns };
 }

@@ -3,7 +3,8 @@
 
 // The lines of a text cut at CR LF, CR or LF (the terminators are dropped).
 export function splitLines(text) {
-  return String(text).split(/\r\n|\r|\n/);
+  const s = String(text);
+  return (s.includes('\r') ? s.replace(/\r\n?/g, '\n') : s).split('\n');
 }
 
 // Splits a line into its code and its comment. Fanuc: every "(…)" comment
@@ -37,6 +38,21 @@ export function normalizeLine(line, ignoreN, ignoreSpaces) {
 // Gaps of at most this many table cells are aligned with the full table, so
 // that ties between equally long alignments fall as the table's walk decides.
 const TABLE_CELLS = 4_000_000;
+
+// The edit being built: triples (kind 0 equal / 1 removed / 2 added, index
+// in A or -1, index in B or -1) in one typed array, in order.
+class Edit {
+  constructor(size) {
+    this.ops = new Int32Array(3 * size);
+    this.length = 0;
+  }
+
+  push(kind, i, j) {
+    this.ops[this.length++] = kind;
+    this.ops[this.length++] = i;
+    this.ops[this.length++] = j;
+  }
+}
 
 // Longest common subsequence by the full table, walked back from the ends:
 // an unequal pair goes to "added" when B still has lines and dropping B's line
@@ -122,12 +138,13 @@ function middleSnake(a, aLo, aHi, b, bLo, bHi) {
   return null;
 }
 
-// Appends the edit of a[aLo,aHi) into b[bLo,bHi) to `out` as triples
-// (kind 0 equal / 1 removed / 2 added, index in a or -1, index in b or -1).
+// Appends the edit of a[aLo,aHi) into b[bLo,bHi) to `out`.
 function diffRange(a, aLo, aHi, b, bLo, bHi, out, cells) {
   while (aLo < aHi && bLo < bHi && a[aLo] === b[bLo]) { out.push(0, aLo, bLo); aLo++; bLo++; }
-  const tail = [];
-  while (aLo < aHi && bLo < bHi && a[aHi - 1] === b[bHi - 1]) { aHi--; bHi--; tail.push(aHi, bHi); }
+  // The common tail is contiguous: it is written after the middle.
+  const aEnd = aHi;
+  while (aLo < aHi && bLo < bHi && a[aHi - 1] === b[bHi - 1]) { aHi--; bHi--; }
+  const tailB = bHi;
   if (aLo === aHi) for (let j = bLo; j < bHi; j++) out.push(2, -1, j);
   else if (bLo === bHi) for (let i = aLo; i < aHi; i++) out.push(1, i, -1);
   else if ((aHi - aLo + 1) * (bHi - bLo + 1) <= cells) tableDiff(a, aLo, aHi, b, bLo, bHi, out);
@@ -141,23 +158,16 @@ function diffRange(a, aLo, aHi, b, bLo, bHi, out, cells) {
       for (let j = bLo; j < bHi; j++) out.push(2, -1, j);
     }
   }
-  for (let k = tail.length - 2; k >= 0; k -= 2) out.push(0, tail[k], tail[k + 1]);
+  for (let i = aHi, j = tailB; i < aEnd; i++, j++) out.push(0, i, j);
 }
 
-// The edit of the lines `a` into the lines `b` as flat triples (see diffRange);
+// The edit of the lines `a` into the lines `b` as flat triples (kind 0 equal,
+// 1 removed, 2 added; index in A or -1; index in B or -1) in an Int32Array;
 // `tableCells` bounds the gaps aligned with the full table.
 export function diffOps(a, b, tableCells = TABLE_CELLS) {
-  const ids = new Map();
-  const idOf = (line) => {
-    let id = ids.get(line);
-    if (id === undefined) { id = ids.size; ids.set(line, id); }
-    return id;
-  };
-  const ia = Int32Array.from(a, idOf);
-  const ib = Int32Array.from(b, idOf);
-  const out = [];
-  diffRange(ia, 0, ia.length, ib, 0, ib.length, out, tableCells);
-  return out;
+  const out = new Edit(a.length + b.length);
+  diffRange(a, 0, a.length, b, 0, b.length, out, tableCells);
+  return out.ops.subarray(0, out.length);
 }
 
 const KINDS = ['equal', 'removed', 'added'];

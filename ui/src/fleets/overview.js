@@ -9,14 +9,14 @@ import * as commands from '../commands.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction, shortPath, toLineFeeds } from '../undo/index.js';
 import { splitComment, splitLines } from './lines.js';
-import { alignMachine, analyse, buildRows, cut, keptKey, nWord, rebuildText } from './compare-model.js';
+import { alignMachine, analyse, buildRows, cut, keptKey, nWord, prepareModel, rebuildText } from './compare-model.js';
 import { alignedOnModel, controlState, modelTakingMachine, spreadPlan } from './control-model.js';
 import { joinPath, lastComponent, normalizePath } from './entries.js';
 
 const KEPT_KEY = 'tornivex_kept_diffs';
 const SHOW_ALL_KEY = 'tornivex_compare_showAll';
 const IGNORES_KEY = 'tornivex_parc_ignores';
-const ROWS_PER_PAGE = 1500;
+const ROWS_PER_PAGE = 400;
 
 const byId = (id) => document.getElementById(id);
 
@@ -105,21 +105,22 @@ export async function renderOverview(container, entry, hooks) {
   }
   if (number !== view.drawing) return;
   const modelLines = splitLines(modelText);
-  let dialect = 'siemens840d';
-  try {
-    dialect = (await commands.detectDialect(modelText, modelPath)) === 'fanuc' ? 'fanuc' : 'siemens840d';
-  } catch { /* Siemens 840D by default */ }
+  const model = prepareModel(modelLines);
+  // All reads are asked at once; each machine is then aligned in turn, with a
+  // pause between machines so the window keeps drawing.
+  const dialectAnswer = commands.detectDialect(modelText, modelPath).catch(() => 'siemens840d');
+  const reads = machines.map((machine) => commands.readFile(machine.filePath).catch(() => null));
   const texts = [];
   const aligns = [];
-  for (const machine of machines) {
-    let text = null;
-    try {
-      text = await commands.readFile(machine.filePath);
-    } catch { /* counted as without this program */ }
+  for (const read of reads) {
+    const text = await read;
+    await new Promise((resolve) => setTimeout(resolve, 0));
     if (number !== view.drawing) return;
     texts.push(text);
-    aligns.push(text === null ? null : alignMachine(modelLines, splitLines(text)));
+    aligns.push(text === null ? null : alignMachine(model, splitLines(text)));
   }
+  const dialect = (await dialectAnswer) === 'fanuc' ? 'fanuc' : 'siemens840d';
+  if (number !== view.drawing) return;
   const rows = buildRows(modelLines, aligns);
   const withDiff = rows.filter((r) => r.hasDiff).length;
   log(`Vue d'ensemble : ${program} — ${withDiff} ligne${withDiff > 1 ? 's' : ''} avec différences`, withDiff > 0 ? 'info' : 'success');

@@ -81,13 +81,13 @@ export async function openFamilyEnvironment() {
   switchView('editor');
   refreshFamilyView();
   familyEditor.clearEditor();
+  setupToolbar();
   const active = getActiveFamily();
   if (!active) {
     status(tr('Sélectionnez ou ajoutez une famille'));
     return;
   }
   status(tr('Rescan en cours…'));
-  setupToolbar();
   await rescanFamily(active);
   if (active.mode === 'subfolder' && getActiveFamily() === active) {
     setupToolbar();
@@ -181,7 +181,7 @@ function wireDrag(item, entry) {
       document.removeEventListener('mousemove', move);
       document.removeEventListener('mouseup', up, true);
       if (!dragging) {
-        if (!event.target.closest('.family-item-remove')) selectFamily(entry);
+        if (!(event.target instanceof Element && event.target.closest('.family-item-remove'))) selectFamily(entry);
         return;
       }
       event.stopPropagation();
@@ -289,6 +289,7 @@ function showWelcome() {
 
 function refreshFamilyView() {
   renderFamilyList();
+  setupToolbar();
   if (getActiveFamily()) renderFileList();
   if (state.view === 'compare') drawCompare();
 }
@@ -333,15 +334,19 @@ const VIEW_LABELS = { compare: 'Écarts', editor: 'Programme' };
 function setupToolbar() {
   const entry = getActiveFamily();
   const fleet = entry?.mode === 'subfolder';
+  const order = fleet ? ['compare', 'machine', 'editor', 'table'] : ['editor', 'table', 'compare', 'machine'];
+  const group = document.querySelector('#family-toolbar .seg');
+  for (const view of order) group.append(group.querySelector(`[data-view="${view}"]`));
   for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
     const view = button.dataset.view;
-    // Stage of the workspace: fleets show their differences and programs.
+    // Fleets show their differences and their programs.
     button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : view !== 'editor');
     if (fleet && view in VIEW_LABELS) button.textContent = tr(VIEW_LABELS[view]);
     if (!fleet && view === 'editor') button.textContent = tr('Programme modèle');
   }
   const right = byId('family-panel-right');
   right.classList.toggle('mode-parc', fleet);
+  right.classList.toggle('mode-famille', Boolean(entry) && !fleet);
   byId('parc-panel').hidden = !fleet;
   if (fleet) cablerOngletsParc();
   const wrap = byId('family-model-wrap');

@@ -1,6 +1,7 @@
 // The activity log and the feedback link. Both modules load on first use; the
 // log is loaded at start without waiting for it.
-import { CONTACT, VERSION } from '../config.js';
+import { CONTACT } from '../config.js';
+import { VERSION } from '../version.js';
 
 const loadLog = () => import('./log.js');
 const loadFeedback = () => import('./feedback.js');

@@ -3,7 +3,7 @@
 import { appState, defineState, update } from '../store.js';
 import { readBackup, writeBackup, checkFile, readFile } from '../commands.js';
 import { readSetting } from '../storage.js';
-import { showToast } from '../notices/toast.js';
+import { callService } from '../services.js';
 import { activateTab, appendTab, checkAllOpenFiles, renderTabs, saveCurrentTabContent } from '../tabs/index.js';
 import { journal } from '../tabs/journal.js';
 import { toLineFeeds } from '../tabs/paths.js';
@@ -67,7 +67,7 @@ async function rebuild(session) {
   if (conflicts.length > 0) {
     const names = conflicts.join(', ');
     journal(`${tr`Travail non enregistré retrouvé : ${names}.`} ${tr`Ctrl+S pour l'enregistrer, ou fermer l'onglet sans enregistrer pour revenir au fichier du disque.`}`, 'info');
-    showToast(tr`Travail non enregistré retrouvé : ${names} (onglet marqué ●)`, 'warning', CONFLICT_NOTICE_MS);
+    callService('showToast', tr`Travail non enregistré retrouvé : ${names} (onglet marqué ●)`, 'warning', CONFLICT_NOTICE_MS);
   }
   const last = tabToActivate(appState.tabs, readSetting('tornivex_activeTabPath'), readSetting('tornivex_activeTabTitle'));
   await activateTab((last ?? appState.tabs.at(-1)).id);

@@ -3,8 +3,8 @@
 // dialog; the check of the open files when the window comes back.
 import './startup.css';
 import { appState } from '../store.js';
-import { registerActions } from '../actions.js';
-import { callService } from '../services.js';
+import { registerActions, runAction } from '../actions.js';
+import { callService, hasService } from '../services.js';
 import { listen } from '../shell.js';
 import { fichiersAuLancement, nettoyerBackups } from '../commands.js';
 import { tr } from '../i18n.js';
@@ -14,6 +14,8 @@ import { openFileFromPath } from '../files/index.js';
 import { startExplorer } from '../explorer/index.js';
 import { collectSessionSnapshot, restoreSession } from '../session/index.js';
 import { showWelcomeScreen } from './welcome.js';
+
+const TOOLPATH_AFTER_START_MS = 1000;
 
 const helpOverlay = () => document.getElementById('modal-info-overlay');
 
@@ -63,6 +65,8 @@ export function install() {
   helpOverlay()?.addEventListener('click', (event) => {
     if (event.target === event.currentTarget) closeHelp();
   });
+  // The cursor position in the status bar leads to "go to line".
+  document.getElementById('status-position')?.addEventListener('click', () => runAction('edit.gotoLine'));
 }
 
 // Runs once every feature is installed.
@@ -72,6 +76,12 @@ export async function start() {
   showWelcomeScreen();
   renderTabs();
   startExplorer().catch((error) => console.error('explorer:', error));
+  setTimeout(() => {
+    const toolpathOpen = !document.getElementById('toolpath-container')?.classList.contains('collapsed');
+    if (toolpathOpen && appState.editorView && !appState.showWelcome && hasService('computeAndShowToolpath')) {
+      callService('computeAndShowToolpath');
+    }
+  }, TOOLPATH_AFTER_START_MS);
   window.addEventListener('focus', () => checkAllOpenFiles());
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'visible') checkAllOpenFiles();

@@ -4,7 +4,7 @@ import { h, replaceChildren } from '../dom.js';
 import { tr } from '../i18n.js';
 import { callService, hasService } from '../services.js';
 import { runAction } from '../actions.js';
-import { VERSION } from '../config.js';
+import { VERSION } from '../version.js';
 
 const SHORTCUTS = [
   ['Ctrl+N', 'Nouveau programme'], ['Ctrl+O', 'Ouvrir un fichier'], ['Ctrl+S', 'Sauvegarder'],

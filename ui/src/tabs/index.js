@@ -4,13 +4,11 @@
 // (`createEditor`); the welcome screen from the start-up feature.
 import './tabs.css';
 import { appState, update } from '../store.js';
-import { fileText, replaceChildren } from '../dom.js';
 import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
 import { countWithNoun, nounForCount, tr } from '../i18n.js';
 import { writeSetting } from '../storage.js';
 import { checkFile, readFile } from '../commands.js';
-import { showToast } from '../notices/toast.js';
 import { showWelcomeScreen } from '../startup/welcome.js';
 import { newTabId, smartTruncatePath, toLineFeeds } from './paths.js';
 import {
@@ -140,8 +138,6 @@ export async function activateTab(id) {
     editorOwner = id;
     copiedDocs.set(id, appState.editorView?.state.doc);
   }
-  const doc = byId('doc-content');
-  if (doc) replaceChildren(doc, fileText('div', { class: 'placeholder' }, tr`Survolez un code G/M pour voir la documentation`));
   requestAnimationFrame(() => {
     byId('tab-bar')?.querySelector('.tab.active')?.scrollIntoView({ behavior: 'smooth', inline: 'center', block: 'nearest' });
   });
@@ -152,15 +148,18 @@ export async function activateTab(id) {
 }
 
 // Replaces the text of `tab` by `text` read from its file; the shown editor
-// follows when it is the active tab. The tab is then unmodified against that text.
-export async function replaceTabText(tab, text) {
+// takes the whole text as one change (its undo history kept) when it is the
+// active tab. The tab is then unmodified against that text.
+export function replaceTabText(tab, text) {
   tab.content = text;
   tab.savedContent = text;
   tab.modified = false;
-  if (tab.id !== appState.activeTabId) return;
+  const view = appState.editorView;
+  if (tab.id !== appState.activeTabId || !view || editorOwner !== tab.id) return;
   update('tabs/reload', { _reloadingTab: true });
   try {
-    await activateTab(tab.id);
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+    copiedDocs.set(tab.id, view.state.doc);
   } finally {
     update('tabs/reload', { _reloadingTab: false });
   }
@@ -300,7 +299,7 @@ export async function reloadFromDisk(tab) {
   tab.fileChangedOnDisk = false;
   tab.fileMissing = false;
   oublierFormat(tab.filePath);
-  await replaceTabText(tab, text);
+  replaceTabText(tab, text);
 }
 
 // "Recharger": every tab changed on disk takes its file's text again.
@@ -319,7 +318,7 @@ async function reloadChanged() {
   renderTabs();
   updateBreadcrumb();
   updateFileAlertBar();
-  if (count > 0) showToast(`${countWithNoun(count, 'fichier')} ${nounForCount(count, 'rechargé')}`, 'success');
+  if (count > 0) callService('showToast', `${countWithNoun(count, 'fichier')} ${nounForCount(count, 'rechargé')}`, 'success');
 }
 
 // "Fermer": closes the tabs of missing files that hold no unsaved change.

@@ -1,0 +1,139 @@
+// The program editor in the real window on a 100,000-line program: opening it
+// to the first paint, Ctrl+End, key to paint at line 50,000 (highlighting and
+// checks active), last key to the new finding underlined, and renumbering
+// from the action to the applied text. Prints milliseconds (the page's clock
+// counts whole milliseconds).
+//   node bench/page/editor.mjs   (DISPLAY set; tests/e2e/with_display.sh gives one)
+
+import { writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
+
+const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
+
+const LINES = 100000;
+const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil(p * xs.length) - 1)];
+
+const sandbox = makeSandbox();
+const lines = [];
+for (let i = 0; i < LINES; i++) {
+  lines.push(i % 1000 === 0 ? `G1 X${i}` : `N${(i + 1) * 10} G1 X${(i % 997) * 0.01} Z-${(i % 313) * 0.05} F0.2`);
+}
+const program = `G18 G90 G95\nT1 D1\nM3 S1000\n${lines.join("\n")}\nM30`;
+const files = Array.from({ length: 5 }, (_, i) => join(sandbox.work, `p${i}.mpf`));
+for (const file of files) writeFileSync(file, program);
+const app = await startApp(sandbox);
+const page = (body, ...args) => app.driver.executeAsyncScript(`
+  const done = arguments[arguments.length - 1];
+  const hook = window.__TORNIVEX_TEST_EDITOR__;
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  const afterPaint = () => new Promise((r) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); }));
+  (async () => { ${body} })().then(done, (e) => done({ error: String(e) }));`, ...args);
+
+try {
+  await app.script('localStorage.setItem("tornivex_langue", "fr"); location.reload();');
+  await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX_TEST_EDITOR__'), 'page');
+  // Opening: from the call to the first paint of the editor (read, tab, editor).
+  const opening = [];
+  for (const file of files) {
+    opening.push(await page(`
+      const t = performance.now();
+      await hook.openFile(arguments[0]);
+      await afterPaint();
+      return performance.now() - t;`, file));
+  }
+
+  // Ctrl+End: from the key to the last line painted with its colours.
+  await page('hook.appState.editorView.focus(); await frame();');
+  await page(`
+    window.__ctrlEnd = null;
+    document.addEventListener('keydown', function onEnd(e) {
+      if (e.key !== 'End') return;
+      document.removeEventListener('keydown', onEnd, { capture: true });
+      const t = performance.now();
+      const check = () => {
+        const lines = document.querySelectorAll('#editor-container .cm-line');
+        const last = lines[lines.length - 1];
+        if (last && last.textContent === 'M30' && last.querySelector('.tnx-mcode')) window.__ctrlEnd = performance.now() - t;
+        else requestAnimationFrame(check);
+      };
+      requestAnimationFrame(check);
+    }, { capture: true });`);
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+  await app.driver.sleep(1000);
+  await app.waitFor(() => app.script('return window.__ctrlEnd !== null'), 'Ctrl+End painted', 30000);
+  const ctrlEnd = await app.script('return window.__ctrlEnd');
+
+  // Typing at line 50,000: key-down to the frame painted after it.
+  await page(`
+    const view = hook.appState.editorView;
+    const at = view.state.doc.line(50000).to;
+    view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+    view.focus();
+    await frame();
+    window.__keys = [];
+    window.__keyListener = () => {
+      const t = performance.now();
+      requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => window.__keys.push(performance.now() - t); c.port2.postMessage(0); });
+    };
+    document.addEventListener('keydown', window.__keyListener, { capture: true });`);
+  const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
+  // 50 characters typed in one burst, as a user types a block.
+  await content.sendKeys(' X1.5 Z-2.25 F0.15 S1200 M8 G0 X10 Z5 T2 D1 G1 X3 ');
+  await app.driver.sleep(300);
+  const keys = await app.script('document.removeEventListener("keydown", window.__keyListener, { capture: true }); return window.__keys');
+
+  // Last key to the new finding underlined: an IF without ENDIF typed at line 50,000.
+  const underline = [];
+  for (let i = 0; i < 5; i++) {
+    await page(`
+      const view = hook.appState.editorView;
+      const at = view.state.doc.line(50001).from;
+      view.dispatch({ selection: { anchor: at } });
+      view.focus();
+      await new Promise((r) => setTimeout(r, 1500));
+      window.__underline = null;
+      document.addEventListener('keyup', () => {
+        const t = performance.now();
+        const observer = new MutationObserver(() => {
+          if (document.querySelector('#editor-container .cm-lintRange-error')) { window.__underline = performance.now() - t; observer.disconnect(); }
+        });
+        observer.observe(document.getElementById('editor-container'), { subtree: true, childList: true, attributes: true });
+      }, { capture: true, once: true });`);
+    await content.sendKeys('IF R1\n');
+    await app.waitFor(() => app.script('return window.__underline !== null'), 'underlined', 10000);
+    underline.push(await app.script('return window.__underline'));
+    await page(`
+      const view = hook.appState.editorView;
+      const line = view.state.doc.line(50001);
+      view.dispatch({ changes: { from: line.from, to: line.to + 1 } });
+      await new Promise((r) => setTimeout(r, 1200));`);
+  }
+
+  // Renumbering: from the action to the text applied and painted.
+  const renumber = [];
+  for (let i = 0; i < 5; i++) {
+    renumber.push(await page(`
+      const view = hook.appState.editorView;
+      const before = view.state.doc;
+      const t = performance.now();
+      await hook.runAction('edit.renumber');
+      if (view.state.doc === before) throw new Error('not renumbered');
+      await afterPaint();
+      const ms = performance.now() - t;
+      hook.runAction('edit.undo');
+      return ms;`));
+  }
+
+  const line = (name, value) => console.log(`${name.padEnd(46)} ${value}`);
+  line('open a 100k-line file to first paint (median of 5)', `${median(opening).toFixed(0)} ms  [${opening.map((x) => x.toFixed(0)).join(', ')}]`);
+  line('Ctrl+End to the last line coloured', `${ctrlEnd.toFixed(0)} ms`);
+  line(`key to paint at line 50,000 (${keys.length} keys)`, `median ${median(keys).toFixed(0)} ms, p95 ${percentile(keys, 0.95).toFixed(0)} ms, max ${Math.max(...keys).toFixed(0)} ms`);
+  line('last key to the finding underlined (median of 5)', `${median(underline).toFixed(0)} ms  [${underline.map((x) => x.toFixed(0)).join(', ')}]`);
+  line('renumber 100k lines, action to applied (median of 5)', `${median(renumber).toFixed(0)} ms  [${renumber.map((x) => x.toFixed(0)).join(', ')}]`);
+} finally {
+  await app.quit();
+  sandbox.remove();
+}

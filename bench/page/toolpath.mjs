@@ -108,6 +108,7 @@ const page = (body, ...args) => app.driver.executeAsyncScript(`
   const done = arguments[arguments.length - 1];
   (async () => { ${body} })().then(done, (e) => done({ error: String(e && e.stack || e) }));`, ...args);
 try {
+  await app.driver.manage().setTimeouts({ script: 600000 });
   await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_EDITOR__'), 'the editor');
   // Counts the page's calls to the core in flight, to start each timing on a quiet page.
   await app.script(`

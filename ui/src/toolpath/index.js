@@ -73,8 +73,6 @@ export function install() {
   });
 
   // The card, the plan and the viewer follow the editor.
-  subscribe(['editorDocVersion'], () => loadView().then((m) => m.editorTextChanged()));
-  subscribe(['editorCursorLine'], () => loadView().then((m) => m.editorCursorMoved()));
   subscribe(['editorView', 'activeTabId'], () => {
     // The tab's editor is shown after the tab becomes active.
     requestAnimationFrame(() => loadView().then((m) => m.watchEditor()));

@@ -240,14 +240,14 @@ const passLengthNote = StateField.define({
 
 // After a change of the editor's text: playback stops (the user edits), the
 // card follows 300 ms later.
-export function editorTextChanged() {
+function editorTextChanged() {
   toolpathPause();
   scheduleInsight();
 }
 
 // After a move of the editor's cursor: the card and the plan follow, and the
 // viewer marks the cursor's block, unless the viewer itself moved the cursor.
-export function editorCursorMoved() {
+function editorCursorMoved() {
   const view = appState.editorView;
   if (!view || appState.showWelcome) return;
   cursorMoved(view);
@@ -266,15 +266,30 @@ export function editorCursorMoved() {
   }
 }
 
+let recomputeTimer = null;
+
+// The editor's changes and cursor moves; the viewer recomputes after 1 s of
+// quiet editing while its area is open.
+function onEditorUpdate(u) {
+  if (u.view !== appState.editorView) return;
+  if (u.docChanged) {
+    editorTextChanged();
+    clearTimeout(recomputeTimer);
+    if (areaOpen()) recomputeTimer = setTimeout(() => areaOpen() && computeAndShowToolpath(), 1000);
+  }
+  if (u.selectionSet || u.docChanged) editorCursorMoved();
+}
+
+const followEditor = [EditorView.updateListener.of(onEditorUpdate)];
 const watchedDom = new WeakSet();
 
-// Makes the shown editor carry the line-end note, and pause playback on any
-// key or click in it; then the card follows the shown text.
+// Makes the shown editor carry the line-end note and tell its changes, and
+// pause playback on any key or click in it; then the card follows the shown text.
 export function watchEditor() {
   const view = appState.editorView;
   if (!view) return;
   if (view.state.field(passLengthNote, false) === undefined) {
-    view.dispatch({ effects: StateEffect.appendConfig.of(passLengthNote) });
+    view.dispatch({ effects: StateEffect.appendConfig.of([passLengthNote, followEditor]) });
   }
   if (!watchedDom.has(view.dom)) {
     watchedDom.add(view.dom);

@@ -28,4 +28,5 @@ test('two real changes around an early empty line give two marks', () => {
 
 test('lines are counted from the first line given', () => {
   assert.deepEqual(changeMarkers(['x'], ['x', 'y'], 50000), [{ line: 50001, kind: 'inserted' }]);
+  assert.deepEqual(changeMarkers(['x', 'y'], ['y'], 50000), [{ line: 49999, kind: 'deleted' }]);
 });

@@ -11,7 +11,7 @@ const STEPS = 2_000_000;
 // { line, kind } with lines of the current text counted from `firstLine`:
 // kind "inserted", "modified" (runs of removed and added lines paired one to
 // one) or "deleted" (removed lines only: the mark sits on the line above,
-// or on the first line when nothing is above).
+// even above the lines given, or on the first line when nothing is above).
 export function markersFromOps(ops, firstLine = 1) {
   const markers = [];
   let lastB = -1;      // index in B of the last line seen in the current text
@@ -26,7 +26,7 @@ export function markersFromOps(ops, firstLine = 1) {
       k += 3;
     }
     if (added.length === 0) {
-      markers.push({ line: Math.max(firstLine, lastB + firstLine), kind: 'deleted' });
+      markers.push({ line: Math.max(1, lastB + firstLine), kind: 'deleted' });
       continue;
     }
     added.forEach((j, n) => markers.push({ line: j + firstLine, kind: n < removed ? 'modified' : 'inserted' }));

@@ -57,7 +57,7 @@ describe('previous versions', () => {
     await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('H').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
     await app.waitFor(async () => (await rows(app)).length === 2, 'the versions dialog');
     assert.deepEqual(await rows(app), ['7 o', '6 o']);
-    assert.equal(await app.script('return document.querySelector("#versions-overlay h3").textContent'), 'Versions précédentes — p.mpf');
+    assert.equal(await app.script('return document.querySelector("#versions-overlay h2").textContent'), 'Versions précédentes — p.mpf');
     assert.match(await app.script('return document.querySelector("#versions-overlay .version-date").textContent'), /^\d\d\/\d\d\/\d{4} à \d\d:\d\d:\d\d$/);
     assert.equal(await app.script('return document.activeElement.textContent'), 'Remettre');
     await app.script('document.querySelectorAll("#versions-overlay .version-row button")[1].click()');

@@ -10,6 +10,7 @@ import { confirmDialog, fileVersions, restoreFileVersion } from '../commands.js'
 import { reloadFromDisk, renderTabs } from '../tabs/index.js';
 import { showToast } from '../notices/toast.js';
 import { dateVersion, sizeText } from './model.js';
+import './versions.css';
 
 const errorText = (error) => (typeof error === 'string' ? error : (error?.message ?? String(error)));
 
@@ -56,14 +57,14 @@ async function open() {
     h('button', { type: 'button', class: 'btn', onclick: () => restore(tab, version) }, tr`Remettre`)));
   const overlay = h('div', { id: 'versions-overlay', class: 'modal-overlay' },
     h('div', { class: 'modal', role: 'dialog' },
-      fileText('h3', {}, tr`Versions précédentes — ${name}`),
+      fileText('h2', { class: 'modal-title' }, tr`Versions précédentes — ${name}`),
       h('p', {}, `${tr`Tornivex garde l'ancienne version à chaque enregistrement qui modifie le fichier`} ${tr`(les 5 dernières), dans son propre dossier : rien n'est ajouté à côté de vos programmes.`}`),
       rows.length > 0 ? h('ul', { class: 'versions-list' }, ...rows) : h('p', {}, tr`Aucune version gardée pour ce fichier pour l'instant.`),
-      h('div', { class: 'modal-buttons' }, h('button', { type: 'button', class: 'btn', onclick: close }, tr`Fermer`))));
+      h('div', { class: 'modal-actions' }, h('button', { type: 'button', class: 'btn', onclick: close }, tr`Fermer`))));
   overlay.addEventListener('click', (event) => { if (event.target === overlay) close(); });
   overlay.addEventListener('keydown', (event) => { if (event.key === 'Escape') close(); });
   document.body.append(overlay);
-  overlay.querySelector('.version-row button, .modal-buttons button')?.focus();
+  overlay.querySelector('.version-row button, .modal-actions button')?.focus();
   return true;
 }
 

@@ -27,7 +27,7 @@ namespace tornivex::ipc {
 struct Payload {
   Json value = Json::object();
   bool bytes = false;
-  std::vector<LoneSurrogate> lone_surrogates;
+  std::vector<LoneSurrogate> lone_surrogates{};
   // JSON text not yet read into `value`: it is read where the command runs,
   // so a large request never holds the window's thread.
   std::string text{};

@@ -9,19 +9,11 @@ import { join } from 'node:path';
 import { createRequire } from 'node:module';
 
 import { makeSandbox, root, startApp } from './harness.mjs';
+import { openTab } from './editor-support.mjs';
 
 const { Key } = createRequire(`${root}/ui/package.json`)('selenium-webdriver');
 
 const TEXT = 'L1\nL2\nL3\nL4\nL5\nL6\nL7\nL8';
-
-async function openTab(app, content, filePath = null, title = 'essai.mpf') {
-  const answer = await app.driver.executeAsyncScript(`
-    const [content, filePath, title, done] = arguments;
-    window.__TORNIVEX_TEST_EDITOR__.openTab(content, filePath, title).then((id) => done({ id }), (e) => done(String(e)));`,
-  content, filePath, title);
-  assert.ok(answer.id, String(answer));
-  return answer.id;
-}
 
 // The marks in the margin as [line number, kind, title].
 const marks = (app) => app.script(`

@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { createRequire } from 'node:module';
 
 import { makeSandbox, root, startApp } from './harness.mjs';
+import { openTab } from './editor-support.mjs';
 
 const { Key } = createRequire(`${root}/ui/package.json`)('selenium-webdriver');
 
@@ -19,17 +20,6 @@ async function startInFrench(sandbox) {
     'return !window.__beforeReload && document.readyState === "complete" && document.documentElement.lang === "fr" && !!window.__TORNIVEX_TEST_EDITOR__'),
   'the page in French');
   return app;
-}
-
-// Opens `content` in a tab of its own, through the tab list when it is there.
-// Resolves to the tab's id.
-async function openTab(app, content, filePath = null, title = 'essai.mpf') {
-  const answer = await app.driver.executeAsyncScript(`
-    const [content, filePath, title, done] = arguments;
-    window.__TORNIVEX_TEST_EDITOR__.openTab(content, filePath, title).then((id) => done({ id }), (e) => done(String(e)));`,
-  content, filePath, title);
-  assert.ok(answer.id, String(answer));
-  return answer.id;
 }
 
 async function showTab(app, id) {

@@ -19,10 +19,12 @@ import * as toolpath from './toolpath/index.js';
 import * as fleets from './fleets/index.js';
 import * as ai from './ai/index.js';
 import * as manuels from './manuels/index.js';
+import * as markers from './markers/index.js';
+import * as versions from './versions/index.js';
 
 // The features, in the order they install: the frame first (theme and layout
 // before anything is drawn), notices and the log before the features that use them.
-const FEATURES = [frame, notices, log, dragdrop, editor, tabs, files, explorer, toolpath, fleets, ai, manuels, startup];
+const FEATURES = [frame, notices, log, dragdrop, editor, markers, tabs, files, explorer, toolpath, versions, fleets, ai, manuels, startup];
 
 // What every install receives.
 const context = {

@@ -9,6 +9,9 @@ function memoryCore(files, { failWrite = null, failVersionsAfterWrite = null } =
   const writtenOnce = new Set();
   return {
     files,
+    async checkFile(path) {
+      return { exists: files.has(path) };
+    },
     async fileVersions(path) {
       if (failVersionsAfterWrite === path && writtenOnce.has(path)) throw 'historique illisible';
       return (versions.get(path) ?? []).map((v) => ({ id: v.id }));
@@ -59,7 +62,7 @@ test('a write then its undo puts every file back', async () => {
   assert.equal(summary, 'Annulé « Corriger 2 machines » : 2 fichiers remis');
   assert.equal(t.core.files.get('/p/M1/A.MPF'), 'G0\r\nM30\r\n');
   assert.equal(t.core.files.get('/p/M2/A.MPF'), 'G1\n');
-  assert.deepEqual(t.reports, [[summary, 'success', true]]);
+  assert.deepEqual(t.reports, [[summary, 'success']]);
   assert.equal(await t.annulerDerniereAction(), 'rien à annuler');
 });
 
@@ -105,7 +108,20 @@ test('an undo leaves a file edited since, and puts back the others', async () =>
   assert.equal(summary, 'Annulé « Fix » : 1 fichier remis — laissés : M2/A.MPF (modifié depuis)');
   assert.equal(t.core.files.get('/p/M1/A.MPF'), 'a\n');
   assert.equal(t.core.files.get('/p/M2/A.MPF'), 'edited\n');
-  assert.deepEqual(t.reports[0].slice(1), ['error', false]);
+  assert.deepEqual(t.reports[0].slice(1), ['error']);
+});
+
+test('a write that creates a file and writes one path twice is undone in reverse order', async () => {
+  const t = setup({ '/p/M1/A.MPF': 'a\n', '/p/M2/A.MPF': 'b\n' });
+  const result = await t.ecrireAnnulable('Famille', [
+    { path: '/p/M1/A.MPF', content: 'A1\n' },
+    { path: '/p/M3/A.MPF', content: 'neuf\n' },
+    { path: '/p/M2/A.MPF', content: 'B\n' },
+    { path: '/p/M1/A.MPF', content: 'A2\n' },
+  ]);
+  assert.deepEqual(result, { ok: 4 });
+  assert.equal(await t.annulerDerniereAction(), 'Annulé « Famille » : 4 fichiers remis');
+  assert.deepEqual(Object.fromEntries(t.core.files), { '/p/M1/A.MPF': 'a\n', '/p/M2/A.MPF': 'b\n' });
 });
 
 test('a copy is undone by deleting the created file; an existing target is refused', async () => {

@@ -13,9 +13,18 @@ import './editor.css';
 
 let loaded = null;   // the editor module, once loaded
 let loading = null;
+const extenders = []; // functions answering (a promise of) extensions other features join to the editor
+
+// Joins the extensions `load()` answers to every editor state; `load` runs
+// when the editor first loads, so a feature's CodeMirror code loads with it.
+export function extendEditor(load) {
+  extenders.push(load);
+}
 
 function loadEditor() {
-  loading ??= Promise.all([import('./view.js'), import('./editing.js')]).then(([view, editing]) => {
+  const extras = Promise.all(extenders.map((load) => load()));
+  loading ??= Promise.all([import('./view.js'), import('./editing.js'), extras]).then(([view, editing, joined]) => {
+    view.joinExtensions(joined.flat());
     loaded = { ...view, ...editing };
     return loaded;
   });

@@ -90,8 +90,16 @@ const hoverDoc = EditorView.domEventHandlers({
   },
 });
 
+// Extensions other features join to every editor state.
+const joined = [];
+
+export function joinExtensions(list) {
+  joined.push(...list);
+}
+
 function extensions(dialect, theme) {
   return [
+    joined,
     lineNumbers(),
     highlightActiveLineGutter(),
     highlightSpecialChars(),

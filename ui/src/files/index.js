@@ -4,7 +4,7 @@
 // for a save and never loses the tab's text.
 import { appState, update } from '../store.js';
 import { registerActions } from '../actions.js';
-import { provide } from '../services.js';
+import { callService, hasService, provide } from '../services.js';
 import { tr } from '../i18n.js';
 import { readSetting, writeSetting } from '../storage.js';
 import { checkFile, confirmDialog, readFile, writeFile } from '../commands.js';
@@ -134,6 +134,7 @@ async function markSaved(tab, text) {
   const time = await diskTime(tab.filePath);
   if (time !== null) tab.lastKnownModifiedAt = time;
   oublierFormat(tab.filePath);
+  if (hasService('resetChangeMarkers')) callService('resetChangeMarkers', tab.id);
 }
 
 function redrawAfterSave(tab) {

@@ -1,7 +1,8 @@
 // The comparison of one program across a fleet, without the page: each
 // machine's lines aligned on the reference's, the table rows, the kind of
 // each cell, the columns of identical machines, and the numbered differences.
-import { diffOps, splitLines } from './lines.js';
+import { splitLines } from './lines.js';
+import { diffOps } from '../diff/line-diff.js';
 
 export const DIFF_KINDS = new Set(['added', 'absent', 'modified']);
 

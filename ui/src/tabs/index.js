@@ -163,6 +163,7 @@ export function replaceTabText(tab, text) {
   } finally {
     update('tabs/reload', { _reloadingTab: false });
   }
+  if (hasService('resetChangeMarkers')) callService('resetChangeMarkers', tab.id);
 }
 
 // Removes a tab without asking.

@@ -52,9 +52,16 @@ export function createUndo(core, report) {
       }
       let written = false;
       try {
-        const before = await newestVersion(core, path);
+        // A file the write creates has no snapshot: it is remembered as created.
+        const existed = (await core.checkFile(path)).exists;
+        const before = existed ? await newestVersion(core, path) : null;
         await core.writeFile(path, content);
         written = true;
+        if (!existed) {
+          fichiers.push({ path, texte: content, version: '', cree: true });
+          ok += 1;
+          continue;
+        }
         const after = await newestVersion(core, path);
         if (after !== null && after !== before) {
           fichiers.push({ path, texte: content, version: after, cree: false });
@@ -94,14 +101,16 @@ export function createUndo(core, report) {
     return last ? { libelle: last.libelle, n: last.fichiers.length } : null;
   }
 
-  // Puts back each remembered file unchanged since the action; answers the summary.
+  // Puts back each remembered file unchanged since the action, the last
+  // written first (a path written twice gets its first content back);
+  // answers the summary.
   async function annulerDerniereAction() {
     if (!last) return 'rien à annuler';
     const { libelle, fichiers } = last;
     last = null;
     let remis = 0;
     const laisses = [];
-    for (const fichier of fichiers) {
+    for (const fichier of [...fichiers].reverse()) {
       const name = shortPath(fichier.path);
       try {
         const current = await core.readFile(fichier.path);
@@ -118,17 +127,18 @@ export function createUndo(core, report) {
     }
     let summary = `Annulé « ${libelle} » : ${remis} fichier${remis > 1 ? 's' : ''} remis`;
     if (laisses.length > 0) summary += ` — laissés : ${laisses.join(', ')}`;
-    await report(summary, laisses.length > 0 ? 'error' : 'success', laisses.length === 0);
+    await report(summary, laisses.length > 0 ? 'error' : 'success');
     return summary;
   }
 
   return { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction };
 }
 
-async function reportToUser(summary, level, toast) {
+// Files left behind are named in an error toast, not only in the log.
+async function reportToUser(summary, level) {
   const [{ log }, { showToast }] = await Promise.all([import('../log/log.js'), import('../notices/toast.js')]);
   log(summary, level);
-  if (toast) showToast(summary, 'success');
+  showToast(summary, level);
 }
 
 export const { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction } =

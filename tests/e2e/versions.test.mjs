@@ -1,0 +1,75 @@
+// Previous versions in the real window: the dialog lists the file's
+// snapshots newest first, puts one back into the file and its tab (no false
+// "changed on disk" afterwards), and says so when the tab has no file.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+
+import { makeSandbox, root, startApp } from './harness.mjs';
+
+const { Key } = createRequire(`${root}/ui/package.json`)('selenium-webdriver');
+
+const hook = 'window.__TORNIVEX_TEST_EDITOR__';
+const action = (app, name) => app.script(`return Promise.resolve(${hook}.runAction(arguments[0])).then(() => true)`, name);
+const typeAtStart = (app, text) => app.script(`
+  const view = ${hook}.appState.editorView;
+  view.dispatch({ changes: { from: 0, insert: arguments[0] }, userEvent: 'input' });`, text);
+const activeTab = (app) => app.script(`const { appState } = ${hook}; const t = appState.tabs.find((t) => t.id === appState.activeTabId);
+  return { modified: t.modified, changed: t.fileChangedOnDisk, text: appState.editorView.state.doc.toString() };`);
+const toasts = (app) => app.script('return [...document.querySelectorAll(".tornivex-toast .toast-message")].map((e) => e.textContent)');
+const rows = (app) => app.script('return [...document.querySelectorAll("#versions-overlay .version-size")].map((e) => e.textContent)');
+
+describe('previous versions', () => {
+  let sandbox;
+  let app;
+  let path;
+  before(async () => {
+    sandbox = makeSandbox();
+    path = join(sandbox.work, 'p.mpf');
+    writeFileSync(path, 'G0 X0\n');
+    app = await startApp(sandbox, { language: 'fr', env: { TORNIVEX_TEST_DIALOGS: '{"ask":true}' } });
+    await app.waitFor(() => app.script(`return document.readyState === "complete" && !!${hook}`), 'the page');
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  test('a tab without a file has no versions', async () => {
+    await app.driver.executeAsyncScript(`const done = arguments[0]; ${hook}.openTab('G0', null, 'neuf.mpf').then(() => done(true));`);
+    await action(app, 'versions.open');
+    await app.waitFor(async () => (await toasts(app)).includes("Ce programme n'est pas encore enregistré : pas de versions précédentes."), 'the info toast');
+    assert.equal(await app.script('return !!document.getElementById("versions-overlay")'), false);
+  });
+
+  test('two saves give two versions; putting the first back restores file and tab', async () => {
+    await app.driver.executeAsyncScript(`const [path, done] = arguments; ${hook}.openFile(path).then(() => done(true), (e) => done(String(e)));`, path);
+    for (const key of ['1', '2']) {
+      await typeAtStart(app, key);
+      await action(app, 'file.save');
+      await app.waitFor(async () => !(await activeTab(app)).modified, 'saved');
+    }
+    assert.equal(readFileSync(path, 'utf8'), '21G0 X0\n');
+    await app.script(`${hook}.appState.editorView.focus()`);
+    await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('H').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await app.waitFor(async () => (await rows(app)).length === 2, 'the versions dialog');
+    assert.deepEqual(await rows(app), ['7 o', '6 o']);
+    assert.equal(await app.script('return document.querySelector("#versions-overlay h2").textContent'), 'Versions précédentes — p.mpf');
+    assert.match(await app.script('return document.querySelector("#versions-overlay .version-date").textContent'), /^\d\d\/\d\d\/\d{4} à \d\d:\d\d:\d\d$/);
+    assert.equal(await app.script('return document.activeElement.textContent'), 'Remettre');
+    await app.script('document.querySelectorAll("#versions-overlay .version-row button")[1].click()');
+    await app.waitFor(() => app.script('return !document.getElementById("versions-overlay")'), 'the dialog closed');
+    assert.equal(readFileSync(path, 'utf8'), 'G0 X0\n');
+    assert.deepEqual(await activeTab(app), { modified: false, changed: false, text: 'G0 X0\n' });
+    assert.ok((await toasts(app)).some((t) => /^Version du .* remise$/.test(t)));
+    await app.script(`return ${hook}.appState && window.dispatchEvent(new Event('focus'))`);
+    await action(app, 'versions.open');
+    await app.waitFor(async () => (await rows(app)).length === 3, 'three versions');
+    assert.equal((await activeTab(app)).changed, false);
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await app.waitFor(() => app.script('return !document.getElementById("versions-overlay")'), 'Escape closes');
+  });
+});

@@ -235,7 +235,8 @@ describe('page frame', () => {
         doc: $('doc-content').textContent.trim(),
         langue: $('btn-langue-lbl').textContent,
         untranslated: $('btn-new').querySelector('.rb-lbl').textContent,
-        started: [...document.querySelectorAll('#activity-log-editor .log-message')].map((e) => e.textContent).pop(),
+        started: [...document.querySelectorAll('#activity-log-editor .log-message')].map((e) => e.textContent)
+          .find((text) => text.startsWith('Tornivex v')),
       };`), {
       editor: 'Editor',
       family: 'Fleets & families',

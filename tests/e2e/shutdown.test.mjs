@@ -2,7 +2,7 @@
 // once, and a launch made meanwhile is not handed to the ending program.
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
@@ -101,6 +101,9 @@ test('a launch while the previous window is ending starts a window of its own', 
         await new Promise((r) => setTimeout(r, 50));
       assert.equal(second.exitCode, null, 'the second launch ended instead of opening its window');
       assert.ok(existsSync(sandbox.socket));
+      // Its window shows once it answers a request to end by closing.
+      const shown = () => execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' }).includes('"Tornivex v');
+      while (!shown() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
       second.kill('SIGTERM');
       assert.equal(await exited, 0);
     } finally {

@@ -256,57 +256,36 @@ export function toolpathRecord(tp) {
   };
 }
 
+// The last index below `count` whose key is at most `value`, or -1; keys
+// grow with the index.
+function lastAtMost(count, keyOf, value) {
+  let lo = 0;
+  let hi = count - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (keyOf(mid) <= value) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return hi;
+}
+
 // Index of the state that holds after line `line` (1-based): the last one
 // whose line is at most `line`, or -1.
 export function stateIndexForLine(tp, line) {
-  let lo = 0;
-  let hi = tp.stateCount - 1;
-  let found = -1;
-  while (lo <= hi) {
-    const mid = (lo + hi) >> 1;
-    if (stateLine(tp, mid) <= line) {
-      found = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return found;
+  return lastAtMost(tp.stateCount, (i) => stateLine(tp, i), line);
 }
+
+const segmentLine = (tp, i) => tp.segInts[i * 4 + 1];
 
 // Index of the last segment drawn for line `line`, or -1. Segments are in
 // line order, so a binary search finds it.
 export function lastSegmentOfLine(tp, line) {
-  let lo = 0;
-  let hi = tp.segmentCount - 1;
-  let found = -1;
-  while (lo <= hi) {
-    const mid = (lo + hi) >> 1;
-    const l = tp.segInts[mid * 4 + 1];
-    if (l <= line) {
-      if (l === line) found = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return found;
+  const last = lastAtMost(tp.segmentCount, (i) => segmentLine(tp, i), line);
+  return last >= 0 && segmentLine(tp, last) === line ? last : -1;
 }
 
 // Index of the first segment drawn for line `line`, or -1.
 export function firstSegmentOfLine(tp, line) {
-  let lo = 0;
-  let hi = tp.segmentCount - 1;
-  let found = -1;
-  while (lo <= hi) {
-    const mid = (lo + hi) >> 1;
-    const l = tp.segInts[mid * 4 + 1];
-    if (l >= line) {
-      if (l === line) found = mid;
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return found;
+  const first = lastAtMost(tp.segmentCount, (i) => segmentLine(tp, i), line - 1) + 1;
+  return first < tp.segmentCount && segmentLine(tp, first) === line ? first : -1;
 }

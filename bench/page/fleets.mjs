@@ -64,6 +64,7 @@ try {
     item.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientY: 0 }));`, name);
 
   await app.driver.manage().setTimeouts({ script: 180000 });
+  await app.waitFor(() => app.script(`return [...document.querySelectorAll('#family-list .family-item')].some((e) => e.textContent.includes('Bench'))`), 'the list of fleets');
   await select('Bench');
   const rescan = await app.driver.executeAsyncScript(`
     const done = arguments[0];

@@ -27,3 +27,13 @@ export function forgetSetting(key) {
     // Ignored: the setting simply stays.
   }
 }
+
+// A setting stored as a JSON object; absent, unreadable or not an object gives {}.
+export function readObjectSetting(key) {
+  try {
+    const value = JSON.parse(readSetting(key) ?? '{}');
+    return value && typeof value === 'object' && !Array.isArray(value) ? value : {};
+  } catch {
+    return {};
+  }
+}

@@ -3,7 +3,7 @@
 // helpers other features import directly. No CodeMirror here: this module is
 // part of the page's start.
 import { appState } from '../store.js';
-import { readSetting, writeSetting } from '../storage.js';
+import { readObjectSetting, readSetting, writeSetting } from '../storage.js';
 import { detectDialect } from '../commands.js';
 
 export const CHOICES_KEY = 'tornivex_dialecte_par_fichier';
@@ -43,12 +43,7 @@ export function saveCodeSystem(value) {
 
 // The stored map path → "fanuc" | "siemens840d"; an unreadable value is empty.
 export function readDialectChoices() {
-  try {
-    const map = JSON.parse(readSetting(CHOICES_KEY) ?? '{}');
-    return map && typeof map === 'object' && !Array.isArray(map) ? map : {};
-  } catch {
-    return {};
-  }
+  return readObjectSetting(CHOICES_KEY);
 }
 
 // Sets (or, for "auto", removes) the stored choice of `path`.

@@ -4,7 +4,7 @@
 import { h, fileText, replaceChildren } from '../dom.js';
 import { tr, countWithNoun } from '../i18n.js';
 import { ask } from '../dialogs.js';
-import { readSetting, writeSetting } from '../storage.js';
+import { readObjectSetting, readSetting, writeSetting } from '../storage.js';
 import * as commands from '../commands.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction, shortPath, toLineFeeds } from '../undo/index.js';
@@ -32,22 +32,13 @@ const view = {
 
 // ----- Stored settings -----
 
-function readObject(key) {
-  try {
-    const value = JSON.parse(readSetting(key) ?? '{}');
-    return value && typeof value === 'object' && !Array.isArray(value) ? value : {};
-  } catch {
-    return {};
-  }
-}
-
 function storedList(key, fleetPath) {
-  const list = readObject(key)[fleetPath];
+  const list = readObjectSetting(key)[fleetPath];
   return Array.isArray(list) ? list.filter((x) => typeof x === 'string') : [];
 }
 
 function storeList(key, fleetPath, list) {
-  const all = readObject(key);
+  const all = readObjectSetting(key);
   all[fleetPath] = list;
   writeSetting(key, JSON.stringify(all));
 }

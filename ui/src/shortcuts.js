@@ -49,14 +49,14 @@ function insideEditor(target) {
 }
 
 // Where a row applies, as a test of the key event.
-export const WHERE = {
+const WHERE = {
   anywhere: () => true,
   toolpath: () => toolpathOpen(),
   'toolpath-outside-editor': (event) => toolpathOpen() && !insideEditor(event.target),
 };
 
 // Whether the key event matches the row's key and modifiers.
-export function matchesKey(row, event) {
+function matchesKey(row, event) {
   const keys = Array.isArray(row.key) ? row.key : [row.key];
   if (!keys.includes(event.key)) return false;
   const ctrl = event.ctrlKey || event.metaKey;

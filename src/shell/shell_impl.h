@@ -44,6 +44,8 @@ struct Shell::Impl {
 
   // The bridge: every request of the app's scheme.
   void on_scheme_request(WebKitURISchemeRequest* request);
+  // A command call of the page with its whole body: a facility or the core.
+  void run_request(const std::string& name, bool bytes, std::string body, ipc::Responder respond);
   // A facility command of the page, already granted.
   void run_facility(std::string_view key, const ipc::Json& args, std::function<void(ipc::Answer)> reply);
 };

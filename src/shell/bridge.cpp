@@ -143,14 +143,15 @@ void Shell::Impl::on_scheme_request(WebKitURISchemeRequest* request) {
   const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
   const bool bytes = type && std::string_view(type) == "application/octet-stream";
   ipc::Responder respond = [reply](Answer a) { reply->send(std::move(a)); };
-  // No command reads a byte body: only its kind matters.
-  GInputStream* body = bytes ? nullptr : webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return run_request(name, bytes, std::string(), std::move(respond));
-  // The body is read off the window's thread; the call goes on once it is whole.
-  read_body_async(body, [this, name, bytes, respond = std::move(respond)](Result<std::string> text) {
+  auto go = arrivals.arrive([this, name, bytes, respond](Result<std::string> text) {
     if (!text) return respond(Answer::failure(text.error()));
     run_request(name, bytes, std::move(*text), respond);
   });
+  // No command reads a byte body: only its kind matters.
+  GInputStream* body = bytes ? nullptr : webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return go(std::string());
+  // Read off the window's thread; the call goes on in its turn once whole.
+  read_body_async(body, std::move(go));
 }
 
 void Shell::Impl::run_request(const std::string& name, bool bytes, std::string body, ipc::Responder respond) {

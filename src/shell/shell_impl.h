@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/arrival_order.h"
 #include "shell/shell.h"
 #include "shell/window_state.h"
 
@@ -41,6 +42,9 @@ struct Shell::Impl {
   void save_state();
   bool restore_state();
   std::optional<std::filesystem::path> state_file() const;
+
+  // The calls whose bodies are being read, in their order of arrival.
+  ArrivalOrder arrivals;
 
   // The bridge: every request of the app's scheme.
   void on_scheme_request(WebKitURISchemeRequest* request);

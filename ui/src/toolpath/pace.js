@@ -1,11 +1,29 @@
-// Long work on the page goes in slices: between two, the page handles its
-// events and paints a frame. A slice resumes just after the next frame is
-// drawn (a message between tasks is not enough: the page may run the next
-// slice before it paints); without frames (a hidden window) it resumes
-// after a short wait.
+// Long work on the page goes in slices. Between two, the page handles its
+// events; once a frame is due, the next slice waits until it is drawn (a
+// run of slices passed as messages alone would keep the page from painting).
+// Without frames (a hidden window) a slice waits a short while at most.
+const FRAME_DUE_MS = 30;
 const NO_FRAME_MS = 50;
 
-export const yieldToPage = () => new Promise((resolve) => {
+let lastFrame = -Infinity;
+let watching = false;
+
+function watchFrames() {
+  if (watching) return;
+  watching = true;
+  requestAnimationFrame(() => {
+    lastFrame = performance.now();
+    watching = false;
+  });
+}
+
+function afterMessage(resolve) {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => resolve();
+  channel.port2.postMessage(null);
+}
+
+function afterFrame(resolve) {
   let done = false;
   const go = () => {
     if (done) return;
@@ -14,4 +32,10 @@ export const yieldToPage = () => new Promise((resolve) => {
   };
   requestAnimationFrame(() => setTimeout(go, 0));
   setTimeout(go, NO_FRAME_MS);
+}
+
+export const yieldToPage = () => new Promise((resolve) => {
+  watchFrames();
+  if (performance.now() - lastFrame > FRAME_DUE_MS) afterFrame(resolve);
+  else afterMessage(resolve);
 });

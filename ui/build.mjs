@@ -29,6 +29,21 @@ writeFileSync(join(assets, workerName), worker);
 cpSync(join(pdfjs, 'cmaps'), join(assets, 'cmaps'), { recursive: true });
 cpSync(join(pdfjs, 'standard_fonts'), join(assets, 'standard_fonts'), { recursive: true });
 
+// The tool-path decoder runs in a module worker: built on its own, its
+// hashed path given to the page.
+const decoder = await esbuild.build({
+  entryPoints: { 'toolpath-decoder': join(here, 'src', 'toolpath', 'decode-worker.js') },
+  bundle: true,
+  format: 'esm',
+  target: 'es2022',
+  minify: true,
+  outdir: assets,
+  entryNames: '[name]-[hash]',
+  metafile: true,
+  logLevel: 'warning',
+});
+const decoderName = basename(Object.keys(decoder.metafile.outputs).find((name) => name.endsWith('.js')));
+
 const result = await esbuild.build({
   entryPoints: { index: join(here, 'src', 'main.js') },
   bundle: true,
@@ -44,6 +59,7 @@ const result = await esbuild.build({
   define: {
     __TORNIVEX_VERSION__: JSON.stringify(version),
     TORNIVEX_PDF_WORKER: JSON.stringify(`/assets/${workerName}`),
+    TORNIVEX_TOOLPATH_DECODER: JSON.stringify(`/assets/${decoderName}`),
   },
   metafile: true,
   logLevel: 'warning',

@@ -24,7 +24,7 @@ test('lookup order: exact key, title pattern, template, word by word', () => {
     ['template keeps a path as captured', 'Sauvegardé : C:\\prog\\A.MPF', 'Saved: C:\\prog\\A.MPF'],
     ['template with two holes', 'Ligne 12 : G1 X5', 'Line 12: G1 X5'],
     ['captured piece translated itself', 'Ligne 4 : Tornivex prêt', 'Line 4: Tornivex ready'],
-    ['hole left out for an agreement', 'présents sur chaque machine : 3 lignes', 'on every machine: 3 lignes'],
+    ['hole left out for an agreement', 'présents sur chaque machine : 3 lignes', 'on every machine: 3 lines'],
     ['holes reordered by the key order', '2 onglets vers des fichiers introuvables fermés', '2 tabs pointing to missing files closed'],
     ['English equal to French', 'Auto (fanuc)', 'Auto (fanuc)'],
     ['word by word in a sentence', 'cet onglet reste ouvert', 'cet tab reste ouvert'],
@@ -43,13 +43,13 @@ test('word by word never touches single words, paths or file names', () => {
   for (const [name, text] of cases) assert.equal(en.lookupTranslation(text), undefined, name);
 });
 
-test('keys without an English text stay French and are reported once', () => {
+test('texts without an entry stay French and are reported once', () => {
   const warnings = [];
   const i18n = createI18n({ language: 'en', warn: (...a) => warnings.push(a) });
-  assert.equal(i18n.tr('Renuméroter'), 'Renuméroter');
-  assert.equal(i18n.tr('Renuméroter'), 'Renuméroter');
-  assert.deepEqual(warnings, [['[i18n] traduction manquante :', 'Renuméroter']]);
-  assert.equal(i18n.translateMessage('Renuméroter'), 'Renuméroter');
+  assert.equal(i18n.tr('Rebrousser'), 'Rebrousser');
+  assert.equal(i18n.tr('Rebrousser'), 'Rebrousser');
+  assert.deepEqual(warnings, [['[i18n] traduction manquante :', 'Rebrousser']]);
+  assert.equal(i18n.translateMessage('Rebrousser'), 'Rebrousser');
   assert.equal(warnings.length, 1, 'translateMessage reports nothing');
 });
 

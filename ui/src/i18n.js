@@ -12,6 +12,11 @@ const SINGLE_WORD = new RegExp(`^[${WORD_CLASS}]{3,}$`);
 const WORDS = new RegExp(`[${WORD_CLASS}]{3,}`, 'g');
 const HOLE = /\{(\d+)\}/g;
 
+// An entry of the word table: a single word of at least three letters whose English is one word too.
+export function isTableWord(key, english) {
+  return SINGLE_WORD.test(key) && !/\s/.test(english);
+}
+
 // Zones of the document whose text is never translated.
 export const NEVER_TRANSLATED = 'script, style, .cm-editor, [data-i18n-non], .mono, .ajout-chips, .ajout-in, '
   + '.mass-compare-table tbody, .pc-chg, .family-search-value, .mc-file-select, .family-item-name, '
@@ -100,7 +105,7 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
 
   function getWordTable() {
     if (!wordTable) {
-      wordTable = new Map(entries.filter(([key, english]) => SINGLE_WORD.test(key) && !/\s/.test(english)));
+      wordTable = new Map(entries.filter(([key, english]) => isTableWord(key, english)));
     }
     return wordTable;
   }

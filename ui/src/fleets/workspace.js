@@ -408,7 +408,7 @@ function renderFileStats() {
   const summary = resumeParc();
   const lines = [];
   lines.push(summary
-    ? h('span', {}, tr('Programme comparé : '), fileText('b', {}, summary.fichier))
+    ? h('span', {}, `${tr('Programme comparé :')} `, fileText('b', {}, summary.fichier))
     : tr`${countWithNoun(scan.total_model_files, 'programme')} par machine`);
   const missing = scan.variants.filter((v) => v.missing.length > 0).length;
   lines.push(missing > 0 ? tr`${countWithNoun(missing, 'machine')} sans tous les programmes`

@@ -1383,4 +1383,10 @@ export const DICTIONARY = [
   ["{0} trouvés", "{0} found"],
   ["{0} trouvé", "{0} found"],
   ["Tous vos parcs et familles se rangent dans {0}, pour qu'ils soient au même endroit.", "All your fleets and families are kept in {0}, so that they are in one place."],
+  ["Confirmation", "Confirmation"],
+  ["ouvert", "opened"],
+  ["ouverts", "opened"],
+  ["Enregistrer les modifications de « {0} » ?", "Save the changes to “{0}”?"],
+  ["Abandonner les modifications de « {0} » ?", "Discard the changes to “{0}”?"],
+  ["la ligne {0}", "line {0}"],
 ];

@@ -77,6 +77,7 @@ function buildTemplate(key, english) {
   let indice = '';
   for (const piece of pieces) if (piece.length > indice.length) indice = piece;
   return {
+    key,
     regex: new RegExp(`^${pieces.map(escapeRegExp).join('(.*?)')}$`, 's'),
     english: renumbered,
     indice,
@@ -123,12 +124,14 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
     return changed ? result : undefined;
   }
 
-  function lookupTranslation(text, depth = 0) {
+  // The English of `text` and the way it was found: "exact", "title", "template"
+  // (with the template's key) or "words"; nothing when there is none.
+  function find(text, depth) {
     const collapsed = String(text).replace(/\s+/g, ' ');
     const found = exact.get(collapsed);
-    if (found !== undefined) return found;
+    if (found !== undefined) return { english: found, way: 'exact' };
     for (const [pattern, replacement] of TITLE_PATTERNS) {
-      if (pattern.test(collapsed)) return collapsed.replace(pattern, replacement);
+      if (pattern.test(collapsed)) return { english: collapsed.replace(pattern, replacement), way: 'title' };
     }
     for (const template of getTemplates()) {
       if (!collapsed.includes(template.indice)) continue;
@@ -140,9 +143,14 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
         return translated === undefined ? piece : translated;
       });
       const built = template.english.replace(HOLE, (whole, i) => (i < pieces.length ? pieces[i] : whole));
-      return replaceWords(built) ?? built;
+      return { english: replaceWords(built) ?? built, way: 'template', key: template.key };
     }
-    return replaceWords(collapsed);
+    const words = replaceWords(collapsed);
+    return words === undefined ? undefined : { english: words, way: 'words' };
+  }
+
+  function lookupTranslation(text, depth = 0) {
+    return find(text, depth)?.english;
   }
 
   function translateText(text) {
@@ -234,6 +242,8 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
   return {
     currentLanguage: () => language,
     lookupTranslation, translateText, tr, translateMessage,
+    // For tests: how a text finds its English.
+    lookupWay: (text) => find(text, 0),
     pluralWord, countWithNoun, nounForCount,
     translateTextNode, translateAttributes, translateTree, observeTranslations,
   };
@@ -247,7 +257,7 @@ export function setLanguage(language) {
 
 // The page's translation, in the language decided once when the page loads.
 export const {
-  currentLanguage, lookupTranslation, translateText, tr, translateMessage,
+  currentLanguage, lookupTranslation, lookupWay, translateText, tr, translateMessage,
   pluralWord, countWithNoun, nounForCount,
   translateTextNode, translateAttributes, translateTree, observeTranslations,
 } = createI18n({ language: detectLanguage() });

@@ -65,7 +65,7 @@ test('no French left in an English text, unless the text stays as it is', () => 
 
 test('the word table and the texts that stay as they are', () => {
   const words = DICTIONARY.filter(([key, english]) => isTableWord(key, english));
-  assert.equal(words.length, 160, show(words));
+  assert.equal(words.length, 163, show(words));
   const same = DICTIONARY.filter(([key, english]) => key === english);
-  assert.equal(same.length, 42, show(same));
+  assert.equal(same.length, 43, show(same));
 });

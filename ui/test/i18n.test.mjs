@@ -27,7 +27,7 @@ test('lookup order: exact key, title pattern, template, word by word', () => {
     ['hole left out for an agreement', 'présents sur chaque machine : 3 lignes', 'on every machine: 3 lines'],
     ['holes reordered by the key order', '2 onglets vers des fichiers introuvables fermés', '2 tabs pointing to missing files closed'],
     ['English equal to French', 'Auto (fanuc)', 'Auto (fanuc)'],
-    ['word by word in a sentence', 'cet onglet reste ouvert', 'cet tab reste ouvert'],
+    ['word by word in a sentence', 'cet onglet reste posé', 'cet tab reste posé'],
   ];
   for (const [name, text, expected] of cases) assert.equal(en.lookupTranslation(text), expected, name);
 });

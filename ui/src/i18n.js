@@ -86,7 +86,8 @@ function buildTemplate(key, english) {
 }
 
 // Builds the translation functions over a dictionary for a fixed language.
-export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) => console.warn(...a) }) {
+// `onWords` hears each text translated word by word only.
+export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) => console.warn(...a), onWords = null }) {
   const entries = dictionary.filter(([, english]) => english != null);
   const exact = new Map(entries);
   const reported = new Set();
@@ -146,7 +147,9 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
       return { english: replaceWords(built) ?? built, way: 'template', key: template.key };
     }
     const words = replaceWords(collapsed);
-    return words === undefined ? undefined : { english: words, way: 'words' };
+    if (words === undefined) return undefined;
+    if (onWords && depth === 0) onWords(collapsed);
+    return { english: words, way: 'words' };
   }
 
   function lookupTranslation(text, depth = 0) {
@@ -255,12 +258,22 @@ export function setLanguage(language) {
   globalThis.location.reload();
 }
 
+// Under automation, tests read the texts reported as untranslated or translated word by word
+// only, and ask how a text finds its English.
+const automation = globalThis.navigator?.webdriver ? { missing: [], words: [] } : null;
+
 // The page's translation, in the language decided once when the page loads.
+const page = createI18n({
+  language: detectLanguage(),
+  warn: automation ? (...a) => { automation.missing.push(a[1]); console.warn(...a); } : undefined,
+  onWords: automation ? (text) => automation.words.push(text) : null,
+});
 export const {
   currentLanguage, lookupTranslation, lookupWay, translateText, tr, translateMessage,
   pluralWord, countWithNoun, nounForCount,
   translateTextNode, translateAttributes, translateTree, observeTranslations,
-} = createI18n({ language: detectLanguage() });
+} = page;
+if (automation) globalThis.__tornivexI18n = { ...automation, lookupWay, dictionary: DICTIONARY, never: NEVER_TRANSLATED };
 
 // Start of the page's translation: the document's language attribute, then in
 // English mode the whole body translated once and the observer of later changes.

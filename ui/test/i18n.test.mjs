@@ -102,3 +102,21 @@ test('the language: stored choice first, then the browser language', () => {
   ];
   for (const [stored, browser, expected] of cases) assert.equal(detectLanguage(stored, browser), expected, `${stored} ${browser}`);
 });
+
+test('lookupWay tells how a text finds its English; onWords hears texts translated word by word only', () => {
+  const heard = [];
+  const i18n = createI18n({ language: 'en', warn: silent, onWords: (text) => heard.push(text) });
+  const cases = [
+    ['Tout enregistrer', 'exact', undefined],
+    ['Tornivex v1.2 démarré', 'title', undefined],
+    ['Sauvegardé : a.mpf', 'template', 'Sauvegardé : {0}'],
+    ['cet onglet reste posé', 'words', undefined],
+  ];
+  for (const [text, way, key] of cases) {
+    const found = i18n.lookupWay(text);
+    assert.equal(found.way, way, text);
+    assert.equal(found.key, key, text);
+  }
+  assert.equal(i18n.lookupWay('Bonjour'), undefined);
+  assert.deepEqual(heard, ['cet onglet reste posé']);
+});

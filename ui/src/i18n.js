@@ -148,7 +148,7 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
     }
     const words = replaceWords(collapsed);
     if (words === undefined) return undefined;
-    if (onWords && depth === 0) onWords(collapsed);
+    if (onWords && depth === 0 && words !== collapsed) onWords(collapsed);
     return { english: words, way: 'words' };
   }
 
@@ -276,9 +276,12 @@ export const {
 if (automation) globalThis.__tornivexI18n = { ...automation, lookupWay, dictionary: DICTIONARY, never: NEVER_TRANSLATED };
 
 // Start of the page's translation: the document's language attribute, then in
-// English mode the whole body translated once and the observer of later changes.
+// English mode the window title and the whole body translated once, and the
+// observer of later changes.
 export function startTranslation() {
-  globalThis.document.documentElement.lang = currentLanguage();
+  const { document } = globalThis;
+  document.documentElement.lang = currentLanguage();
+  if (currentLanguage() === 'en') document.title = translateText(document.title);
   translateTree();
   observeTranslations();
 }

@@ -1,15 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { DICTIONARY } from '../src/dictionary.js';
-import { isTableWord } from '../src/i18n.js';
+import { createI18n, isTableWord } from '../src/i18n.js';
+import { FRENCH } from './support/french.mjs';
 
 const holes = (text) => [...text.matchAll(/\{(\d+)\}/g)].map((m) => m[1]);
 const count = (text, piece) => text.split(piece).length - 1;
 const show = (failures) => failures.map((f) => JSON.stringify(f)).join('\n');
 
-// French left in an English text: accented letters, French quotes, the space before a
-// colon, and the small words of French sentences.
-const FRENCH = /[àâçéèêëîïôûùüÿœ«»]| : |\b(le|la|les|des|du|et|pour|sans)\b/i;
 const SYMBOLS = ['→', '←', '⚠', '✓', '…', '·', '●'];
 
 test('every key is unique, without stray white space, and has its English', () => {
@@ -60,6 +58,15 @@ test('markup and symbols are kept, and "Maj" is written "Shift"', () => {
 
 test('no French left in an English text, unless the text stays as it is', () => {
   const failures = DICTIONARY.filter(([key, english]) => english !== key && FRENCH.test(english));
+  assert.deepEqual(failures, [], show(failures));
+});
+
+test('an English text stays as it is when the page looks it up again', () => {
+  // The page translates every text it shows, its own English included.
+  const en = createI18n({ language: 'en', warn: () => {} });
+  const failures = DICTIONARY
+    .map(([key, english]) => [key, english, en.lookupTranslation(english)])
+    .filter(([, english, again]) => again !== undefined && again !== english);
   assert.deepEqual(failures, [], show(failures));
 });
 

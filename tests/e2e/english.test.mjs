@@ -1,0 +1,252 @@
+// The page in English in the real window: every view is visited and every
+// text it shows (text, title, placeholder, label, the window title, native
+// dialogs and alerts) is English, as the dictionary gives it; nothing is
+// reported untranslated or translated word by word only; program text stays
+// as written. Switching the language reloads the page in the other language
+// and keeps the work in progress.
+
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+import { after, before, describe, test } from 'node:test';
+
+import { makeSandbox, root, startApp } from './harness.mjs';
+import { DICTIONARY } from '../../ui/src/dictionary.js';
+import { FRENCH } from '../../ui/test/support/french.mjs';
+
+const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
+
+const COMMENT = '; Programme principal';
+const PROGRAM = [
+  'O0001', 'N10 G18 G21 G40 G99', `N20 T0101 ${COMMENT}`, 'N30 G96 S180 M3', 'N40 G0 X50 Z2',
+  'N50 G1 X40 Z-20 F0.25', 'N60 G2 X40 Z-40 R1', 'N70 G28 U0 W0', 'N75 GOTO 99', '', 'N80 T0202 ; FINITION',
+  'N90 G0 X30 Z2', 'N100 G1 Z-10 F0.1', 'N110 G3 X40 Z-15 R5', 'N120 M30',
+].join('\n');
+
+// French keys whose English differs: shown as they are, they are French left.
+const FRENCH_KEYS = new Set(DICTIONARY.filter(([key, english]) => key !== english).map(([key]) => key));
+
+const hook = 'window.__TORNIVEX_TEST_EDITOR__';
+const click = (app, selector) => app.script('document.querySelector(arguments[0]).click()', selector);
+const action = (app, name) => app.script(`return Promise.resolve(${hook}.runAction(arguments[0])).then(() => true)`, name);
+const shown = (app, selector) => app.script(
+  'const e = document.querySelector(arguments[0]); return !!e && e.getClientRects().length > 0', selector);
+const editor = (app, body, ...args) => app.script(`const view = ${hook}.appState.editorView; ${body}`, ...args);
+const select = (app, line, toLine = line) => editor(app, `
+  const doc = view.state.doc;
+  view.dispatch({ selection: { anchor: doc.line(arguments[0]).from, head: arguments[1] > arguments[0] ? doc.line(arguments[1]).to : doc.line(arguments[0]).from } });`,
+line, toLine);
+const key = (app, ...keys) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(...keys).keyUp(Key.CONTROL).perform();
+
+function closedPort() {
+  return new Promise((resolve) => {
+    const server = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(`127.0.0.1:${port}`));
+    });
+  });
+}
+
+// Records the texts of native dialogs and alerts from now on (the dialogs keep their test answers).
+const RECORD_DIALOGS = `
+  window.__dialogTexts = [];
+  const shell = window.__TORNIVEX__.dialog;
+  for (const name of ['ask', 'confirm', 'message', 'open', 'save']) {
+    const original = shell[name].bind(shell);
+    shell[name] = (...args) => {
+      for (const a of args) {
+        if (typeof a === 'string') window.__dialogTexts.push(a);
+        else if (a && typeof a.title === 'string') window.__dialogTexts.push(a.title);
+      }
+      return original(...args);
+    };
+  }
+  window.alert = (text) => window.__dialogTexts.push(String(text));`;
+
+// The texts the page shows now: text nodes of shown elements outside the zones
+// never translated, the translated attributes of shown elements, the
+// diagnostics and panels the editor draws, and the window title.
+const COLLECT = `
+  const { never } = window.__tornivexI18n;
+  const letter = /[A-Za-zÀ-ÿ]/;
+  const texts = [];
+  const isShown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+  const fromEditor = (e) => e.closest('.cm-tooltip, .cm-panels');
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  while (walker.nextNode()) {
+    const node = walker.currentNode;
+    const text = node.nodeValue.trim();
+    const parent = node.parentElement;
+    if (!text || !letter.test(text) || !isShown(parent)) continue;
+    if (parent.closest(never) && !fromEditor(parent)) continue;
+    texts.push({ text, where: parent.id || parent.className || parent.tagName });
+  }
+  for (const element of document.body.querySelectorAll('[title], [placeholder], [aria-label]')) {
+    if (!isShown(element)) continue;
+    for (const name of ['title', 'placeholder', 'aria-label']) {
+      const value = element.getAttribute(name);
+      if (value && letter.test(value)) texts.push({ text: value, where: (element.id || element.className || element.tagName) + ' [' + name + ']' });
+    }
+  }
+  for (const text of window.__dialogTexts.splice(0)) texts.push({ text, where: 'dialog' });
+  texts.push({ text: document.title, where: 'title' });
+  return texts;`;
+
+describe('the page in English', () => {
+  let sandbox;
+  let app;
+  let path;
+  const swept = new Set();
+  const visited = [];
+
+  // Collects the texts of the view `name` and fails on French left.
+  async function sweep(name) {
+    visited.push(name);
+    const texts = await app.script(COLLECT);
+    const failures = [];
+    for (const { text, where } of texts) {
+      swept.add(text);
+      if (FRENCH_KEYS.has(text.replace(/\s+/g, ' ')) || FRENCH.test(text)) failures.push(`${where}: ${JSON.stringify(text)}`);
+    }
+    const { missing, words } = await app.script('return window.__tornivexI18n');
+    failures.push(...missing.map((t) => `reported untranslated: ${JSON.stringify(t)}`));
+    failures.push(...words.map((t) => `translated word by word only: ${JSON.stringify(t)}`));
+    assert.deepEqual(failures, [], `${name}:\n${failures.join('\n')}`);
+    return texts.map((t) => t.text);
+  }
+
+  before(async () => {
+    sandbox = makeSandbox();
+    path = join(sandbox.work, 'principal.nc');
+    writeFileSync(path, `${PROGRAM}\n`);
+    app = await startApp(sandbox, {
+      language: 'en',
+      env: { TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: false, confirm: false }), TORNIVEX_OLLAMA_ADDR: await closedPort() },
+    });
+    await app.waitFor(() => app.script(`return !!${hook} && !!window.__tornivexI18n`), 'the page');
+    await app.script(RECORD_DIALOGS);
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  test('welcome, ribbon tabs, help and the dialogs of the frame', async () => {
+    assert.equal(await app.script('return document.documentElement.lang'), 'en');
+    await sweep('welcome');
+    for (const pane of ['fichier', 'edition', 'programme', 'affichage']) {
+      await click(app, `.rtab[data-pane="${pane}"]`);
+      await sweep(`ribbon ${pane}`);
+    }
+    await action(app, 'help.open');
+    await app.waitFor(() => shown(app, '#modal-info-overlay'), 'the help');
+    await sweep('help');
+    await action(app, 'help.close');
+    await action(app, 'file.new');
+    await app.waitFor(() => shown(app, '#modal-new-file'), 'the new program dialog');
+    await sweep('new program');
+    await click(app, '#modal-btn-cancel');
+  });
+
+  test('editor with its checks, documentation, tool path, card and plan', async () => {
+    await app.driver.executeAsyncScript(`const [path, done] = arguments; ${hook}.openFile(path).then(() => done(true), (e) => done(String(e)));`, path);
+    await app.waitFor(() => app.script('return /1 error/.test(document.getElementById("status-diagnostics").textContent)'), 'the checks');
+    await app.script('document.querySelector("#btn-toggle-left").click(); document.querySelector("#btn-toggle-right").click()');
+    await sweep('editor');
+    // The diagnostics' tooltips, each on hover.
+    for (const kind of ['error', 'warning']) {
+      const range = await app.driver.findElement({ css: `.cm-lintRange-${kind}` });
+      await app.driver.actions().move({ origin: range }).perform();
+      await app.waitFor(() => shown(app, '.cm-tooltip-lint'), `the ${kind} tooltip`);
+      await sweep(`${kind} tooltip`);
+      await app.driver.actions().move({ x: 5, y: 5 }).perform();
+    }
+    // Documentation of G96, then of a code without an entry.
+    await select(app, 4);
+    await app.waitFor(() => app.script('return /^G96/.test(document.querySelector("#doc-content h3")?.textContent ?? "")'), 'the G96 entry');
+    await sweep('documentation');
+    await key(app, 't');
+    await app.waitFor(() => app.script('return !!document.querySelector("#tp-legend .tp-honnete")'), 'the tool path');
+    await select(app, 7);
+    await app.waitFor(() => app.script('return /N60/.test(document.querySelector("#modal-state")?.textContent ?? "")'), 'the card');
+    await sweep('tool path, card and plan');
+    assert.match(await app.script('return document.querySelector("#tp-legend .tp-honnete").title'), /^Line 7: Arc R1 impossible between/);
+    assert.equal(await app.script('return document.querySelector("#program-plan .plan-label").textContent'), 'Programme principal');
+    assert.equal(await editor(app, 'return view.contentDOM.querySelectorAll(".cm-line")[2].textContent'), `N20 T0101 ${COMMENT}`);
+  });
+
+  test('simulation and its alerts', async () => {
+    await select(app, 8, 8);
+    await click(app, '#tp-simulate');
+    await sweep('no motion alert');
+    await select(app, 3, 7);
+    await click(app, '#tp-simulate');
+    await app.waitFor(() => app.script('return !document.getElementById("sim-window")?.classList.contains("hidden")'), 'the simulation');
+    await sweep('simulation');
+    assert.equal(await app.script('return document.querySelector(\'.sim-code-line[data-line="3"] .sim-line-text\').textContent'),
+      `N20 T0101 ${COMMENT}`);
+    await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
+  });
+
+  test('right panel tabs, versions, notices and the log', async () => {
+    for (const tab of ['model', 'manuels', 'doc']) {
+      await click(app, `.panel-tab[data-doctab="${tab}"]`);
+      await sweep(`right panel ${tab}`);
+    }
+    await editor(app, 'view.dispatch({ changes: { from: 0, insert: "%\\n" }, userEvent: "input" })');
+    await action(app, 'file.save');
+    await action(app, 'versions.open');
+    await app.waitFor(() => shown(app, '#versions-overlay'), 'the versions dialog');
+    await sweep('versions');
+    await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
+    // A tab without a file has no versions: a notice says so.
+    const principal = await app.script(`return ${hook}.appState.activeTabId`);
+    await app.driver.executeAsyncScript(`const done = arguments[0]; ${hook}.openTab('G0 X1', null, 'neuf.nc').then(() => done(true));`);
+    await action(app, 'versions.open');
+    await app.waitFor(() => app.script('return !!document.querySelector(".tornivex-toast")'), 'a notice');
+    await sweep('notice');
+    await app.driver.executeAsyncScript(`const [id, done] = arguments; Promise.resolve(${hook}.showTab(id)).then(() => done(true));`, principal);
+    await action(app, 'log.toggle');
+    await app.waitFor(() => app.script('return document.body.classList.contains("journal-open")'), 'the log');
+    await sweep('log');
+    await action(app, 'log.toggle');
+  });
+
+  test('fleets and families workspace', async () => {
+    await click(app, '#btn-family');
+    await app.waitFor(() => shown(app, '#workspace-family'), 'the workspace');
+    await sweep('fleets welcome');
+    await app.script(`[...document.querySelectorAll('#family-accueil button')].find((b) => /example/i.test(b.textContent))?.click()`);
+    await app.waitFor(() => app.script('return !!document.querySelector(".mc-summary")'), 'the example fleet');
+    await sweep('fleet table');
+    for (const tab of ['gardes', 'verifier', 'traiter']) {
+      await click(app, `.parc-tab[data-t="${tab}"]`);
+      await sweep(`fleet panel ${tab}`);
+    }
+    for (const view of ['machine', 'editor', 'table']) {
+      await click(app, `#family-btn-view-${view}`);
+      await sweep(`fleet view ${view}`);
+    }
+    await click(app, '#family-btn-info');
+    await sweep('fleets help');
+    await click(app, '#family-btn-back');
+  });
+
+  test('switching the language reloads the page in French and keeps the work in progress', async () => {
+    await editor(app, 'view.dispatch({ changes: { from: 0, insert: "N1\\n" }, userEvent: "input" })');
+    await app.script('window.__beforeSwitch = true; document.getElementById("btn-langue").click()');
+    await app.waitFor(() => app.script('return !window.__beforeSwitch && document.documentElement.lang === "fr" && !!window.__TORNIVEX_TEST_EDITOR__?.appState.editorView'), 'the page in French');
+    await app.waitFor(() => editor(app, 'return view.state.doc.toString().startsWith("N1\\n%\\n")'), 'the unsaved text back');
+    assert.equal(await app.script('return document.querySelector(\'.rtab[data-pane="fichier"]\').textContent'), 'Fichier');
+    await app.script('document.getElementById("btn-langue").click()');
+    await app.waitFor(() => app.script('return document.documentElement.lang === "en" && document.readyState === "complete"'), 'English again');
+    assert.equal(await app.script('return document.querySelector(\'.rtab[data-pane="fichier"]\').textContent'), 'File');
+  });
+
+  test('texts swept', (t) => {
+    t.diagnostic(`${swept.size} distinct texts in ${visited.length} views: ${visited.join(', ')}`);
+    assert.ok(swept.size > 0);
+  });
+});

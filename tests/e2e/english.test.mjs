@@ -27,6 +27,21 @@ const PROGRAM = [
 
 // French keys whose English differs: shown as they are, they are French left.
 const FRENCH_KEYS = new Set(DICTIONARY.filter(([key, english]) => key !== english).map(([key]) => key));
+// Words of the French keys that no English text uses and that are not English words as well.
+const ENGLISH_TOO = new Set(('absent analyse anti aide axe bas centre charger coins coloration correction corrections correspond '
+  + 'correspondant correspondent courant court debut demi distance dossier dressage encore ensemble entre filet finale fond '
+  + 'forge gorge grand indispensable instant interpolations journal lecture limitation lit locale locales maxi met millions '
+  + 'modification modifications modifier moment mon par passant passe pendant plan plus premier principal programmable '
+  + 'propose quitter ranger rapport rayon reconstruction reprise rescan retard sans son sort suit suite suppression tableau '
+  + 'tension tour tours').split(' '));
+const WORD = /[A-Za-zÀ-ÿ]{3,}/g;
+const words = (text) => (text.match(WORD) ?? []).map((w) => w.toLowerCase());
+const ENGLISH_WORDS = new Set(DICTIONARY.flatMap(([, english]) => words(english)));
+const FRENCH_WORDS = new Set(DICTIONARY.flatMap(([key]) => words(key)).filter((w) => !ENGLISH_WORDS.has(w) && !ENGLISH_TOO.has(w)));
+// French left in `text`: a French key shown as it is, a French mark, a French word
+// (paths, shown in tooltips, are file names).
+const frenchIn = (text) => FRENCH_KEYS.has(text.replace(/\s+/g, ' ')) || FRENCH.test(text)
+  || (!text.startsWith('/') && words(text).some((w) => FRENCH_WORDS.has(w)));
 
 const hook = 'window.__TORNIVEX_TEST_EDITOR__';
 const click = (app, selector) => app.script('document.querySelector(arguments[0]).click()', selector);
@@ -108,7 +123,7 @@ describe('the page in English', () => {
     const failures = [];
     for (const { text, where } of texts) {
       swept.add(text);
-      if (FRENCH_KEYS.has(text.replace(/\s+/g, ' ')) || FRENCH.test(text)) failures.push(`${where}: ${JSON.stringify(text)}`);
+      if (frenchIn(text)) failures.push(`${where}: ${JSON.stringify(text)}`);
     }
     const { missing, words } = await app.script('return window.__tornivexI18n');
     failures.push(...missing.map((t) => `reported untranslated: ${JSON.stringify(t)}`));

@@ -1391,4 +1391,6 @@ export const DICTIONARY = [
   ["Abandonner les modifications de « {0} » ?", "Discard the changes to “{0}”?"],
   ["la ligne {0}", "line {0}"],
   ["Changement de langue impossible, le travail en cours n'a pas pu être sauvegardé : {0}", "Could not switch the language, the work in progress could not be backed up: {0}"],
+  ["Fin (End)", "End (End)"],
+  ["l. {0} – {1}", "lines {0} – {1}"],
 ];

@@ -6,12 +6,12 @@
 // and keeps the work in progress.
 
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
 
+import { startFakeOllama } from './fake-ollama.mjs';
 import { makeSandbox, root, startApp } from './harness.mjs';
 import { DICTIONARY } from '../../ui/src/dictionary.js';
 import { FRENCH } from '../../ui/test/support/french.mjs';
@@ -53,32 +53,22 @@ const select = (app, line, toLine = line) => editor(app, `
   const doc = view.state.doc;
   view.dispatch({ selection: { anchor: doc.line(arguments[0]).from, head: arguments[1] > arguments[0] ? doc.line(arguments[1]).to : doc.line(arguments[0]).from } });`,
 line, toLine);
+const dialogShown = (app) => app.waitFor(() => app.script('return window.__dialogTexts.length > 0'), 'a dialog');
 const key = (app, ...keys) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(...keys).keyUp(Key.CONTROL).perform();
 
-function closedPort() {
-  return new Promise((resolve) => {
-    const server = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(`127.0.0.1:${port}`));
-    });
-  });
-}
-
-// Records the texts of native dialogs and alerts from now on (the dialogs keep their test answers).
+// Records the texts of native dialogs, alerts and prompts from now on (the dialogs keep their test answers).
 const RECORD_DIALOGS = `
   window.__dialogTexts = [];
-  const shell = window.__TORNIVEX__.dialog;
-  for (const name of ['ask', 'confirm', 'message', 'open', 'save']) {
-    const original = shell[name].bind(shell);
-    shell[name] = (...args) => {
-      for (const a of args) {
-        if (typeof a === 'string') window.__dialogTexts.push(a);
-        else if (a && typeof a.title === 'string') window.__dialogTexts.push(a.title);
-      }
-      return original(...args);
-    };
-  }
-  window.alert = (text) => window.__dialogTexts.push(String(text));`;
+  const original = window.fetch;
+  window.fetch = (url, init) => {
+    if (decodeURIComponent(String(url)).includes('/ipc/plugin:dialog|')) {
+      const { message, title } = JSON.parse(init.body);
+      for (const text of [message, title]) if (typeof text === 'string') window.__dialogTexts.push(text);
+    }
+    return original(url, init);
+  };
+  window.alert = (text) => window.__dialogTexts.push(String(text));
+  window.prompt = (text) => { window.__dialogTexts.push(String(text)); return null; };`;
 
 // The texts the page shows now: text nodes of shown elements outside the zones
 // never translated, the translated attributes of shown elements, the
@@ -113,6 +103,7 @@ describe('the page in English', () => {
   let sandbox;
   let app;
   let path;
+  let server;
   const swept = new Set();
   const visited = [];
 
@@ -136,15 +127,20 @@ describe('the page in English', () => {
     sandbox = makeSandbox();
     path = join(sandbox.work, 'principal.nc');
     writeFileSync(path, `${PROGRAM}\n`);
+    server = await startFakeOllama({ models: ['qwen3.5:9b'] });
     app = await startApp(sandbox, {
       language: 'en',
-      env: { TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: false, confirm: false }), TORNIVEX_OLLAMA_ADDR: await closedPort() },
+      env: {
+        TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: false, confirm: false, open: sandbox.work }),
+        TORNIVEX_OLLAMA_ADDR: server.address,
+      },
     });
     await app.waitFor(() => app.script(`return !!${hook} && !!window.__tornivexI18n`), 'the page');
     await app.script(RECORD_DIALOGS);
   });
   after(async () => {
     await app?.quit();
+    await server?.close();
     sandbox?.remove();
   });
 
@@ -193,9 +189,16 @@ describe('the page in English', () => {
   });
 
   test('simulation and its alerts', async () => {
-    await select(app, 8, 8);
+    // A cursor without a selection, then lines without motion: an alert each.
+    await select(app, 3);
     await click(app, '#tp-simulate');
-    await sweep('no motion alert');
+    await dialogShown(app);
+    await select(app, 9, 10);
+    await click(app, '#tp-simulate');
+    await app.waitFor(() => app.script('return window.__dialogTexts.length === 2'), 'the second alert');
+    const alerts = await sweep('simulation alerts');
+    assert.ok(alerts.includes('Select lines in the editor, then click Simulate.'), alerts.join('|'));
+    assert.ok(alerts.includes('No motion found in the selection.'), alerts.join('|'));
     await select(app, 3, 7);
     await click(app, '#tp-simulate');
     await app.waitFor(() => app.script('return !document.getElementById("sim-window")?.classList.contains("hidden")'), 'the simulation');
@@ -229,6 +232,40 @@ describe('the page in English', () => {
     await action(app, 'log.toggle');
   });
 
+  test('explorer, a file changed on disk, renaming, go to line, closing a changed tab', async () => {
+    const other = join(sandbox.work, 'second.nc');
+    writeFileSync(other, 'G0 X1\nM30\n');
+    await app.script('document.getElementById("explorer-open-initial").click()');
+    await app.waitFor(() => app.script('return !!document.querySelector("#file-browser .file-tree")'), 'the folder');
+    await sweep('explorer');
+    await app.driver.executeAsyncScript(`const [path, done] = arguments; ${hook}.openFile(path).then(() => done(true), (e) => done(String(e)));`, other);
+    writeFileSync(other, 'G0 X2\nM30\n');
+    const later = Date.now() / 1000 + 30;
+    utimesSync(other, later, later);
+    await app.script('window.dispatchEvent(new Event("focus"))');
+    await app.waitFor(() => shown(app, '#file-alert-bar'), 'the alert bar');
+    await sweep('file changed on disk');
+    await click(app, '#file-alert-dismiss');
+    await app.script(`[...document.querySelectorAll('#tab-bar .tab-title')].find((e) => e.textContent.includes('second.nc'))
+      .dispatchEvent(new MouseEvent('dblclick', { bubbles: true }))`);
+    await app.waitFor(() => app.script('return !!document.querySelector(".tab-rename-input")'), 'the rename field');
+    await app.script(`const field = document.querySelector('.tab-rename-input');
+      field.value = 'third';
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));`);
+    await app.waitFor(() => shown(app, '#modal-rename-overlay .modal'), 'the rename dialog');
+    await sweep('rename dialog');
+    await click(app, '#modal-rename-cancel');
+    await action(app, 'edit.gotoLine');
+    await dialogShown(app);
+    const prompt = await sweep('go to line');
+    assert.ok(prompt.some((t) => /^Go to line \(1-\d+\):$/.test(t)), prompt.join('|'));
+    await editor(app, 'view.dispatch({ changes: { from: 0, insert: "%" }, userEvent: "input" })');
+    await app.script(`[...document.querySelectorAll('#tab-bar .tab')].find((t) => t.textContent.includes('second.nc')).querySelector('.tab-close').click()`);
+    await dialogShown(app);
+    const question = await sweep('closing a changed tab');
+    assert.ok(question.includes('This program has unsaved changes.\nClose anyway?'), question.join('|'));
+  });
+
   test('fleets and families workspace', async () => {
     await click(app, '#btn-family');
     await app.waitFor(() => shown(app, '#workspace-family'), 'the workspace');
@@ -253,7 +290,7 @@ describe('the page in English', () => {
     await editor(app, 'view.dispatch({ changes: { from: 0, insert: "N1\\n" }, userEvent: "input" })');
     await app.script('window.__beforeSwitch = true; document.getElementById("btn-langue").click()');
     await app.waitFor(() => app.script('return !window.__beforeSwitch && document.documentElement.lang === "fr" && !!window.__TORNIVEX_TEST_EDITOR__?.appState.editorView'), 'the page in French');
-    await app.waitFor(() => editor(app, 'return view.state.doc.toString().startsWith("N1\\n%\\n")'), 'the unsaved text back');
+    await app.waitFor(() => editor(app, 'return view.state.doc.toString().startsWith("N1\\n")'), 'the unsaved text back');
     assert.equal(await app.script('return document.querySelector(\'.rtab[data-pane="fichier"]\').textContent'), 'Fichier');
     await app.script('document.getElementById("btn-langue").click()');
     await app.waitFor(() => app.script('return document.documentElement.lang === "en" && document.readyState === "complete"'), 'English again');

@@ -283,6 +283,14 @@ describe('the page in English', () => {
     }
     await click(app, '#family-btn-info');
     await sweep('fleets help');
+    await app.script('document.querySelector("#family-list .family-list-add").click()');
+    await app.waitFor(() => app.script('return !!document.getElementById("ajout-overlay")'), 'the add wizard');
+    await sweep('add wizard');
+    const before = await app.script('return document.getElementById("ajout-overlay").textContent');
+    await app.script('document.querySelector("#ajout-overlay [data-act=parcourir]").click()');
+    await app.waitFor(() => app.script('return document.getElementById("ajout-overlay").textContent !== arguments[0]', before), 'the verdict');
+    await sweep('add wizard verdict');
+    await app.script('document.querySelector("#ajout-overlay [data-act=annuler]").click()');
     await click(app, '#family-btn-back');
   });
 

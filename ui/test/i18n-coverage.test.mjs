@@ -15,6 +15,8 @@ const en = createI18n({ language: 'en', warn: () => {} });
 const KEYS = new Map(DICTIONARY.map(([key, english]) => [key, english]));
 const LETTER = /[A-Za-zÀ-ÿ]/;
 const show = (failures) => failures.map((f) => JSON.stringify(f)).join('\n');
+// The keys the sources reach, for the report of those they never do.
+const reached = new Set();
 
 // Names, keys and units that read the same in both languages; a text left
 // without a word of three letters once they are taken out is not French.
@@ -38,6 +40,7 @@ const ownEnglish = (key) => KEYS.get(key).replace(/\{(\d+)\}/g, (whole, n) => `�
 function reach(text, { template }) {
   const way = en.lookupWay(text);
   if (!way) return 'no English';
+  reached.add(way.key ?? text.replace(/\s+/g, ' '));
   if (way.way === 'words') return 'only word by word';
   if (way.way === 'template' && !template) return `only through the template "${way.key}"`;
   return null;
@@ -51,6 +54,7 @@ function reachShape(text, tagged) {
   const key = text.replace(/\{\d+\}/g, () => `{${hole++}}`);
   if (en.lookupWay(key.replace(/\{\d+\}/g, '1.2.3'))?.way === 'title') return null;
   if (!KEYS.has(key.replace(/\s+/g, ' '))) return 'no key';
+  reached.add(key.replace(/\s+/g, ' '));
   if (tagged || !/\{\d+\}/.test(key)) return null;
   const way = en.lookupWay(sample(key));
   if (!way || way.way !== 'template') return 'no template reaches it';
@@ -118,6 +122,7 @@ test("the core's French messages are keys", (t) => {
       let hole = 0;
       const key = text.replace(/\{\}/g, () => `{${hole++}}`);
       if (!KEYS.has(key)) failures.push([`${path.relative(ROOT, file)}:${line}`, key]);
+      reached.add(key);
     }
   }
   t.diagnostic(`${count} messages of the core`);
@@ -138,4 +143,11 @@ test('templates: none is shadowed into another English', (t) => {
   t.diagnostic(`shadowed by an earlier template: ${shadowed.map(([k, by]) => `${JSON.stringify(k)} by ${JSON.stringify(by)}`).join(', ')}`);
   const harmful = shadowed.filter(([, , same]) => !same);
   assert.deepEqual(harmful, [], show(harmful));
+});
+
+test('keys no source reaches as written', (t) => {
+  // Texts built at run time (a variable given to tr, a table of labels) reach
+  // the others: they are listed, not refused.
+  const unreached = DICTIONARY.map(([key]) => key).filter((key) => !reached.has(key));
+  t.diagnostic(`${unreached.length} of ${DICTIONARY.length} keys not reached by a literal: ${unreached.slice(0, 40).map((k) => JSON.stringify(k)).join(', ')}…`);
 });

@@ -56,12 +56,16 @@ line, toLine);
 const dialogShown = (app) => app.waitFor(() => app.script('return window.__dialogTexts.length > 0'), 'a dialog');
 const key = (app, ...keys) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(...keys).keyUp(Key.CONTROL).perform();
 
-// Records the texts of native dialogs, alerts and prompts from now on (the dialogs keep their test answers).
+// Records the texts of native dialogs, alerts and prompts from now on (the dialogs keep their
+// test answers); makes the commands named in window.__failing fail with their text.
 const RECORD_DIALOGS = `
   window.__dialogTexts = [];
+  window.__failing = {};
   const original = window.fetch;
   window.fetch = (url, init) => {
-    if (decodeURIComponent(String(url)).includes('/ipc/plugin:dialog|')) {
+    const command = decodeURIComponent(String(url).split('/ipc/')[1] ?? '');
+    if (window.__failing[command]) return Promise.resolve(new Response(window.__failing[command], { status: 400 }));
+    if (command.startsWith('plugin:dialog|')) {
       const { message, title } = JSON.parse(init.body);
       for (const text of [message, title]) if (typeof text === 'string') window.__dialogTexts.push(text);
     }
@@ -206,6 +210,21 @@ describe('the page in English', () => {
     assert.equal(await app.script('return document.querySelector(\'.sim-code-line[data-line="3"] .sim-line-text\').textContent'),
       `N20 T0101 ${COMMENT}`);
     await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
+  });
+
+  test("the page's own checks when the core's cannot run", async () => {
+    await app.script('window.__failing.validate = "E42"');
+    await app.driver.executeAsyncScript(`const done = arguments[0]; ${hook}.openTab('R1=1\\nIF R1>0\\nG1 X10\\nM30', null, 'simple.mpf').then(() => done(true));`);
+    await app.waitFor(() => app.script('return /^Simplified check/.test(document.getElementById("status-diagnostics").textContent)'), 'the simplified check');
+    const range = await app.driver.findElement({ css: '.cm-lintRange-error' });
+    await app.driver.actions().move({ origin: range }).perform();
+    await app.waitFor(() => shown(app, '.cm-tooltip-lint'), 'the error tooltip');
+    const texts = await sweep('simplified checks');
+    assert.ok(texts.includes('IF without ENDIF'), texts.join('|'));
+    await app.driver.actions().move({ x: 5, y: 5 }).perform();
+    await app.script('delete window.__failing.validate');
+    await app.script(`[...document.querySelectorAll('#tab-bar .tab')].find((t) => t.textContent.includes('principal.nc')).click()`);
+    await app.waitFor(() => editor(app, 'return view.state.doc.toString().startsWith("O0001")'), 'the program again');
   });
 
   test('right panel tabs, versions, notices and the log', async () => {

@@ -1393,4 +1393,11 @@ export const DICTIONARY = [
   ["Changement de langue impossible, le travail en cours n'a pas pu être sauvegardé : {0}", "Could not switch the language, the work in progress could not be backed up: {0}"],
   ["Fin (End)", "End (End)"],
   ["l. {0} – {1}", "lines {0} – {1}"],
+  ["{0} : {1} réécrit{2}", "{0}: {1} rewritten"],
+  ["Copie impossible : {0}", "Could not copy: {0}"],
+  ["Liste des parcs illisible : la valeur enregistrée n'est pas une liste", "Unreadable fleet list: the stored value is not a list"],
+  ["Liste des parcs : {0} entrée(s) sans id ou sans dossier ignorée(s)", "Fleet list: {0} entry(ies) without an id or a folder ignored"],
+  ["Avis : ouverture impossible ({0})", "Feedback: could not open ({0})"],
+  ["Manuels : {0} non préparé ({1})", "Manuals: {0} not prepared ({1})"],
+  ["Manuels : « {0} »", "Manuals: “{0}”"],
 ];

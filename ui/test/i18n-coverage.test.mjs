@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { DICTIONARY } from '../src/dictionary.js';
 import { createI18n, NEVER_TRANSLATED, TRANSLATED_ATTRIBUTES } from '../src/i18n.js';
+import { FRENCH } from './support/french.mjs';
 import { cppLiterals, markupTexts, scriptFiles, scriptTexts } from './support/sources.mjs';
 
 const UI = path.join(import.meta.dirname, '..');
@@ -53,7 +54,13 @@ function reachShape(text, tagged) {
   let hole = 0;
   const key = text.replace(/\{\d+\}/g, () => `{${hole++}}`);
   if (en.lookupWay(key.replace(/\{\d+\}/g, '1.2.3'))?.way === 'title') return null;
-  if (!KEYS.has(key.replace(/\s+/g, ' '))) return 'no key';
+  if (!KEYS.has(key.replace(/\s+/g, ' '))) {
+    // A wider template may take the text whole, its pieces found on their own.
+    const wider = tagged ? null : en.lookupWay(sample(key));
+    if (wider?.way !== 'template') return 'no key';
+    reached.add(wider.key);
+    return FRENCH.test(wider.english) ? `template "${wider.key}" leaves French: ${wider.english}` : null;
+  }
   reached.add(key.replace(/\s+/g, ' '));
   if (tagged || !/\{\d+\}/.test(key)) return null;
   const way = en.lookupWay(sample(key));
@@ -92,6 +99,8 @@ test('every text the scripts translate or show in a dialog has its English', (t)
       failure = LETTER.test(text) ? 'shown without translation' : null;
     } else if (use === 'tr') {
       failure = holes ? reachShape(text, tagged) : reach(text, { template: false });
+    } else if (use === 'dom') {
+      failure = holes ? reachShape(text, false) : reach(text, { template: true });
     } else {
       // A dialog's text is translated line by line.
       for (const line of text.split('\n').map((l) => l.trim()).filter((l) => LETTER.test(l))) {

@@ -138,6 +138,7 @@ const calleeName = (callee) => (callee.type === 'Identifier' ? callee.name
 
 // Which argument of which function is shown to the user, and how it is translated:
 // "tr" looks the text up whole, "message" line by line, "plural" is a count word,
+// "dom" is put in the page, where the document's translation looks it up whole,
 // "raw" is shown as it is.
 const USES = {
   tr: [[0, 'tr']], translateText: [[0, 'tr']], translateMessage: [[0, 'message']],
@@ -146,7 +147,10 @@ const USES = {
   countWithNoun: [[1, 'plural'], [2, 'plural']], nounForCount: [[1, 'plural'], [2, 'plural']],
   pluralWord: [[1, 'plural'], [2, 'plural']],
   alert: [[0, 'raw']],
+  log: [[0, 'dom']], journal: [[0, 'dom']], showToast: [[0, 'dom']],
 };
+// Services that show their text argument in the page.
+const SHOWING_SERVICES = new Set(['log', 'showToast']);
 const DIALOG_FUNCTIONS = new Set(['ask', 'message']);
 
 // Every text the scripts give to the translation functions, the dialogs and
@@ -178,18 +182,20 @@ export function scriptTexts(files, root) {
         }
       },
       CallExpression(node) {
-        const name = calleeName(node.callee);
+        let name = calleeName(node.callee);
+        let args = node.arguments;
+        if (name === 'callService' && SHOWING_SERVICES.has(args[0]?.value)) [name, args] = [args[0].value, args.slice(1)];
         if (!Object.hasOwn(USES, name)) return;
         if (DIALOG_FUNCTIONS.has(name) && !(node.callee.type === 'Identifier' && dialogNames.has(name))
           && !(node.callee.type === 'MemberExpression' && node.callee.object.name === 'dialogs')) return;
         for (const [index, use] of USES[name]) {
-          let argument = node.arguments[index];
+          let argument = args[index];
           if (use === 'title') {
             argument = argument?.type === 'ObjectExpression'
               ? argument.properties.find((p) => p.key?.name === 'title')?.value : argument;
           }
           if (use === 'plural') {
-            const singular = staticText(node.arguments[1], constants);
+            const singular = staticText(args[1], constants);
             if (singular === null) continue;
             const text = index === 1 ? singular : staticText(argument, constants) ?? `${singular}s`;
             found.push({ text, holes: false, use, singular, where: where(node) });

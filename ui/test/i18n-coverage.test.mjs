@@ -100,7 +100,8 @@ test('every text the scripts translate or show in a dialog has its English', (t)
     } else if (use === 'tr') {
       failure = holes ? reachShape(text, tagged) : reach(text, { template: false });
     } else if (use === 'dom') {
-      failure = holes ? reachShape(text, false) : reach(text, { template: true });
+      if (!isLanguage(text.replace(/\{\d+\}/g, ''))) continue;
+      failure = holes ? reachShape(text, false) : reach(text.trim(), { template: true });
     } else {
       // A dialog's text is translated line by line.
       for (const line of text.split('\n').map((l) => l.trim()).filter((l) => LETTER.test(l))) {

@@ -185,6 +185,15 @@ export function scriptTexts(files, root) {
         let name = calleeName(node.callee);
         let args = node.arguments;
         if (name === 'callService' && SHOWING_SERVICES.has(args[0]?.value)) [name, args] = [args[0].value, args.slice(1)];
+        if (name === 'h' && node.callee.type === 'Identifier') {
+          // An element's text children and translated attributes, put in the page as they are.
+          const attributes = args[1]?.type === 'ObjectExpression' ? args[1].properties : [];
+          const shown = attributes.filter((p) => ['title', 'placeholder', 'aria-label'].includes(p.key?.name ?? p.key?.value)).map((p) => p.value);
+          for (const argument of [...shown, ...args.slice(2)]) {
+            for (const shape of shapes(argument, constants)) found.push({ ...shape, use: 'dom', where: where(node) });
+          }
+          return;
+        }
         if (!Object.hasOwn(USES, name)) return;
         if (DIALOG_FUNCTIONS.has(name) && !(node.callee.type === 'Identifier' && dialogNames.has(name))
           && !(node.callee.type === 'MemberExpression' && node.callee.object.name === 'dialogs')) return;

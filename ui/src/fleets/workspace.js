@@ -40,8 +40,9 @@ export function trackWrittenFile(path) {
   state.written.add(path);
 }
 
-function status(text) {
-  byId('family-status-info').textContent = text;
+// Writes the status line; a fleet's `name`, put first, stays as written.
+function status(text, name = null) {
+  byId('family-status-info').replaceChildren(...(name === null ? [text] : [fileText('span', {}, name), ` — ${text}`]));
 }
 
 // ----- Storage -----
@@ -323,7 +324,7 @@ async function scanFleet(entry) {
   setupToolbar();
   const machines = countWithNoun(scan.total_variants + 1, 'machine');
   const programmes = countWithNoun(scan.total_model_files, 'programme');
-  status(tr`${entry.name} — ${machines}, ${programmes} par machine`);
+  status(tr`${machines}, ${programmes} par machine`, entry.name);
   log(`Parc ${entry.name} relu : ${machines}, ${programmes}`, 'success');
 }
 
@@ -408,7 +409,7 @@ function renderFileStats() {
   const summary = resumeParc();
   const lines = [];
   lines.push(summary
-    ? h('span', {}, tr('Programme comparé : '), fileText('b', {}, summary.fichier))
+    ? h('span', {}, `${tr('Programme comparé :')} `, fileText('b', {}, summary.fichier))
     : tr`${countWithNoun(scan.total_model_files, 'programme')} par machine`);
   const missing = scan.variants.filter((v) => v.missing.length > 0).length;
   lines.push(missing > 0 ? tr`${countWithNoun(missing, 'machine')} sans tous les programmes`

@@ -4,7 +4,7 @@
 import './startup.css';
 import { appState } from '../store.js';
 import { registerActions, runAction } from '../actions.js';
-import { callService, hasService } from '../services.js';
+import { callService, hasService, provide } from '../services.js';
 import { listen } from '../shell.js';
 import { fichiersAuLancement, nettoyerBackups } from '../commands.js';
 import { tr } from '../i18n.js';
@@ -12,7 +12,7 @@ import { checkAllOpenFiles, renderTabs } from '../tabs/index.js';
 import { journalFileOnly } from '../tabs/journal.js';
 import { openFileFromPath } from '../files/index.js';
 import { startExplorer } from '../explorer/index.js';
-import { collectSessionSnapshot, restoreSession } from '../session/index.js';
+import { backupSessionNow, collectSessionSnapshot, restoreSession } from '../session/index.js';
 import { showWelcomeScreen } from './welcome.js';
 
 const TOOLPATH_AFTER_START_MS = 1000;
@@ -62,6 +62,7 @@ export function install() {
     'help.close': closeHelp,
     'help.toggle': toggleHelp,
   });
+  provide({ backupSessionNow });
   helpOverlay()?.addEventListener('click', (event) => {
     if (event.target === event.currentTarget) closeHelp();
   });

@@ -1,5 +1,5 @@
 // Builds the page into dist/: index.html at the top, every script, stylesheet,
-// font and the PDF worker under assets/ with content-hashed names.
+// font and the two workers (PDF, find) under assets/ with content-hashed names.
 import * as esbuild from 'esbuild';
 import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createHash } from 'node:crypto';
@@ -29,6 +29,21 @@ writeFileSync(join(assets, workerName), worker);
 cpSync(join(pdfjs, 'cmaps'), join(assets, 'cmaps'), { recursive: true });
 cpSync(join(pdfjs, 'standard_fonts'), join(assets, 'standard_fonts'), { recursive: true });
 
+// The find worker runs users' patterns off the window's thread: bundled on
+// its own into one classic script under a hashed name given to the page.
+const findWorker = await esbuild.build({
+  entryPoints: [join(here, 'src', 'find', 'worker.js')],
+  bundle: true,
+  format: 'iife',
+  target: 'es2022',
+  minify: true,
+  write: false,
+  logLevel: 'warning',
+});
+const findWorkerCode = findWorker.outputFiles[0].contents;
+const findWorkerName = `find-worker-${createHash('sha256').update(findWorkerCode).digest('hex').slice(0, 8)}.js`;
+writeFileSync(join(assets, findWorkerName), findWorkerCode);
+
 const result = await esbuild.build({
   entryPoints: { index: join(here, 'src', 'main.js') },
   bundle: true,
@@ -44,6 +59,7 @@ const result = await esbuild.build({
   define: {
     __TORNIVEX_VERSION__: JSON.stringify(version),
     TORNIVEX_PDF_WORKER: JSON.stringify(`/assets/${workerName}`),
+    TORNIVEX_FIND_WORKER: JSON.stringify(`/assets/${findWorkerName}`),
   },
   metafile: true,
   logLevel: 'warning',

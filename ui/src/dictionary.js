@@ -801,7 +801,7 @@ export const DICTIONARY = [
   ["Rechercher...", "Find..."],
   ["Tout", "All"],
   ["Labels", "Labels"],
-  ["Recherche abandonnée : le motif prend plus de {0} s", "Search abandoned: the pattern takes more than {0} s"],
+  ["Recherche abandonnée : le motif est trop lent sur ce texte", "Search abandoned: the pattern is too slow on this text"],
   ["{0} : laissé tel quel", "{0}: left unchanged"],
   ["Debut (Home)", null],
   ["Bloc précédent (Haut)", null],

@@ -4,6 +4,7 @@ import {
   PRESETS, addToHistory, anchoredRegExp, buildRegExp, folderOf, nextPosition, previousPosition, readHistory, tabsInScope,
 } from '../src/find/pattern.js';
 import { findMatches, matchesWhole, replaceMatches } from '../src/find/matching.js';
+import { replacementQuestion, replacementSummary } from '../src/find/texts.js';
 
 const params = (search, options = {}) => ({ search, caseSensitive: false, regexp: false, wholeWord: false, ...options });
 const found = (text, p) => {
@@ -126,4 +127,10 @@ test('the tabs a replacement across tabs concerns', () => {
 test('next and previous go round', () => {
   assert.deepEqual([nextPosition(1, 3), nextPosition(3, 3), nextPosition(0, 0)], [2, 1, 0]);
   assert.deepEqual([previousPosition(1, 3), previousPosition(0, 3), previousPosition(3, 3), previousPosition(1, 0)], [3, 3, 2, 0]);
+});
+
+test('the texts of a replacement across tabs count in French', () => {
+  assert.equal(replacementSummary(1, 3), '1 remplacement effectué dans 3 onglets.');
+  assert.equal(replacementSummary(2, 1), '2 remplacements effectués dans 1 onglet.');
+  assert.equal(replacementQuestion('[', 'x', 'all-tabs'), 'Remplacer "[" par "x" dans TOUS les onglets ouverts ?');
 });

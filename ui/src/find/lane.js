@@ -1,12 +1,15 @@
-// A worker that runs the find requests one at a time, each within a time
-// limit: a pattern that runs out of time has its worker ended (the next
-// request starts a new one), so no pattern can hold the window.
-
+// A worker that runs the find requests one at a time, each within time
+// limits: a request whose matches stop coming for STALL_MS (one match tried
+// for too long: a pattern that backtracks without end), or that runs
+// TOTAL_MS in all, has its worker ended (the next request starts a new one).
+// So no pattern can hold the window, and none is left to give up silently.
 import { tr } from '../i18n.js';
 import { callService, hasService } from '../services.js';
 
-// How long one request may run.
-export const TIME_LIMIT_MS = 2000;
+const START_MS = 5000;   // to load the worker and hand it the text
+const STALL_MS = 500;    // between two signs of progress
+const TOTAL_MS = 10000;  // for the whole request
+const LATE_MS = 100;     // a check this late found the window busy
 
 // The worker script, built beside the page's scripts.
 /* global TORNIVEX_FIND_WORKER */
@@ -15,11 +18,10 @@ const WORKER_URL = typeof TORNIVEX_FIND_WORKER === 'string' ? TORNIVEX_FIND_WORK
 // A lane: `run(request)` resolves to { result }, { timedOut: true },
 // { failed: text } or, when `latestWins` and a newer request came, { superseded: true }.
 export class FindLane {
-  constructor({ latestWins = false, limitMs = TIME_LIMIT_MS } = {}) {
+  constructor({ latestWins = false } = {}) {
     this.latestWins = latestWins;
-    this.limitMs = limitMs;
     this.worker = null;
-    this.current = null; // { id, settle, timer }
+    this.current = null; // { id, settle, timer, total }
     this.queue = Promise.resolve();
     this.nextId = 1;
   }
@@ -43,10 +45,23 @@ export class FindLane {
   }
 
   settle(outcome) {
-    const { settle, timer } = this.current;
+    const { settle, timer, total } = this.current;
     clearTimeout(timer);
+    clearTimeout(total);
     this.current = null;
     settle(outcome);
+  }
+
+  // The running request must show progress within `ms`. A check that comes
+  // late found the window busy, with the worker's news maybe still queued
+  // behind it: it waits once more.
+  watch(ms) {
+    clearTimeout(this.current.timer);
+    const due = performance.now() + ms;
+    this.current.timer = setTimeout(() => {
+      if (performance.now() - due > LATE_MS) this.watch(ms);
+      else this.stop({ timedOut: true });
+    }, ms);
   }
 
   post(request) {
@@ -58,8 +73,9 @@ export class FindLane {
         return;
       }
       const id = this.nextId++;
-      const timer = setTimeout(() => this.stop({ timedOut: true }), this.limitMs);
-      this.current = { id, settle, timer };
+      const total = setTimeout(() => this.stop({ timedOut: true }), TOTAL_MS);
+      this.current = { id, settle, timer: null, total };
+      this.watch(START_MS);
       this.worker.postMessage({ ...request, id });
     });
   }
@@ -69,7 +85,9 @@ export class FindLane {
     const worker = new Worker(WORKER_URL);
     worker.onmessage = ({ data }) => {
       if (this.current?.id !== data.id) return;
-      this.settle(data.error === undefined ? { result: data.result } : { failed: data.error });
+      // A long step (the replacement after a walk that went well) has only the total limit.
+      if (data.alive) this.watch(data.long ? TOTAL_MS : STALL_MS);
+      else this.settle(data.error === undefined ? { result: data.result } : { failed: data.error });
     };
     worker.onerror = (event) => {
       event.preventDefault();
@@ -95,7 +113,7 @@ function notice(text, kind) {
 // (nothing for a superseded request).
 export function outcomeOf(answer) {
   if (answer.result !== undefined) return answer.result;
-  if (answer.timedOut) notice(tr`Recherche abandonnée : le motif prend plus de ${TIME_LIMIT_MS / 1000} s`, 'warning');
+  if (answer.timedOut) notice(tr('Recherche abandonnée : le motif est trop lent sur ce texte'), 'warning');
   else if (answer.failed) notice(tr`Recherche impossible : ${answer.failed}`, 'error');
   return null;
 }

@@ -11,6 +11,7 @@ import {
   HISTORY_KEY, PRESETS, addToHistory, nextPosition, previousPosition, readHistory,
 } from './pattern.js';
 import { countLane, outcomeOf, replaceLane } from './lane.js';
+import { replacementQuestion } from './texts.js';
 
 // The pause after the last key before counting.
 const PAUSE_MS = 150;
@@ -39,8 +40,9 @@ export class SearchPanel {
     this.matchCount = 0;
     this.currentMatch = 0;
     this.drag = null;     // { dx, dy } while the header is dragged
-    this.timer = null;    // the pending count
+    this.timer = null;    // the count waiting for the pause to end
     this.pendingMode = null;
+    this.counting = null; // the count running
     this.build();
   }
 
@@ -207,18 +209,32 @@ export class SearchPanel {
     if (view === this.editor && this.visible) this.search({ mode: 'refresh' });
   }
 
-  // Counts now what is waiting, or what the current text lacks.
+  // Counts now what is waiting, or what the current text and parameters lack.
   async flush() {
     if (this.timer) {
       clearTimeout(this.timer);
       this.timer = null;
       await this.count(this.pendingMode);
-    } else if (this.editor && this.find.value && !this.side?.currentMatches(this.editor)) {
-      await this.count('refresh');
+      return;
     }
+    if (this.counting) await this.counting;
+    if (this.editor && this.side && this.find.value && !this.countedNow()) await this.count('refresh');
+  }
+
+  // Whether the marks are those of the current text and parameters.
+  countedNow() {
+    const value = this.editor.state.field(this.side.highlightField, false);
+    return Boolean(value) && value.matches.doc === this.editor.state.doc && sameParams(value.query, this.params());
   }
 
   async count(mode) {
+    const run = this.countNow(mode);
+    this.counting = run;
+    await run;
+    if (this.counting === run) this.counting = null;
+  }
+
+  async countNow(mode) {
     const view = this.editor;
     const params = this.params();
     if (!view || !params.search || !this.side) return;
@@ -307,8 +323,7 @@ export class SearchPanel {
         this.side.applyReplacement(view, change, 'input.replace.all');
       }
     } else {
-      const where = scope === 'all-tabs' ? tr('TOUS les onglets ouverts') : tr('les onglets du même dossier');
-      const agreed = await dialog.ask(tr`Remplacer "${params.search}" par "${replacement}" dans ${where} ?`,
+      const agreed = await dialog.ask(replacementQuestion(params.search, replacement, scope),
         { title: tr('Remplacement multiple'), kind: 'warning' }).catch(() => false);
       if (!agreed) return;
       this.element.dispatchEvent(new CustomEvent('replace-all-tabs', {

@@ -4,10 +4,11 @@
 // active tab's editor takes its new text as one undoable change.
 import { appState } from '../store.js';
 import { callService } from '../services.js';
-import { countWithNoun, nounForCount, tr } from '../i18n.js';
+import { tr } from '../i18n.js';
 import { dialog } from '../shell.js';
 import { tabsInScope } from './pattern.js';
 import { outcomeOf, replaceLane } from './lane.js';
+import { replacementSummary } from './texts.js';
 
 // The editor's view when it shows `tab` with the text `text`.
 function editorShowing(tab, text) {
@@ -48,6 +49,5 @@ export async function replaceInTabs(detail) {
     if (view && side) side.applyReplacement(view, change, 'input.replace.all');
   }
   callService('renderTabs');
-  const summary = tr`${countWithNoun(total, 'remplacement')} ${nounForCount(total, 'effectué', 'effectués')} dans ${countWithNoun(concerned.length, 'onglet')}.`;
-  await dialog.message(summary, { kind: 'info' }).catch(() => {});
+  await dialog.message(replacementSummary(total, concerned.length), { kind: 'info' }).catch(() => {});
 }

@@ -2,7 +2,8 @@
 // the block-number preset (every line) from the click to the painted text,
 // checked to be one undoable step; the count of a preset from the pick to
 // the counter; a key at line 50,000 to its paint while the "Codes G" preset
-// marks the text. Prints milliseconds (the page's clock counts whole ms).
+// marks the text, and with the panel closed. Prints milliseconds (the page's
+// clock counts whole ms).
 //   TORNIVEX_BINARY=$PWD/build/tornivex tests/e2e/with_display.sh node bench/page/find.mjs
 
 import { writeFileSync } from 'node:fs';
@@ -76,31 +77,45 @@ try {
     oneStep &&= answer.changed && answer.back;
   }
 
-  // Typing at line 50,000 with every G code marked.
+  // Typing at line 50,000: with every G code marked, then with the panel closed.
+  const typing = async () => {
+    await page(`
+      const view = hook.appState.editorView;
+      const at = view.state.doc.line(50000).to;
+      view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+      view.focus();
+      await afterPaint();
+      window.__keys = [];
+      if (!window.__keyListener) {
+        window.__keyListener = true;
+        document.addEventListener('keydown', () => {
+          const t = performance.now();
+          requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => window.__keys.push(performance.now() - t); c.port2.postMessage(0); });
+        }, { capture: true });
+      }`);
+    const content = await app.driver.findElement({ css: '.cm-content' });
+    for (let k = 0; k < 30; k++) {
+      await content.sendKeys(k % 2 ? Key.BACK_SPACE : '1');
+      await app.driver.sleep(40);
+    }
+    await app.driver.sleep(500);
+    return app.script('return window.__keys');
+  };
   await page(`
+    document.getElementById('sp-find').value = '';
+    document.getElementById('sp-find').dispatchEvent(new Event('input'));
+    await until(() => counter() === '0/0');
     pick('Codes G');
-    await until(() => counter().startsWith('1/') && counter() !== arguments[0]);
-    const view = hook.appState.editorView;
-    const at = view.state.doc.line(50000).to;
-    view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
-    view.focus();
-    await afterPaint();
-    window.__keys = [];
-    document.addEventListener('keydown', () => {
-      const t = performance.now();
-      requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => window.__keys.push(performance.now() - t); c.port2.postMessage(0); });
-    }, { capture: true });`, total);
-  const content = await app.driver.findElement({ css: '.cm-content' });
-  for (let k = 0; k < 30; k++) {
-    await content.sendKeys(k % 2 ? Key.BACK_SPACE : '1');
-    await app.driver.sleep(40);
-  }
-  await app.driver.sleep(500);
-  const keys = await app.script('return window.__keys');
+    await until(() => counter() === arguments[0]);`, total);
+  const marked = await typing();
+  await page('hook.runAction("find.hide"); await afterPaint();');
+  const closed = await typing();
 
   console.log(`count of "Numéros de bloc (N...)" over ${LINES.toLocaleString('en')} lines, pick to counter: median ${median(counts).toFixed(0)} ms (${counts.map((x) => x.toFixed(0)).join(', ')})`);
   console.log(`"Tout" of "Numéros de bloc (N...)" (${LINES.toLocaleString('en')} replacements), click to painted text: median ${median(replaces).toFixed(0)} ms (${replaces.map((x) => x.toFixed(0)).join(', ')}); one undo restores the program: ${oneStep}`);
-  console.log(`key to paint at line 50,000 with "Codes G" marked: median ${median(keys).toFixed(0)} ms, max ${Math.max(...keys).toFixed(0)} ms (${keys.length} keys)`);
+  for (const [what, keys] of [['with "Codes G" marked', marked], ['with the panel closed', closed]]) {
+    console.log(`key to paint at line 50,000 ${what}: median ${median(keys).toFixed(0)} ms, max ${Math.max(...keys).toFixed(0)} ms (${keys.length} keys)`);
+  }
 } finally {
   await app.quit();
   sandbox.remove();

@@ -15,11 +15,12 @@ const LATE_MS = 100;     // a check this late found the window busy
 /* global TORNIVEX_FIND_WORKER */
 const WORKER_URL = typeof TORNIVEX_FIND_WORKER === 'string' ? TORNIVEX_FIND_WORKER : null;
 
-// A lane: `run(request)` resolves to { result }, { timedOut: true },
+// A lane of the worker at `url`: `run(request)` resolves to { result }, { timedOut: true },
 // { failed: text } or, when `latestWins` and a newer request came, { superseded: true }.
 export class FindLane {
-  constructor({ latestWins = false } = {}) {
+  constructor({ latestWins = false, url = WORKER_URL } = {}) {
     this.latestWins = latestWins;
+    this.url = url;
     this.worker = null;
     this.current = null; // { id, settle, timer, total }
     this.queue = Promise.resolve();
@@ -81,8 +82,8 @@ export class FindLane {
   }
 
   start() {
-    if (!WORKER_URL) throw new Error('find worker missing from the page build');
-    const worker = new Worker(WORKER_URL);
+    if (!this.url) throw new Error('find worker missing from the page build');
+    const worker = new Worker(this.url);
     worker.onmessage = ({ data }) => {
       if (this.current?.id !== data.id) return;
       // A long step (the replacement after a walk that went well) has only the total limit.

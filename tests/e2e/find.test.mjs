@@ -58,6 +58,37 @@ describe('find and replace', () => {
     await tick(app, 'sp-word', false);
   });
 
+  test('the panel follows its header when dragged', async () => {
+    await app.script('document.getElementById("btn-replace").click()');
+    const place = () => app.script(`const box = document.getElementById('search-panel').getBoundingClientRect();
+      return [Math.round(box.left), Math.round(box.top)];`);
+    const [left, top] = await place();
+    const header = await app.driver.findElement({ css: '.sp-header .sp-title' });
+    await app.driver.actions().move({ origin: header }).press().move({ origin: header, x: -200, y: 100 }).release().perform();
+    assert.deepEqual(await place(), [left - 200, top + 100]);
+    assert.equal(await app.script('return document.getElementById("search-panel").style.right'), 'auto');
+    await app.script('document.getElementById("btn-replace").click()');
+  });
+
+  test('marks cover only the visible text; a tab shown again keeps no marks of a closed search', async () => {
+    const many = Array.from({ length: 5000 }, (_, i) => `N${i} T1`).join('\n');
+    const first = await openTab(app, many);
+    await app.script('document.getElementById("btn-replace").click()');
+    await setField(app, 'sp-find', 'T1');
+    await waitCounter(app, '1/5000');
+    await app.waitFor(async () => (await marks(app)).length > 0, 'marks');
+    const drawn = (await marks(app)).length;
+    assert.ok(drawn < 500, `${drawn} marks drawn`);
+
+    await openTab(app, 'G0 T1\n');
+    await waitCounter(app, '1/1');
+    await waitMarks(app, [['T1', true]]);
+    await app.script('document.getElementById("btn-replace").click()');
+    await app.script('window.__tornivexPage.callService("activateTab", arguments[0])', first);
+    await app.waitFor(async () => (await editorText(app)) === many, 'the first tab back');
+    assert.deepEqual(await marks(app), []);
+  });
+
   test('a pattern with groups: "Tout" substitutes them in one undoable step, "Remplacer" puts the text as typed', async () => {
     await openTab(app, 'N1 T12\nN2 T3 X1\n');
     await click(app, '#btn-search');

@@ -79,6 +79,10 @@ describe('find and replace', () => {
     await app.waitFor(async () => (await marks(app)).length > 0, 'marks');
     const drawn = (await marks(app)).length;
     assert.ok(drawn < 500, `${drawn} marks drawn`);
+    // A selection of 200 characters or more is not taken as the find text.
+    await select(app, 0, 250);
+    await editorKeys(app, ctrl('f'));
+    assert.equal(await app.script('return document.getElementById("sp-find").value'), 'T1');
 
     await openTab(app, 'G0 T1\n');
     await waitCounter(app, '1/1');

@@ -28,6 +28,19 @@ const page = (body, ...args) => app.driver.executeAsyncScript(`
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   const afterPaint = () => new Promise((r) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); }));
   const until = async (test) => { while (!test()) await frame(); };
+  // Waits for the work an edit starts later (checks, modal card) to be done:
+  // then 30 frames in a row come less than 40 ms apart.
+  const idle = async () => {
+    await new Promise((r) => setTimeout(r, 1200));
+    let quiet = 0;
+    let last = performance.now();
+    while (quiet < 30) {
+      await frame();
+      const now = performance.now();
+      quiet = now - last < 40 ? quiet + 1 : 0;
+      last = now;
+    }
+  };
   const counter = () => document.getElementById('sp-count').textContent;
   const pick = (label) => {
     document.querySelector('[data-action="find.patterns"]').click();
@@ -47,6 +60,7 @@ try {
       document.getElementById('sp-find').value = '';
       document.getElementById('sp-find').dispatchEvent(new Event('input'));
       await until(() => counter() === '0/0');
+      await idle();
       const t = performance.now();
       pick('Numéros de bloc (N...)');
       await until(() => counter() === arguments[0]);
@@ -61,6 +75,7 @@ try {
     const answer = await page(`
       const view = hook.appState.editorView;
       const before = view.state.doc;
+      await idle();
       const t = performance.now();
       document.querySelector('[data-action="find.replaceAll"]').click();
       await until(() => hook.appState.editorView.state.doc !== before);
@@ -84,7 +99,7 @@ try {
       const at = view.state.doc.line(50000).to;
       view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
       view.focus();
-      await afterPaint();
+      await idle();
       window.__keys = [];
       if (!window.__keyListener) {
         window.__keyListener = true;

@@ -13,8 +13,10 @@ import {
 import { countLane, outcomeOf, replaceLane } from './lane.js';
 import { replacementQuestion } from './texts.js';
 
-// The pause after the last key before counting.
+// The pause after the last key in the find field before counting, and after
+// the last change of the text before counting again.
 const PAUSE_MS = 150;
+const REFRESH_PAUSE_MS = 500;
 // A selection shorter than this becomes the find text when the panel opens.
 const SELECTION_LIMIT = 200;
 const FIELD_MAX_HEIGHT = 120;
@@ -200,7 +202,7 @@ export class SearchPanel {
     this.timer = setTimeout(() => {
       this.timer = null;
       this.count(kind);
-    }, PAUSE_MS);
+    }, kind === 'search' ? PAUSE_MS : REFRESH_PAUSE_MS);
     return Promise.resolve();
   }
 

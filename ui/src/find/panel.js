@@ -261,6 +261,8 @@ export class SearchPanel {
       query: { ...params, activeIndex: this.currentMatch - 1 },
       matches: { doc, starts: found.starts, ends: found.ends },
     });
+    // The text changed while it was counted: count it again.
+    if (view.state.doc !== doc) this.search({ mode: 'refresh' });
   }
 
   remember(text) {

@@ -106,7 +106,7 @@ export class FindLane {
 export const countLane = new FindLane({ latestWins: true });
 export const replaceLane = new FindLane();
 
-function notice(text, kind) {
+export function notice(text, kind) {
   if (hasService('showToast')) callService('showToast', text, kind);
 }
 

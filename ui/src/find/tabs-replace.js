@@ -7,7 +7,7 @@ import { callService } from '../services.js';
 import { tr } from '../i18n.js';
 import { dialog } from '../shell.js';
 import { tabsInScope } from './pattern.js';
-import { outcomeOf, replaceLane } from './lane.js';
+import { notice, outcomeOf, replaceLane } from './lane.js';
 import { replacementSummary } from './texts.js';
 
 // The editor's view when it shows `tab` with the text `text`.
@@ -31,7 +31,7 @@ export async function replaceInTabs(detail) {
     const answer = await replaceLane.run({ op: 'replace', text, params, replacement: detail.replace });
     const change = outcomeOf(answer);
     if (!change) {
-      if (answer.timedOut) callService('showToast', tr`${tab.title} : laissé tel quel`, 'warning');
+      if (answer.timedOut) notice(tr`${tab.title} : laissé tel quel`, 'warning');
       continue;
     }
     if (change.count > 0) found.push({ tab, text, change });

@@ -72,6 +72,7 @@ export async function openFamilyEnvironment() {
     if (save && hasAction('file.saveAll')) await runAction('file.saveAll');
   }
   loadFamilies();
+  if (hasAction('find.hide')) runAction('find.hide');
   byId('workspace-editor').classList.add('hidden');
   byId('workspace-family').classList.remove('hidden');
   log('Environnement Famille ouvert', 'info');

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { normalizeLine, splitComment, splitLines } from '../src/fleets/lines.js';
-import { diffLines, diffOps } from '../src/diff/line-diff.js';
+import { splitComment, splitLines } from '../src/fleets/lines.js';
+import { diffLines, diffOps, normalizeLine } from '../src/diff/line-diff.js';
 
 test('lines are cut at CR LF, CR and LF', () => {
   assert.deepEqual(splitLines('a\r\nb\rc\nd'), ['a', 'b', 'c', 'd']);

@@ -115,6 +115,8 @@ export function install() {
     globalThis.__TORNIVEX_TEST_COMPARE__ = {
       views: () => (viewer?.isOpen() ? { a: viewer.sides.a.view, b: viewer.sides.b.view } : null),
       hunks: () => viewer?.hunks ?? [],
+      // The last edit is compared and its arrows are drawn.
+      settled: () => Boolean(viewer?.isOpen() && viewer.timer === null && viewer.drawn === viewer.generation),
     };
   }
 }

@@ -101,6 +101,8 @@ export class DiffViewer {
     this.timer = null;
     this.frame = 0;
     this.leader = 'a';
+    this.generation = 0; // counts the comparisons; each arrow carries the one it was drawn for
+    this.drawn = 0;      // the comparison the gutter shows
   }
 
   isOpen() {
@@ -201,6 +203,7 @@ export class DiffViewer {
       { ignoreN: this.ignoreNNumbers, ignoreSpaces: this.ignoreWhitespace });
     this.hunks = result.hunks;
     this.approximate = result.approximate;
+    this.generation++;
     this.note.hidden = !result.approximate;
     for (const key of ['a', 'b']) {
       const runs = [];
@@ -263,7 +266,10 @@ export class DiffViewer {
     }
     const rows = [];
     for (const index of [...indexes].sort((x, y) => x - y)) rows.push(...this.hunkRows(index, window_));
+    // A run's own arrows sit above the line arrows they may overlap when the sides are offset.
+    rows.sort((x, y) => x.classList.contains('diff-row-group') - y.classList.contains('diff-row-group'));
     this.gutterInner.replaceChildren(...rows);
+    this.drawn = this.generation;
   }
 
   hunkRows(index, window_) {
@@ -273,7 +279,7 @@ export class DiffViewer {
     const key = hunk.na > 0 ? 'a' : 'b';
     const groupTop = Math.max(0, this.lineTop(key, hunk[key]) - GROUP_ABOVE);
     const lines = (n) => countWithNoun(n, 'ligne');
-    const dataset = (op, direction, line = 0) => ({ op, direction, hunk: index, line });
+    const dataset = (op, direction, line = 0) => ({ op, direction, hunk: index, line, generation: this.generation });
     row(groupTop, 'diff-row-group',
       hunk.na > 0
         ? button(`→${hunk.na > 1 ? hunk.na : ''}`, tr`Copier ${lines(hunk.na)} → droite`, dataset('hunk', 'right'))
@@ -300,12 +306,13 @@ export class DiffViewer {
     return rows;
   }
 
-  // An arrow of the gutter ({ op, direction, hunk, line } from its dataset).
-  // Arrows drawn before the last edit name runs that may have moved: the
-  // texts are compared again and the arrows redrawn, without acting.
-  arrow({ op, direction, hunk: index, line }) {
+  // An arrow of the gutter ({ op, direction, hunk, line, generation } from
+  // its dataset). Arrows drawn before the last edit or comparison name runs
+  // that may have moved: the texts are compared again and the arrows
+  // redrawn, without acting.
+  arrow({ op, direction, hunk: index, line, generation }) {
     if (!this.sides) return;
-    if (this.timer !== null) {
+    if (this.timer !== null || Number(generation) !== this.generation) {
       this.recalc();
       return;
     }

@@ -24,6 +24,9 @@ test('block numbers and spaces are normalised on request', () => {
   assert.equal(normalizeLine('  n20  G0   X10 ', true, true), 'G0 X10');
   assert.equal(normalizeLine('N20 G0', true, false), 'G0');
   assert.equal(normalizeLine('N20 G0', false, true), 'N20 G0');
+  for (const [line, expected] of [['G0\tX0', 'G0 X0'], [' G0', 'G0'], ['G0 ', 'G0'], ['\u00a0G0', 'G0'], ['G0 X0', 'G0 X0'], ['', '']]) {
+    assert.equal(normalizeLine(line, false, true), expected, JSON.stringify(line));
+  }
 });
 
 test('a replaced line comes out as removed then added', () => {

@@ -321,12 +321,17 @@ export function diffLines(a, b) {
   return entries;
 }
 
+// White space that collapsing and trimming would change: two in a row, any
+// other than a blank, or a blank at either end.
+const LOOSE_SPACE = /\s\s|[^\S ]|^\s|\s$/;
+
 // A line as the comparisons see it: without its leading block number
 // (ignoreN: optional blanks, N or n, digits, at most one blank) and with its
 // white space collapsed to single blanks and trimmed (ignoreSpaces).
 export function normalizeLine(line, ignoreN, ignoreSpaces) {
   let out = line;
   if (ignoreN) out = out.replace(/^\s*N\d+\s?/i, '');
-  if (ignoreSpaces) out = out.replace(/\s+/g, ' ').trim();
+  // Most lines are already so: they are kept as they are, without a copy.
+  if (ignoreSpaces && LOOSE_SPACE.test(out)) out = out.replace(/\s+/g, ' ').trim();
   return out;
 }

@@ -10,19 +10,12 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const { compareLines } = await import(pathToFileURL(join(root, 'ui/src/compare/model.js')));
+const programs = await import('./compare-programs.mjs');
+const { LINES } = programs;
 
-const LINES = 100_000;
 // Lines as the view gets them: cut from one text.
 const cut = (lines) => lines.join('\n').split('\n');
-const left = cut(Array.from({ length: LINES }, (_, i) => `N${(i + 1) * 10} G1 X${(i % 97) / 2} Z-${i % 13}.5 F0.2`));
-const edited = left.slice();
-for (let k = 1; k <= 300; k++) {
-  const at = k * 330;
-  if (k % 3 === 0) edited[at] += ' M8';
-  else if (k % 3 === 1) edited.splice(at, 0, 'G4 P1');
-  else edited.splice(at, 1);
-}
-const right = cut(edited);
+const [left, right] = [cut(programs.left), cut(programs.right)];
 const repeatedA = cut(Array.from({ length: LINES }, (_, i) => `G1 X${i % 50}`));
 const repeatedB = cut(Array.from({ length: LINES }, (_, i) => `G0 Z${i % 53}`));
 

@@ -10,16 +10,7 @@ import { readFileSync } from 'node:fs';
 import { makeSandbox } from '../../tests/e2e/harness.mjs';
 import { startIn } from '../../tests/e2e/files-support.mjs';
 import { openTab } from '../../tests/e2e/editor-support.mjs';
-
-const LINES = 100_000;
-const left = Array.from({ length: LINES }, (_, i) => `N${(i + 1) * 10} G1 X${(i % 97) / 2} Z-${i % 13}.5 F0.2`);
-const right = left.slice();
-for (let k = 1; k <= 300; k++) {
-  const at = k * 330;
-  if (k % 3 === 0) right[at] += ' M8';
-  else if (k % 3 === 1) right.splice(at, 0, 'G4 P1');
-  else right.splice(at, 1);
-}
+import { left, right } from './compare-programs.mjs';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const residentKiB = (pids) => pids.reduce((sum, pid) => {

@@ -114,7 +114,9 @@ export class DiffViewer {
   open(left, right, look) {
     this.container.replaceChildren();
     this.container.hidden = false;
-    this.sides = { a: { ...left }, b: { ...right } };
+    const texts = { a: left.text, b: right.text };
+    const sideOf = ({ title, path, tabId }) => ({ title, path, tabId });
+    this.sides = { a: sideOf(left), b: sideOf(right) };
     const save = (key, title) => {
       const saveButton = h('button', { type: 'button', class: 'btn diff-save', title, 'data-action': 'diff.save', dataset: { side: key }, hidden: true }, tr`💾 Sauver`);
       this.sides[key].saveButton = saveButton;
@@ -145,7 +147,7 @@ export class DiffViewer {
     this.container.append(header, h('div', { class: 'diff-body' }, columns.a, this.gutter, columns.b));
     for (const key of ['a', 'b']) {
       const side = this.sides[key];
-      side.reference = Text.of(side.text.split('\n'));
+      side.reference = Text.of(texts[key].split('\n'));
       side.view = new EditorView({ doc: side.reference, parent: columns[key], extensions: this.extensions(key, look) });
       const scroller = side.view.scrollDOM;
       for (const type of ['wheel', 'pointerdown', 'keydown', 'touchstart']) {

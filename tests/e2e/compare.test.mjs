@@ -2,7 +2,8 @@
 // coloured lines with and without the options, the arrows (whole runs,
 // single lines, at the first line), saving a side into its file and tab,
 // a failed save, a side without a file, exact paths, closing with unsaved
-// edits, and two 100,000-line tabs differing in three places.
+// edits (also by going to the fleets workspace), and two 100,000-line tabs
+// differing in three places.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -206,6 +207,19 @@ describe('comparison, every question answered no', () => {
     assert.equal(await app.script('return document.querySelector("#diff-container .diff-approximate").hidden'), true);
     await app.driver.findElement(By.css('#diff-container .diff-close')).click();
     await app.waitFor(() => editorShown(app), 'closed');
+  });
+
+  test('going to the fleets workspace closes the comparison first', async () => {
+    const a = await openTab(app, 'G0 X1');
+    const b = await openTab(app, 'G0 X2');
+    await compareTabs(app, a, b);
+    await editSide(app, 'a', 0, 0, 'M3\n');
+    await dialogs(app);
+    await app.driver.findElement(By.id('btn-family')).click();
+    await app.waitFor(() => app.script('return !document.getElementById("workspace-family").classList.contains("hidden")'), 'the workspace');
+    assert.equal(await isOpen(app), false);
+    assert.equal(await app.script('return document.getElementById("diff-container").hidden'), true);
+    assert.equal((await dialogs(app))[0][1], 'Des modifications dans la comparaison ne sont pas sauvegardées.\nSauvegarder avant de fermer ?');
   });
 });
 

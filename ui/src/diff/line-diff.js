@@ -288,9 +288,13 @@ export function diffEdit(a, b, { tableCells = TABLE_CELLS, steps = Infinity } = 
   while (head < n && head < m && a[head] === b[head]) out.push(0, head, head++);
   let tail = 0;
   while (tail < n - head && tail < m - head && a[n - 1 - tail] === b[m - 1 - tail]) tail++;
-  if (head < n - tail || head < m - tail) {
+  if (head < n - tail && head < m - tail) {
     const lines = intern(a, head, n - tail, b, head, m - tail);
     diffInto(lines.a, lines.b, [head, n - tail, head, m - tail], out, tableCells, { left: steps }, lines.distinct);
+  } else {
+    // Lines only removed or only added: nothing to align.
+    for (let i = head; i < n - tail; i++) out.push(1, i, -1);
+    for (let j = head; j < m - tail; j++) out.push(2, -1, j);
   }
   for (let k = tail; k > 0; k--) out.push(0, n - k, m - k);
   return { ops: out.ops.subarray(0, out.length), approximate: out.approximate };

@@ -3,7 +3,8 @@
 //  - two 100,000-line tabs with 300 scattered differences: from "Comparer" to
 //    the two editors shown with their colours and arrows drawn, and the
 //    memory the window's processes add meanwhile (resident size, sampled);
-//  - comparing again with block numbers ignored, inside the page.
+//  - comparing again with block numbers ignored, inside the page;
+//  - one key typed in a side at line 50,000, until the next frame.
 
 import { readFileSync } from 'node:fs';
 
@@ -33,6 +34,7 @@ try {
   const opens = [];
   const added = [];
   const again = [];
+  const keys = [];
   for (let run = 0; run < 6; run++) {
     await new Promise((r) => setTimeout(r, 1500));
     const pids = app.processes();
@@ -60,8 +62,22 @@ try {
       const ms = performance.now() - t0;
       box.click();
       return ms;`));
+    await app.script(`const view = window.__TORNIVEX_TEST_COMPARE__.views().a;
+      view.dispatch({ selection: { anchor: view.state.doc.line(50000).to }, scrollIntoView: true });`);
+    await new Promise((r) => setTimeout(r, 1000));
+    keys.push(await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const view = window.__TORNIVEX_TEST_COMPARE__.views().a;
+      const at = view.state.doc.line(50000).to;
+      const t0 = performance.now();
+      view.dispatch({ changes: { from: at, insert: '1' }, userEvent: 'input.type' });
+      requestAnimationFrame(() => done(performance.now() - t0));`));
     const runs = await app.script('return window.__TORNIVEX_TEST_COMPARE__.hunks().length');
     if (run === 0) console.log(`(${runs} runs of differences)`);
+    // The key taken back: the side holds no unsaved edit when it closes.
+    await app.script(`const view = window.__TORNIVEX_TEST_COMPARE__.views().a;
+      const at = view.state.doc.line(50000).to - 1;
+      view.dispatch({ changes: { from: at, to: at + 1 } });`);
     await app.script('document.querySelector("#diff-container .diff-close").click()');
     await app.waitFor(() => app.script('return document.getElementById("diff-container").hidden'), 'closed');
   }
@@ -69,6 +85,7 @@ try {
   console.log(`first "Comparer" to drawn: ${opens[0].toFixed(0)} ms, resident memory added ${added[0].toFixed(0)} MiB`);
   console.log(`"Comparer" to drawn, 2 × 100,000 lines, 300 edits: median ${median(opens.slice(1)).toFixed(0)} ms (max ${Math.max(...opens.slice(1)).toFixed(0)})`);
   console.log(`resident memory added while comparing: median ${median(added.slice(1)).toFixed(0)} MiB (max ${Math.max(...added.slice(1)).toFixed(0)})`);
+  console.log(`one key at line 50,000 until the next frame: median ${median(keys).toFixed(0)} ms (max ${Math.max(...keys).toFixed(0)})`);
   console.log(`comparing again (block numbers ignored, so fewer unique lines): median ${median(again).toFixed(0)} ms (max ${Math.max(...again).toFixed(0)})`);
 } finally {
   await app.quit();

@@ -217,6 +217,8 @@ export const DICTIONARY = [
   ["Modifications non sauvegardées", "Unsaved changes"],
   ["{0} {1} — formats acceptés : {2}", "{0} {1} — accepted formats: {2}"],
   ["ignoré", "ignored"],
+  ["Erreur de sauvegarde : {0}", "Save error: {0}"],
+  ["Comparaison approchée : la partie trop différente pour être alignée ligne à ligne est montrée en un seul bloc.", "Approximate comparison: the part too different to be aligned line by line is shown as one block."],
   ["ignorés", "ignored"],
   ["Avance (F) non définie", "Feed (F) not set"],
   ["Correcteur rayon (D) manquant", "Radius offset (D) missing"],

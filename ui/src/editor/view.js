@@ -200,6 +200,12 @@ export function applyEditorTheme(view, theme) {
   view.dispatch({ effects: themeEffects(theme) });
 }
 
+// The program editor's theme, highlight style and grammar for `theme` and
+// `dialect`, for another editor to look the same (the comparison).
+export function lookExtensions(theme, dialect) {
+  return [editorThemes[theme], highlightStyles[theme], languageFor(dialect)];
+}
+
 // Puts the editor's language slot on `dialect`'s language.
 export function reconfigureLanguage(view, dialect) {
   view.dispatch({ effects: languageConf.reconfigure(languageFor(dialect)) });

@@ -65,6 +65,8 @@ function saveFamilies() {
 // ----- Opening and closing -----
 
 export async function openFamilyEnvironment() {
+  // An open comparison closes first; it stays open when one of its saves failed.
+  if (hasService('closeComparison') && !(await callService('closeComparison'))) return;
   const unsavedTabs = appState.tabs.filter((t) => t.modified).length;
   if (unsavedTabs > 0) {
     const save = await ask(`${countWithNoun(unsavedTabs, 'onglet')} avec des modifications non enregistrées.\nSauvegarder avant de passer à l'environnement Famille ?`,

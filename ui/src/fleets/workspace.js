@@ -19,6 +19,9 @@ import { renderSubfolderFileList } from './machine-list.js';
 import { renderOverview, resumeParc, cablerOngletsParc, resetOverview } from './overview.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
+import {
+  changeModelProgram, drawFamilyFiles, drawFamilyPanels, drawTable, modelOptions, scanFamily, updateFamilyModel,
+} from './families.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -35,12 +38,21 @@ const state = {
 };
 
 export const getActiveFamily = () => state.list.find((e) => e.id === state.activeId) ?? null;
+export const findEntry = (id) => state.list.find((e) => e.id === id) ?? null;
+export const currentView = () => state.view;
+
+// Starts a scan of `entry`; answers the test of whether it is still the latest one.
+export function scanTicket(entry) {
+  const number = (state.scans.get(entry.id) ?? 0) + 1;
+  state.scans.set(entry.id, number);
+  return () => state.scans.get(entry.id) === number;
+}
 
 export function trackWrittenFile(path) {
   state.written.add(path);
 }
 
-function status(text) {
+export function status(text) {
   byId('family-status-info').textContent = text;
 }
 
@@ -57,7 +69,7 @@ function loadFamilies() {
   state.list = parsed.entries;
 }
 
-function saveFamilies() {
+export function saveFamilies() {
   writeSetting(FAMILIES_KEY, serializeFamilies(state.list));
 }
 
@@ -149,7 +161,7 @@ function section(title, addTitle, kind, entries, emptyText) {
   ];
 }
 
-function renderFamilyList() {
+export function renderFamilyList() {
   const fleets = state.list.filter((e) => e.mode === 'subfolder');
   const families = state.list.filter((e) => e.mode !== 'subfolder');
   const present = new Set(state.list.map((e) => exampleOf(e.path)));
@@ -249,7 +261,12 @@ export async function selectFamily(entry) {
     setupToolbar();
     switchView('editor');
     renderFileList();
-    if (entry.modelFilePath && entry.modelSource !== null) await showInEditor(entry.modelFilePath, entry.modelSource);
+    drawFamilyPanels();
+    // The scan reads the model again: the editor then shows its text as it is on disk.
+    if (!entry.scanResult) await scanFamily(entry);
+    if (getActiveFamily() === entry && entry.modelFilePath && entry.modelSource !== null) {
+      await showInEditor(entry.modelFilePath, entry.modelSource);
+    }
   }
 }
 
@@ -291,12 +308,15 @@ function refreshFamilyView() {
   renderFamilyList();
   setupToolbar();
   if (getActiveFamily()) renderFileList();
+  drawFamilyPanels();
+  if (state.view === 'table') drawTable();
   if (state.view === 'compare') drawCompare();
 }
 
 async function rescanFamily(entry = getActiveFamily()) {
   if (!entry) return;
   if (entry.mode === 'subfolder') await scanFleet(entry);
+  else await scanFamily(entry);
 }
 
 async function scanFleet(entry) {
@@ -305,18 +325,17 @@ async function scanFleet(entry) {
     return;
   }
   status(tr('Scan sous-dossiers en cours…'));
-  const number = (state.scans.get(entry.id) ?? 0) + 1;
-  state.scans.set(entry.id, number);
+  const latest = scanTicket(entry);
   let scan;
   try {
     scan = await commands.scanSubfolderFamily(entry.path, entry.modelSubfolder, entry.variablesByFile ?? {});
   } catch (error) {
-    if (state.scans.get(entry.id) !== number) return;
+    if (!latest()) return;
     log(`Erreur scan : ${error}`, 'error');
     status(tr('Erreur scan sous-dossiers'));
     return;
   }
-  if (state.scans.get(entry.id) !== number) return;
+  if (!latest()) return;
   entry.subfolderScan = scan;
   if (getActiveFamily() !== entry) { renderFamilyList(); return; }
   refreshFamilyView();
@@ -330,8 +349,9 @@ async function scanFleet(entry) {
 // ----- Tool bar and views -----
 
 const VIEW_LABELS = { compare: 'Écarts', editor: 'Programme' };
+const FAMILY_VIEWS = ['editor', 'table'];
 
-function setupToolbar() {
+export function setupToolbar() {
   const entry = getActiveFamily();
   const fleet = entry?.mode === 'subfolder';
   const order = fleet ? ['compare', 'machine', 'editor', 'table'] : ['editor', 'table', 'compare', 'machine'];
@@ -339,10 +359,13 @@ function setupToolbar() {
   for (const view of order) group.append(group.querySelector(`[data-view="${view}"]`));
   for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
     const view = button.dataset.view;
-    // Fleets show their differences and their programs.
-    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : view !== 'editor');
+    // Fleets show their differences and their programs; families their model and their parts.
+    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : !FAMILY_VIEWS.includes(view));
     if (fleet && view in VIEW_LABELS) button.textContent = tr(VIEW_LABELS[view]);
     if (!fleet && view === 'editor') button.textContent = tr('Programme modèle');
+    if (!fleet && view === 'table') {
+      button.textContent = entry?.scanResult ? tr`Toutes les pièces · ${entry.scanResult.total_files}` : tr('Toutes les pièces');
+    }
   }
   const right = byId('family-panel-right');
   right.classList.toggle('mode-parc', fleet);
@@ -350,7 +373,8 @@ function setupToolbar() {
   byId('parc-panel').hidden = !fleet;
   if (fleet) cablerOngletsParc();
   const wrap = byId('family-model-wrap');
-  wrap.hidden = !(fleet && entry.subfolderScan);
+  wrap.hidden = !(entry?.subfolderScan || entry?.scanResult);
+  if (entry?.scanResult && !fleet) replaceChildren(byId('family-model-select'), modelOptions(entry));
   if (fleet && entry.subfolderScan) {
     const names = [entry.subfolderScan.model_subfolder, ...entry.subfolderScan.variants.map((v) => v.name)]
       .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
@@ -368,6 +392,7 @@ export function switchView(view) {
     button.classList.toggle('active', button.dataset.view === view);
   }
   for (const name of ['editor', 'table', 'compare']) byId(`family-view-${name}`).classList.toggle('active', name === view);
+  if (view === 'table') drawTable();
   if (view === 'compare') drawCompare();
 }
 
@@ -387,7 +412,7 @@ function drawCompare() {
 
 // ----- File list, statistics, opening a program -----
 
-function renderFileList() {
+export function renderFileList() {
   const entry = getActiveFamily();
   if (!entry) return;
   if (entry.mode === 'subfolder') {
@@ -395,8 +420,7 @@ function renderFileList() {
       state.filter, (path) => openFamilyFile(path), (name) => changeReferenceMachine(entry, name));
     renderFileStats();
   } else {
-    byId('family-file-list-header').textContent = tr('Fichiers');
-    byId('family-file-list').replaceChildren();
+    drawFamilyFiles(entry, state.openFile, state.filter);
   }
 }
 
@@ -419,7 +443,7 @@ function renderFileStats() {
   replaceChildren(byId('family-file-stats'), lines.map((line) => h('div', {}, line)));
 }
 
-async function openFamilyFile(path) {
+export async function openFamilyFile(path) {
   let text;
   try {
     text = await commands.readFile(path);
@@ -431,7 +455,7 @@ async function openFamilyFile(path) {
   if (state.view !== 'editor') switchView('editor');
 }
 
-async function showInEditor(path, text) {
+export async function showInEditor(path, text) {
   if (!(await familyEditor.leaveEditor())) return false;
   state.openFile = path;
   await familyEditor.createFamilyEditor(byId('family-editor-container'), text, getActiveFamily(), path);
@@ -479,6 +503,8 @@ function wireControls() {
     const entry = getActiveFamily();
     if (entry?.mode === 'subfolder' && event.target.value !== entry.modelSubfolder) {
       changeReferenceMachine(entry, event.target.value);
+    } else if (entry && entry.mode !== 'subfolder' && event.target.value && event.target.value !== entry.modelFilePath) {
+      changeModelProgram(entry, event.target.value);
     }
   });
   byId('family-file-filter').addEventListener('input', (event) => {
@@ -491,7 +517,7 @@ function wireControls() {
   window.addEventListener('tornivex:resume-parc', () => {
     if (getActiveFamily()?.mode === 'subfolder') renderFileList();
   });
-  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily });
+  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily, updateFamilyModel });
 }
 
 // The actions of the workspace's buttons, registered by the feature's install.

@@ -40,7 +40,11 @@ export function moveVariables(list, changes, before, after) {
     const to = changes.mapPos(span.to, -1);
     if (from >= to) continue;
     const line = after.lineAt(from);
-    moved.push({ ...v, line: line.number - 1, col_start: from - line.from, col_end: to - line.from });
+    const place = [line.number - 1, from - line.from, to - line.from];
+    // Kept as it is when the change leaves its span and its edges alone.
+    const same = place[0] === v.line && place[1] === v.col_start && place[2] === v.col_end
+      && !changes.touchesRange(span.from, span.to);
+    moved.push(same ? v : { ...v, line: place[0], col_start: place[1], col_end: place[2] });
   }
   return moved;
 }
@@ -102,10 +106,15 @@ const marksField = StateField.define({
       else continue;
       touched = true;
     }
+    if (!touched && (!transaction.docChanged || list.length === 0)) return value;
     if (transaction.docChanged && list.length > 0) {
-      list = moveVariables(list, transaction.changes, transaction.startState.doc, transaction.state.doc);
+      const moved = moveVariables(list, transaction.changes, transaction.startState.doc, transaction.state.doc);
+      // Every variable kept its line and columns: the drawn marks only move along.
+      if (!touched && moved.length === list.length && moved.every((v, i) => v === list[i])) {
+        return { list, decorations: value.decorations.map(transaction.changes) };
+      }
+      list = moved;
     }
-    if (!touched && !transaction.docChanged) return value;
     return { list, decorations: variableDecorations(list, transaction.state.doc) };
   },
   provide: (field) => EditorView.decorations.from(field, (value) => value.decorations),

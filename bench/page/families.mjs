@@ -90,7 +90,9 @@ try {
   await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
   await app.script('document.getElementById("btn-family").click()');
   await app.waitFor(() => app.script('return !!document.querySelector("#family-list .family-item[data-id]")'), 'the list');
-  await app.script('document.querySelector("#family-list .family-item[data-id]").click()');
+  await app.script(`const item = document.querySelector("#family-list .family-item[data-id]");
+    item.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
+    document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, button: 0 }));`);
   await app.waitFor(() => app.script('return document.getElementById("family-file-list").children.length === 1000'), 'the scan', 120_000);
   const runs = [];
   for (let k = 0; k < 5; k++) {

@@ -14,7 +14,7 @@ import { startFakeOllama } from './fake-ollama.mjs';
 
 const { Key, By } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
-const MODEL = '%_N_REF_A12_MPF\nN10 G0 X100 Z2\nN20 G1 X12 Z-30 F0.2\nN30 G0 X100\nN40 S800 M3\nM30\n';
+const MODEL = '%_N_REF_A12_MPF\nN10 G0 X100 Z2\nN20 G1 X12 Z-30\nN25 G1 Z-32 F0.2\nN30 G0 X100\nN40 S800 M3\nM30\n';
 const PARTS = {
   'REF-A12.MPF': MODEL,
   'REF-A15.MPF': MODEL.replace('X12', 'X15'),
@@ -23,8 +23,8 @@ const PARTS = {
 };
 // The three values marked: [line, start, end] in the model.
 const DIAMETER = [2, 8, 10];
-const FEED = [2, 17, 20];
-const SPEED = [4, 5, 8];
+const FEED = [3, 13, 16];
+const SPEED = [5, 5, 8];
 
 const text = (app, selector) => app.script(
   'return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent).join("\\n")', selector);
@@ -81,6 +81,7 @@ describe('part families', () => {
     await app.script('document.getElementById("btn-family").click()');
     await waitText(app, '#family-list', 'Aucune famille pour l\'instant');
     await app.script('document.querySelector("[title=\'Ajouter une famille de pièces\']").click()');
+    await app.waitFor(() => app.script('return !!document.querySelector("[data-act=parcourir]")'), 'the add wizard');
     await app.script('document.querySelector("[data-act=parcourir]").click()');
     await app.waitFor(() => app.script('return !!document.querySelector("#ajout-modele option[value=\'REF-A12.MPF\']")'), 'the programs found');
     await app.script('document.getElementById("ajout-modele").value = "REF-A12.MPF"; document.querySelector("[data-act=valider]").click()');
@@ -128,8 +129,8 @@ describe('part families', () => {
     assert.deepEqual(rows, [
       ['REF-A12.MPFmodèle', '12', '0.2', '800', 'modèle'],
       ['REF-A15.MPF', '15*', '0.2', '800', 'valeurs propres'],
-      ['REF-A18.MPF', '18*', '0.2', '800', '1 ligne hors variables (ligne 4 (N30))'],
-      ['REF-B20.MPF', '—', '—', '800', '1 ligne hors variables (ligne 3 (N20))'],
+      ['REF-A18.MPF', '18*', '0.2', '800', '1 ligne hors variables (ligne 5 (N30))'],
+      ['REF-B20.MPF', '—', '0.2', '800', '1 ligne hors variables (ligne 3 (N20))'],
     ]);
     assert.equal(await app.script('return document.querySelector(".pieces-table tbody tr:last-child td:nth-child(2)").className'), 'family-val-incompat');
     assert.match(await text(app, '.pieces-resume'), /2 pièces avec des lignes hors variables/);
@@ -152,7 +153,7 @@ describe('part families', () => {
     await waitText(app, '#model-panel-inner', '3 variables');
     assert.match(await text(app, '#model-panel-inner'), /L4:12-14 · Numeric/);
     await app.script('document.querySelector(".model-save").click()');
-    await waitText(app, '.toast', 'Modèle sauvegardé : bague.tnxfamily');
+    await waitText(app, '.tornivex-toast', 'Modèle sauvegardé : bague.tnxfamily');
     const saved = await app.invoke('load_family_cmd', { path: join(sandbox.work, 'bague.tnxfamily') });
     const editorText = await app.script('return window.__TORNIVEX_TEST_EDITOR__.appState.editorView.state.doc.toString()');
     assert.equal(saved.ok.model.source, editorText);
@@ -179,7 +180,10 @@ describe('part families', () => {
     await app.driver.executeAsyncScript('window.__TORNIVEX_TEST_AI__.checkOllamaAvailable().then(() => arguments[0]())');
     await app.script('document.getElementById("btn-family").click()');
     await app.waitFor(() => app.script('return !!document.querySelector("#family-list .family-item[data-id]")'), 'the family list');
-    await app.script('document.querySelector("#family-list .family-item[data-id]").click()');
+    // A press and a release without a move select the entry.
+    await app.script(`const item = document.querySelector("#family-list .family-item[data-id]");
+      item.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
+      document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, button: 0 }));`);
     await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_FAMILY__.view()'), 'the model');
     await select(app, 'family', [1, 12, 14]);
     await ctrlK(app);

@@ -143,6 +143,7 @@ export function drawFamilyFiles(entry, openPath, filter) {
   if (!entry.scanResult) {
     header.textContent = tr('Fichiers');
     list.replaceChildren();
+    byId('family-file-stats').replaceChildren();
     return;
   }
   header.textContent = tr`Pièces de la famille · ${entry.scanResult.total_files}`;

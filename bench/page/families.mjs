@@ -101,7 +101,8 @@ try {
       const done = arguments[0];
       const start = performance.now();
       document.getElementById('family-btn-view-table').click();
-      const drawn = () => document.querySelectorAll('.pieces-table tbody tr').length === 1000;
+      // The rows in view are drawn (the others as the table scrolls).
+      const drawn = () => document.querySelectorAll('.pieces-table tr[data-path]').length > 0;
       const wait = () => {
         if (!drawn()) { setTimeout(wait, 0); return; }
         const built = performance.now() - start;
@@ -111,7 +112,13 @@ try {
   }
   runs.sort((a, b) => a[1] - b[1]);
   const [built, shown] = runs[2];
-  console.log(`table: 1,000 parts × 2,000 lines × 10 variables: click to drawn table ${built.toFixed(0)} ms, to next frame ${shown.toFixed(0)} ms (median of 5)`);
+  const scrolled = await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const scroller = document.querySelector('.pieces-scroll');
+    const start = performance.now();
+    scroller.scrollTop = scroller.scrollHeight / 2;
+    requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - start)));`);
+  console.log(`table: 1,000 parts × 2,000 lines × 10 variables: click to drawn table ${built.toFixed(0)} ms, to next frame ${shown.toFixed(0)} ms (median of 5); a scroll to the middle shown in ${scrolled.toFixed(0)} ms`);
 } finally {
   await app.quit();
   sandbox.remove();

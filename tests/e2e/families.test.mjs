@@ -121,10 +121,10 @@ describe('part families', () => {
 
   test('the table shows every part\'s values, a part lacking a variable flagged', async () => {
     await app.script('document.getElementById("family-btn-view-table").click()');
-    await app.waitFor(() => app.script('return document.querySelectorAll(".pieces-table tbody tr").length === 4'), 'the table');
+    await app.waitFor(() => app.script('return document.querySelectorAll(".pieces-table tr[data-path]").length === 4'), 'the table');
     const headers = await app.script('return [...document.querySelectorAll(".pieces-table th")].map((th) => th.textContent)');
     assert.deepEqual(headers, ['Pièce', 'diametre', 'avance', 'vitesse', 'État']);
-    const rows = await app.script(`return [...document.querySelectorAll(".pieces-table tbody tr")].map((tr) =>
+    const rows = await app.script(`return [...document.querySelectorAll(".pieces-table tr[data-path]")].map((tr) =>
       [...tr.cells].map((td) => td.textContent + (td.classList.contains('family-val-diff') ? '*' : '')))`);
     assert.deepEqual(rows, [
       ['REF-A12.MPFmodèle', '12', '0.2', '800', 'modèle'],
@@ -132,7 +132,7 @@ describe('part families', () => {
       ['REF-A18.MPF', '18*', '0.2', '800', '1 ligne hors variables (ligne 5 (N30))'],
       ['REF-B20.MPF', '—', '0.2', '800', '1 ligne hors variables (ligne 3 (N20))'],
     ]);
-    assert.equal(await app.script('return document.querySelector(".pieces-table tbody tr:last-child td:nth-child(2)").className'), 'family-val-incompat');
+    assert.equal(await app.script('return document.querySelector(".pieces-table tr[data-path$=\'REF-B20.MPF\'] td:nth-child(2)").className'), 'family-val-incompat');
     assert.match(await text(app, '.pieces-resume'), /2 pièces avec des lignes hors variables/);
   });
 

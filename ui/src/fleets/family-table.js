@@ -52,7 +52,7 @@ export function toutesLesPieces(entry, onOpen) {
         tr('Aligner les lignes hors variables sur le modèle')),
     ] : null);
   const missingTitle = tr('Valeur introuvable : la ligne de la pièce ne correspond pas au modèle');
-  const rows = parts.map((file) => {
+  const drawRow = (file) => {
     const model = isModelPart(entry, file);
     const diffLines = new Set(file.diff_lines ?? []);
     const { couleur, etat, raison } = etatPiece(entry, file, modelLines);
@@ -65,19 +65,56 @@ export function toutesLesPieces(entry, onOpen) {
         return fileText('td', { class: value.kind === 'own' ? 'family-val-diff' : 'family-val-same' }, value.text);
       }),
       h('td', { class: `pieces-etat fam-${couleur}` }, couleur === 'mod' && raison ? `${etat} (${raison})` : etat));
-  });
+  };
+  // The model part stays in view at the top, with the column names.
+  const [first] = parts;
+  const modelRow = first && isModelPart(entry, first) ? drawRow(first) : null;
+  const others = modelRow ? parts.slice(1) : parts;
+  const body = h('tbody');
   const table = h('table', { class: 'family-table pieces-table' },
+    h('colgroup', {}, h('col', { class: 'pieces-col-nom' }), variables.map(() => h('col')), h('col', { class: 'pieces-col-etat' })),
     h('thead', {}, h('tr', {}, h('th', {}, tr('Pièce')),
-      variables.map((v) => fileText('th', { class: 'pieces-var' }, v.name)), h('th', {}, tr('État')))),
-    h('tbody', {}, rows));
+      variables.map((v) => fileText('th', { class: 'pieces-var' }, v.name)), h('th', {}, tr('État'))), modelRow),
+    body);
   table.addEventListener('click', (event) => {
     const row = event.target instanceof Element ? event.target.closest('tr[data-path]') : null;
     if (row) onOpen(row.dataset.path);
   });
+  const scroller = h('div', { class: 'pieces-scroll' }, table);
+  windowRows(scroller, body, others, drawRow, variables.length + 2);
   return [
     summary,
-    h('div', { class: 'pieces-scroll' }, table),
+    scroller,
     h('p', { class: 'pieces-aide' }, tr('Cliquez une pièce pour ouvrir son programme. Les valeurs propres à une pièce sont normales : seules les lignes '),
       h('b', {}, tr('hors variables')), tr(' sont signalées.')),
   ];
+}
+
+const ROW_HEIGHT = 22;  // px, fixed by the style sheet
+const OVERSCAN = 20;    // rows drawn beyond the visible ones, above and below
+
+// Draws into `body` only the rows of `items` near the scrolled place, between
+// two spacer rows that keep the whole height, and again as `scroller` scrolls.
+function windowRows(scroller, body, items, drawRow, columns) {
+  const spacer = () => h('tr', { class: 'pieces-spacer' }, h('td', { colspan: String(columns) }));
+  const top = spacer();
+  const bottom = spacer();
+  let shown = null;
+  const draw = () => {
+    const visible = Math.ceil(Math.max(scroller.clientHeight, 800) / ROW_HEIGHT);
+    const from = Math.max(0, Math.floor(scroller.scrollTop / ROW_HEIGHT) - OVERSCAN);
+    const to = Math.min(items.length, from + visible + 2 * OVERSCAN);
+    if (shown && shown[0] === from && shown[1] === to) return;
+    shown = [from, to];
+    top.firstChild.style.height = `${from * ROW_HEIGHT}px`;
+    bottom.firstChild.style.height = `${(items.length - to) * ROW_HEIGHT}px`;
+    body.replaceChildren(top, ...items.slice(from, to).map(drawRow), bottom);
+  };
+  let pending = false;
+  scroller.addEventListener('scroll', () => {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(() => { pending = false; draw(); });
+  });
+  draw();
 }

@@ -35,6 +35,7 @@ const state = {
   wired: false,
   welcomeFilled: false,
   scans: new Map(), // entry id → number of its latest scan, so an older answer is dropped
+  opening: 0,       // number of the latest program opened from the lists
 };
 
 export const getActiveFamily = () => state.list.find((e) => e.id === state.activeId) ?? null;
@@ -444,14 +445,16 @@ function renderFileStats() {
 }
 
 export async function openFamilyFile(path) {
+  // Clicks in quick succession: the last program clicked is the one shown.
+  const number = ++state.opening;
   let text;
   try {
     text = await commands.readFile(path);
   } catch (error) {
-    showToast(String(error), 'error');
+    if (number === state.opening) showToast(String(error), 'error');
     return;
   }
-  if (!(await showInEditor(path, text))) return;
+  if (number !== state.opening || !(await showInEditor(path, text))) return;
   if (state.view !== 'editor') switchView('editor');
 }
 

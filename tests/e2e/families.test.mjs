@@ -32,10 +32,13 @@ const waitText = (app, selector, expected) =>
   app.waitFor(async () => (await text(app, selector)).includes(expected), `${selector} reading ${expected}`);
 const ctrlK = (app) => app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
 
+// The family editor's view, in a page script.
+const FAMILY_VIEW = 'const familyView = () => document.querySelector("#family-editor-container .cm-content")?.cmTile.root.view;';
+
 // Selects columns `from`…`to` of `line` (0-based) in the editor `which` ("family" or "main") and focuses it.
 function select(app, which, [line, from, to]) {
-  return app.script(`
-    const view = arguments[0] === 'family' ? window.__TORNIVEX_TEST_FAMILY__.view() : window.__TORNIVEX_TEST_EDITOR__.appState.editorView;
+  return app.script(`${FAMILY_VIEW}
+    const view = arguments[0] === 'family' ? familyView() : window.__TORNIVEX_TEST_EDITOR__.appState.editorView;
     const start = view.state.doc.line(arguments[1] + 1).from;
     view.dispatch({ selection: { anchor: start + arguments[2], head: start + arguments[3] } });
     view.focus();`, which, line, from, to);
@@ -92,7 +95,7 @@ describe('part families', () => {
   });
 
   test('three variables marked with Ctrl+K in the workspace, the first named by the local AI', async () => {
-    await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_FAMILY__.view()'), 'the family editor');
+    await app.waitFor(() => app.script(`${FAMILY_VIEW} return !!familyView()`), 'the family editor');
     await select(app, 'family', DIAMETER);
     await ctrlK(app);
     await app.waitFor(() => app.script('return document.getElementById("var-form-nom")?.value === "diametre"'), 'the suggested name');
@@ -184,7 +187,7 @@ describe('part families', () => {
     await app.script(`const item = document.querySelector("#family-list .family-item[data-id]");
       item.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
       document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, button: 0 }));`);
-    await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_FAMILY__.view()'), 'the model');
+    await app.waitFor(() => app.script(`${FAMILY_VIEW} return !!familyView()`), 'the model');
     await select(app, 'family', [1, 12, 14]);
     await ctrlK(app);
     await app.waitFor(() => app.script('return document.getElementById("var-form-nom")?.value === "z2"'), 'the proposed name');
@@ -192,5 +195,20 @@ describe('part families', () => {
     assert.equal(await app.script('return document.getElementById("var-form-nom").value'), 'z2');
     await app.script('document.getElementById("var-form-annuler").click()');
     assert.equal(await app.script('return document.querySelector(".var-form")'), null);
+  });
+
+  test('Ctrl+K in a fleet only says where variables are marked: nothing is scanned', async () => {
+    await app.script('document.querySelector(".family-example[data-example=siemens840d]").click()');
+    await waitText(app, '.mc-summary', 'écarts avec le modèle');
+    await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M02]").click()');
+    await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
+    await waitText(app, '#family-editor-title', 'AXE_D12.MPF');
+    const status = await text(app, '#family-status-info');
+    assert.equal(await app.script('return document.getElementById("family-var-mark").hidden'), true);
+    await select(app, 'family', [6, 12, 15]);
+    await ctrlK(app);
+    await waitText(app, '.tornivex-toast', 'Les variables se marquent sur le programme modèle d\'une famille de pièces.');
+    assert.equal(await app.script('return document.querySelector(".var-form")'), null);
+    assert.equal(await text(app, '#family-status-info'), status);
   });
 });

@@ -213,9 +213,6 @@ export function removeMark(id) {
   current?.view.dispatch({ effects: marks.removeVariableEffect.of(id) });
 }
 
-// Test hook: the end-to-end tests reach the open program's editor.
-globalThis.__TORNIVEX_TEST_FAMILY__ = { view: () => current?.view ?? null };
-
 // Before the open program is left: a modified one is saved, dropped, or kept
 // open, as the user answers. Answers whether it may be left.
 export async function leaveEditor() {

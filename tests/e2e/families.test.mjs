@@ -197,6 +197,16 @@ describe('part families', () => {
     assert.equal(await app.script('return document.querySelector(".var-form")'), null);
   });
 
+  test('another model program chosen, once agreed, takes the variables away', async () => {
+    await app.script(`const select = document.getElementById("family-model-select");
+      select.value = arguments[0];
+      select.dispatchEvent(new Event("change"));`, join(folder, 'REF-A15.MPF'));
+    await waitText(app, '#family-var-header', 'Variables (0)');
+    await waitText(app, '#family-editor-title', 'REF-A15.MPF');
+    const [stored] = JSON.parse(await app.script('return localStorage.getItem("tornivex_families")'));
+    assert.deepEqual([stored.modelFilePath, stored.variables], [join(folder, 'REF-A15.MPF'), []]);
+  });
+
   test('Ctrl+K in a fleet only says where variables are marked: nothing is scanned', async () => {
     await app.script('document.querySelector(".family-example[data-example=siemens840d]").click()');
     await waitText(app, '.mc-summary', 'écarts avec le modèle');

@@ -10,6 +10,8 @@ import { addVariableEffect, getEditorVariables } from './variable-marks.js';
 
 const byId = (id) => document.getElementById(id);
 
+let cancelForm = () => {}; // answers the form shown, if any, as cancelled
+
 // Draws the family's variables into the right panel; `on.select(v)` and
 // `on.remove(v)` run on a click of an item and of its "×".
 export function renderVariableList(entry, selectedId, on) {
@@ -42,15 +44,17 @@ export function renderVariableList(entry, selectedId, on) {
 export function demanderNomVariable(selectedText, line, proposedName, suggestion) {
   const list = byId('family-var-list');
   if (!list) return Promise.resolve(null);
-  document.querySelector('.var-form')?.remove();
+  cancelForm();
   return new Promise((resolve) => {
     const nom = h('input', { type: 'text', id: 'var-form-nom', spellcheck: 'false', value: proposedName });
     const desc = h('input', { type: 'text', id: 'var-form-desc', placeholder: tr('ex. longueur de la pièce (facultatif)') });
     const error = h('div', { id: 'var-form-err', class: 'var-form-err' });
     const finish = (answer) => {
+      cancelForm = () => {};
       form.remove();
       resolve(answer);
     };
+    cancelForm = () => finish(null);
     const ok = () => {
       const name = nom.value.trim();
       if (!VARIABLE_NAME.test(name)) {

@@ -30,12 +30,14 @@ globalThis.localStorage ??= { getItem: () => null, setItem: () => {} };
     state = state.update({ effects }).state;
     const times = [];
     const cpu = [];
-    for (let k = 0; k < 1000; k++) {
-      const line = state.doc.line(1 + ((k * 997) % 100_000));
+    // The first 2,000 inserts warm the code up; the last 1,000 are timed.
+    for (let k = -2000; k < 1000; k++) {
+      const line = state.doc.line(1 + (((k + 2000) * 997) % 100_000));
       const start = performance.now();
       const startCpu = process.cpuUsage();
       state = state.update({ changes: { from: line.from + 2, insert: '7' } }).state;
       const used = process.cpuUsage(startCpu);
+      if (k < 0) continue;
       times.push(performance.now() - start);
       cpu.push((used.user + used.system) / 1000);
     }
@@ -43,11 +45,10 @@ globalThis.localStorage ??= { getItem: () => null, setItem: () => {} };
     cpu.sort((a, b) => a - b);
     return { state, times, cpu };
   };
-  run(marks.variableMarks(), marks.setVariablesEffect.of(variables)); // warm-up
   const bare = run([], []).times;
   const { state, times, cpu } = run(marks.variableMarks(), marks.setVariablesEffect.of(variables));
   const kept = marks.getEditorVariables({ state }).length;
-  const f = (t) => `median ${t[500].toFixed(3)} ms, p99 ${t[990].toFixed(3)} ms, max ${t[999].toFixed(3)} ms`;
+  const f = (t) => `median ${t[500].toFixed(3)} ms, p99 ${t[990].toFixed(3)} ms, max ${t[999].toFixed(3)} ms, ${t.filter((x) => x > 1).length} over 1 ms`;
   console.log(`marks: 1,000 inserts in 100,000 lines with 50 variables (${kept} kept): wall ${f(times)}; CPU ${f(cpu)}; without marks: wall ${f(bare)}`);
 }
 
@@ -112,13 +113,7 @@ try {
   }
   runs.sort((a, b) => a[1] - b[1]);
   const [built, shown] = runs[2];
-  const scrolled = await app.driver.executeAsyncScript(`
-    const done = arguments[0];
-    const scroller = document.querySelector('.pieces-scroll');
-    const start = performance.now();
-    scroller.scrollTop = scroller.scrollHeight / 2;
-    requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - start)));`);
-  console.log(`table: 1,000 parts × 2,000 lines × 10 variables: click to drawn table ${built.toFixed(0)} ms, to next frame ${shown.toFixed(0)} ms (median of 5); a scroll to the middle shown in ${scrolled.toFixed(0)} ms`);
+  console.log(`table: 1,000 parts × 2,000 lines × 10 variables: click to drawn table ${built.toFixed(0)} ms, to next frame ${shown.toFixed(0)} ms (median of 5)`);
 } finally {
   await app.quit();
   sandbox.remove();

@@ -91,7 +91,7 @@ export function toutesLesPieces(entry, onOpen) {
 }
 
 const ROW_HEIGHT = 22;  // px, fixed by the style sheet
-const OVERSCAN = 20;    // rows drawn beyond the visible ones, above and below
+const OVERSCAN = 10;    // rows drawn beyond the visible ones, above and below
 
 // Draws into `body` only the rows of `items` near the scrolled place, between
 // two spacer rows that keep the whole height, and again as `scroller` scrolls.

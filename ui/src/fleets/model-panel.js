@@ -72,7 +72,7 @@ function removeVariable(v) {
 // The path chosen in the save dialog, ending in ".tnxfamily"; when the
 // extension was added, a file of that name is replaced only if the user
 // agrees (the dialog checked the name as typed). Null to stop.
-async function chooseFamilyPath(name) {
+export async function chooseFamilyPath(name) {
   let path = await save({
     title: 'Sauvegarder le modèle', filters: [{ name: 'Tornivex Famille', extensions: ['tnxfamily'] }],
     defaultPath: `${name}${EXTENSION}`,

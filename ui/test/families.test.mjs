@@ -75,6 +75,11 @@ test('a saved family stores the text its variables point into, and reads back th
   assert.equal(back.modelSource, edited);
 });
 
+test('texts compare cut at any line ending', () => {
+  const cases = [['a\r\nb', 'a\nb', true], ['a\rb', 'a\nb', true], ['a\nb', 'a\nc', false], ['a', 'a\n', false], ['a', null, false]];
+  for (const [x, y, same] of cases) assert.equal(sameText(x, y), same, JSON.stringify([x, y]));
+});
+
 test('default values come from the text at the columns, lines cut at any ending', () => {
   const moved = withDefaults('N1\rN20 G1 X15 Z-30\r\nM30', [variable('x', 1, 8, 10, '12'), variable('gone', 9, 0, 2, 'Z')]);
   assert.deepEqual(moved.map((v) => v.default_value), ['15', 'Z']);

@@ -1298,7 +1298,7 @@ export const DICTIONARY = [
   ["Clic : une ligne et une colonne par machine", "Click: one row and one column per machine"],
   ["Clic : regrouper les machines identiques", "Click: group the identical machines"],
   ["ont", null],
-  ["ligne", null],
+  ["ligne", "line"],
   ["lignes", null],
   ["commun", null],
   ["communs", null],
@@ -1387,7 +1387,7 @@ export const DICTIONARY = [
   ["Tous vos parcs et familles se rangent dans {0}, pour qu'ils soient au même endroit.", "All your fleets and families are kept in {0}, so that they are in one place."],
   // Part families: variables, parts table, model panel.
   [" hors variables", " outside the variables"],
-  ["Cliquez une pièce pour ouvrir son programme. Les valeurs propres à une pièce sont normales : seules les lignes ", "Click a part to open its program. Values of a part's own are normal: only the lines "],
+  ["Cliquez une pièce pour ouvrir son programme. Les valeurs propres à une pièce sont normales : seules les lignes ", "Click a part to open its program. A part's own values are normal: only the lines "],
   [" sont signalées.", " are flagged."],
   ["illisible", "unreadable"],
   ["{0} lignes ne correspondent pas au modèle", "{0} lines do not match the model"],

@@ -64,7 +64,8 @@ export function toutesLesPieces(entry, onOpen) {
         if (value.kind === 'missing') return h('td', { class: 'family-val-incompat', title: missingTitle }, '—');
         return fileText('td', { class: value.kind === 'own' ? 'family-val-diff' : 'family-val-same' }, value.text);
       }),
-      h('td', { class: `pieces-etat fam-${couleur}` }, couleur === 'mod' && raison ? `${etat} (${raison})` : etat));
+      // The state and its reason stay two texts, each translated on its own.
+      h('td', { class: `pieces-etat fam-${couleur}` }, etat, couleur === 'mod' && raison ? [' (', raison, ')'] : null));
   };
   // The model part stays in view at the top, with the column names.
   const [first] = parts;

@@ -19,6 +19,9 @@ import { renderSubfolderFileList } from './machine-list.js';
 import { renderOverview, resumeParc, cablerOngletsParc, resetOverview } from './overview.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
+import {
+  changeModelProgram, drawFamilyFiles, drawFamilyPanels, drawTable, modelOptions, scanFamily, updateFamilyModel,
+} from './families.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -32,16 +35,26 @@ const state = {
   wired: false,
   welcomeFilled: false,
   scans: new Map(), // entry id → number of its latest scan, so an older answer is dropped
+  opening: 0,       // number of the latest program opened from the lists
 };
 
 export const getActiveFamily = () => state.list.find((e) => e.id === state.activeId) ?? null;
+export const findEntry = (id) => state.list.find((e) => e.id === id) ?? null;
+export const currentView = () => state.view;
+
+// Starts a scan of `entry`; answers the test of whether it is still the latest one.
+export function scanTicket(entry) {
+  const number = (state.scans.get(entry.id) ?? 0) + 1;
+  state.scans.set(entry.id, number);
+  return () => state.scans.get(entry.id) === number;
+}
 
 export function trackWrittenFile(path) {
   state.written.add(path);
 }
 
 // Writes the status line; a fleet's `name`, put first, stays as written.
-function status(text, name = null) {
+export function status(text, name = null) {
   byId('family-status-info').replaceChildren(...(name === null ? [text] : [fileText('span', {}, name), ` — ${text}`]));
 }
 
@@ -58,7 +71,7 @@ function loadFamilies() {
   state.list = parsed.entries;
 }
 
-function saveFamilies() {
+export function saveFamilies() {
   writeSetting(FAMILIES_KEY, serializeFamilies(state.list));
 }
 
@@ -153,7 +166,7 @@ function section(title, addTitle, kind, entries, emptyText) {
   ];
 }
 
-function renderFamilyList() {
+export function renderFamilyList() {
   const fleets = state.list.filter((e) => e.mode === 'subfolder');
   const families = state.list.filter((e) => e.mode !== 'subfolder');
   const present = new Set(state.list.map((e) => exampleOf(e.path)));
@@ -253,7 +266,12 @@ export async function selectFamily(entry) {
     setupToolbar();
     switchView('editor');
     renderFileList();
-    if (entry.modelFilePath && entry.modelSource !== null) await showInEditor(entry.modelFilePath, entry.modelSource);
+    drawFamilyPanels();
+    // The scan reads the model again: the editor then shows its text as it is on disk.
+    if (!entry.scanResult) await scanFamily(entry);
+    if (getActiveFamily() === entry && entry.modelFilePath && entry.modelSource !== null) {
+      await showInEditor(entry.modelFilePath, entry.modelSource);
+    }
   }
 }
 
@@ -295,12 +313,15 @@ function refreshFamilyView() {
   renderFamilyList();
   setupToolbar();
   if (getActiveFamily()) renderFileList();
+  drawFamilyPanels();
+  if (state.view === 'table') drawTable();
   if (state.view === 'compare') drawCompare();
 }
 
 async function rescanFamily(entry = getActiveFamily()) {
   if (!entry) return;
   if (entry.mode === 'subfolder') await scanFleet(entry);
+  else await scanFamily(entry);
 }
 
 async function scanFleet(entry) {
@@ -309,18 +330,17 @@ async function scanFleet(entry) {
     return;
   }
   status(tr('Scan sous-dossiers en cours…'));
-  const number = (state.scans.get(entry.id) ?? 0) + 1;
-  state.scans.set(entry.id, number);
+  const latest = scanTicket(entry);
   let scan;
   try {
     scan = await commands.scanSubfolderFamily(entry.path, entry.modelSubfolder, entry.variablesByFile ?? {});
   } catch (error) {
-    if (state.scans.get(entry.id) !== number) return;
+    if (!latest()) return;
     log(`Erreur scan : ${error}`, 'error');
     status(tr('Erreur scan sous-dossiers'));
     return;
   }
-  if (state.scans.get(entry.id) !== number) return;
+  if (!latest()) return;
   entry.subfolderScan = scan;
   if (getActiveFamily() !== entry) { renderFamilyList(); return; }
   refreshFamilyView();
@@ -334,8 +354,9 @@ async function scanFleet(entry) {
 // ----- Tool bar and views -----
 
 const VIEW_LABELS = { compare: 'Écarts', editor: 'Programme' };
+const FAMILY_VIEWS = ['editor', 'table'];
 
-function setupToolbar() {
+export function setupToolbar() {
   const entry = getActiveFamily();
   const fleet = entry?.mode === 'subfolder';
   const order = fleet ? ['compare', 'machine', 'editor', 'table'] : ['editor', 'table', 'compare', 'machine'];
@@ -343,10 +364,13 @@ function setupToolbar() {
   for (const view of order) group.append(group.querySelector(`[data-view="${view}"]`));
   for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
     const view = button.dataset.view;
-    // Fleets show their differences and their programs.
-    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : view !== 'editor');
+    // Fleets show their differences and their programs; families their model and their parts.
+    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : !FAMILY_VIEWS.includes(view));
     if (fleet && view in VIEW_LABELS) button.textContent = tr(VIEW_LABELS[view]);
     if (!fleet && view === 'editor') button.textContent = tr('Programme modèle');
+    if (!fleet && view === 'table') {
+      button.textContent = entry?.scanResult ? tr`Toutes les pièces · ${entry.scanResult.total_files}` : tr('Toutes les pièces');
+    }
   }
   const right = byId('family-panel-right');
   right.classList.toggle('mode-parc', fleet);
@@ -354,7 +378,8 @@ function setupToolbar() {
   byId('parc-panel').hidden = !fleet;
   if (fleet) cablerOngletsParc();
   const wrap = byId('family-model-wrap');
-  wrap.hidden = !(fleet && entry.subfolderScan);
+  wrap.hidden = !(entry?.subfolderScan || entry?.scanResult);
+  if (entry?.scanResult && !fleet) replaceChildren(byId('family-model-select'), modelOptions(entry));
   if (fleet && entry.subfolderScan) {
     const names = [entry.subfolderScan.model_subfolder, ...entry.subfolderScan.variants.map((v) => v.name)]
       .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
@@ -372,6 +397,7 @@ export function switchView(view) {
     button.classList.toggle('active', button.dataset.view === view);
   }
   for (const name of ['editor', 'table', 'compare']) byId(`family-view-${name}`).classList.toggle('active', name === view);
+  if (view === 'table') drawTable();
   if (view === 'compare') drawCompare();
 }
 
@@ -391,7 +417,7 @@ function drawCompare() {
 
 // ----- File list, statistics, opening a program -----
 
-function renderFileList() {
+export function renderFileList() {
   const entry = getActiveFamily();
   if (!entry) return;
   if (entry.mode === 'subfolder') {
@@ -399,8 +425,7 @@ function renderFileList() {
       state.filter, (path) => openFamilyFile(path), (name) => changeReferenceMachine(entry, name));
     renderFileStats();
   } else {
-    byId('family-file-list-header').textContent = tr('Fichiers');
-    byId('family-file-list').replaceChildren();
+    drawFamilyFiles(entry, state.openFile, state.filter);
   }
 }
 
@@ -423,19 +448,21 @@ function renderFileStats() {
   replaceChildren(byId('family-file-stats'), lines.map((line) => h('div', {}, line)));
 }
 
-async function openFamilyFile(path) {
+export async function openFamilyFile(path) {
+  // Clicks in quick succession: the last program clicked is the one shown.
+  const number = ++state.opening;
   let text;
   try {
     text = await commands.readFile(path);
   } catch (error) {
-    showToast(String(error), 'error');
+    if (number === state.opening) showToast(String(error), 'error');
     return;
   }
-  if (!(await showInEditor(path, text))) return;
+  if (number !== state.opening || !(await showInEditor(path, text))) return;
   if (state.view !== 'editor') switchView('editor');
 }
 
-async function showInEditor(path, text) {
+export async function showInEditor(path, text) {
   if (!(await familyEditor.leaveEditor())) return false;
   state.openFile = path;
   await familyEditor.createFamilyEditor(byId('family-editor-container'), text, getActiveFamily(), path);
@@ -483,6 +510,8 @@ function wireControls() {
     const entry = getActiveFamily();
     if (entry?.mode === 'subfolder' && event.target.value !== entry.modelSubfolder) {
       changeReferenceMachine(entry, event.target.value);
+    } else if (entry && entry.mode !== 'subfolder' && event.target.value && event.target.value !== entry.modelFilePath) {
+      changeModelProgram(entry, event.target.value);
     }
   });
   byId('family-file-filter').addEventListener('input', (event) => {
@@ -495,7 +524,7 @@ function wireControls() {
   window.addEventListener('tornivex:resume-parc', () => {
     if (getActiveFamily()?.mode === 'subfolder') renderFileList();
   });
-  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily });
+  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily, updateFamilyModel });
 }
 
 // The actions of the workspace's buttons, registered by the feature's install.

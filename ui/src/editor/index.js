@@ -67,6 +67,11 @@ export async function languageFor(dialect) {
   return (await loadEditor()).languageFor(dialect);
 }
 
+// The editor's theme and highlight colours for `theme`, once the editor is loaded.
+export async function editorLook(theme) {
+  return (await loadEditor()).editorLook(theme);
+}
+
 function toolpathOpen() {
   const area = document.getElementById('toolpath-container');
   return Boolean(area) && !area.classList.contains('collapsed');
@@ -94,7 +99,7 @@ function wireDialectLists() {
 
 export function install() {
   defineState({ docTimer: null });   // the pending documentation lookup
-  provide({ createEditor, destroyEditor, languageFor });
+  provide({ createEditor, destroyEditor, languageFor, editorLook });
   registerActions({
     'edit.comment': editorAction((e, view) => e.toggleComment(view)),
     'edit.upperCase': editorAction((e, view) => e.upperCase(view)),

@@ -213,3 +213,6 @@ export function checkNow(view) {
 setLanguageSwitch(reconfigureLanguage);
 
 export { languageFor };
+
+// The look of an editor in `theme` ("dark" or "light"): its theme and highlight colours.
+export const editorLook = (theme) => [editorThemes[theme], highlightStyles[theme]];

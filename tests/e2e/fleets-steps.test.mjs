@@ -117,6 +117,76 @@ describe('fleet line tools', () => {
   });
 });
 
+describe('"Vérifier une ligne" across the example fleet', () => {
+  let sandbox;
+  let app;
+  let fleet;
+  const line7 = (machine) => readFileSync(join(fleet, machine, 'AXE_D12.MPF'), 'utf8').split('\n')[6];
+  const toasts = () => text(app, '.tornivex-toast');
+  // Selects `value` on line `n` of the open program, or nothing when `value` is null.
+  const selectOn = (n, value) => app.script(`
+    const view = document.querySelector('#family-editor-container .cm-content').cmTile.root.view;
+    const line = view.state.doc.line(arguments[0]);
+    const at = arguments[1] === null ? 0 : line.text.indexOf(arguments[1]);
+    view.dispatch({ selection: { anchor: line.from + at, head: line.from + at + (arguments[1] ?? '').length } });`, n, value);
+  const check = async () => {
+    await app.script('window.__panel = document.querySelector("#family-search-section .fs-summary"); document.getElementById("family-btn-search-family").click()');
+    await app.waitFor(() => app.script('const s = document.querySelector("#family-search-section .fs-summary"); return !!s && s !== window.__panel'), 'a check drawn');
+  };
+
+  before(async () => {
+    sandbox = makeSandbox();
+    app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: true }), TORNIVEX_OLLAMA_ADDR: await closedPort() } });
+    fleet = join(sandbox.master, 'Exemples', 'Parc axe Ø12');
+    await openExample(app);
+    await app.script('document.getElementById("family-btn-view-editor").click()');
+    await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M01]").click()');
+    await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
+    await app.waitFor(() => app.script('return !!document.querySelector("#family-editor-container .cm-content")'), 'M01\'s program');
+    await app.script('document.querySelector(".parc-tab[data-t=verifier]").click()');
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  test('an empty selection is refused; a value is found on every machine', async () => {
+    assert.equal(await app.script('return getComputedStyle(document.getElementById("family-search-section")).display'), 'block');
+    await selectOn(7, null);
+    await app.script('document.getElementById("family-btn-search-family").click()');
+    await app.waitFor(async () => (await toasts()).includes('Sélectionnez une valeur dans le programme modèle'), 'the refusal');
+    await selectOn(7, '180');
+    await check();
+    const panel = await text(app, '#family-search-section');
+    for (const part of ['« 180 »', 'ligne 7 · AXE_D12.MPF', '3 autres valeurs']) assert.ok(panel.includes(part), `${part} in ${panel}`);
+    assert.deepEqual(await app.script('return [...document.querySelectorAll(".fs-hit")].map((e) => e.textContent)'),
+      ['M02 autre valeur : 200', 'M03 autre valeur : 200', 'M04 autre valeur : 200']);
+    await waitText(app, '#activity-log-family', 'Vérifier « 180 » (ligne 7) : 0 identique(s), 3 autre(s) valeur(s), 0 ligne(s) différente(s), 0 absent(s)');
+  });
+
+  test('the machines are set to the reference\'s value, then the whole fleet, reference included, changes', async () => {
+    await click(app, '#family-search-section button', 'Mettre les 3 machines à 180 (comme le modèle)');
+    await app.waitFor(async () => (await toasts()).includes('Mettre 3 machines à 180 : 3 fichiers réécrits (Annuler dans « À traiter »)'), 'the report');
+    for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S180 LIMS=3000 M4 M8', m);
+    await check();
+    assert.match(await text(app, '#family-search-section'), /3 identiques/);
+    const change = async (value) => app.script(`
+      const area = document.querySelector('#family-search-section .fs-value');
+      area.value = arguments[0];
+      document.querySelector('#family-search-section .fs-change').click();`, value);
+    await change('');
+    await app.waitFor(async () => (await toasts()).includes('Tapez la nouvelle valeur'), 'the empty value refused');
+    await change('180');
+    await app.waitFor(async () => (await toasts()).includes('C\'est déjà la valeur du modèle'), 'the same value refused');
+    assert.equal(await text(app, '#family-search-section .fs-change'), 'Changer sur 4 fichiers');
+    await change('190');
+    await app.waitFor(async () => (await toasts()).includes('180 → 190 sur le parc : 4 fichiers réécrits'), 'the fleet changed');
+    for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S190 LIMS=3000 M4 M8', m);
+    await app.script('document.querySelector(".parc-tab[data-t=traiter]").click()');
+    await waitText(app, '.pc-undo', 'Dernière action : 180 → 190 sur le parc (4 fichiers)');
+  });
+});
+
 describe('fleet step view with a language-model server', () => {
   const comparison = { compatible: false, similarity: 0.9, summary: 'Une vitesse diffère', movedBlocks: [], semanticMatches: [] };
   const session = windowWithFakeOllama({

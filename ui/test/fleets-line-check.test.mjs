@@ -29,7 +29,9 @@ test('each machine is identical, different, on another line, shorter or absent',
     assert.equal(hit.found_text, found);
     if (context) assert.equal(hit.context_line, context);
   }
-  assert.equal(lineAt('a\r\nb\rc\nd', 3), 'd');
+  for (const [text, index, line] of [['a\r\nb\rc\nd', 3, 'd'], ['a\r\nb\r\n', 1, 'b'], ['a\r\nb\r\n', 2, ''], ['a\nb', 1, 'b']]) {
+    assert.equal(lineAt(text, index), line, JSON.stringify(text));
+  }
   assert.equal(lineAt('a\nb', 2), undefined);
 });
 

@@ -3,7 +3,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { applyBlock, applyEntry, blocksOf, pairLines, replayEdits, runDifferences } from '../src/fleets/line-pairs.js';
+import { align, applyBlock, applyEntry, blocksOf, pairing, replayEdits, runDifferences } from '../src/fleets/line-pairs.js';
+
+const pairLines = (model, file, n, s) => pairing(model, file, n, s).entries;
 
 const kinds = (entries) => entries.map((e) => e.kind);
 
@@ -29,35 +31,29 @@ test('the step count takes the longer side of each run and each differing pair',
 
 test('insert, delete and replace carry model lines over and say what they did', () => {
   const model = ['TOP', 'A', 'B', 'N10 C'];
-  const file = ['A', 'X', 'N20 C'];
-  let entries = pairLines(model, file, true, true);
-  const lines = [...file];
-  const top = entries.findIndex((e) => e.kind === 'removed' && model[e.lineA - 1] === 'TOP');
-  assert.deepEqual(applyEntry(entries, top, model, lines), { type: 'inserer', ancre: null, ligne: 'TOP' });
-  assert.deepEqual(lines, ['TOP', 'A', 'X', 'N20 C']);
-  entries = pairLines(model, lines, true, true);
-  const x = entries.findIndex((e) => e.kind === 'added');
-  assert.deepEqual(applyEntry(entries, x, model, lines), { type: 'supprimer', avant: 'X' });
-  entries = pairLines(model, lines, true, true);
-  const b = entries.findIndex((e) => e.kind === 'removed');
-  assert.deepEqual(applyEntry(entries, b, model, lines), { type: 'inserer', ancre: 'A', ligne: 'B' });
-  entries = pairLines(model, lines, true, true);
-  const c = entries.findIndex((e) => e.kind === 'equal-diff');
-  assert.deepEqual(applyEntry(entries, c, model, lines), { type: 'remplacer', avant: 'N20 C', apres: 'N10 C' });
-  assert.deepEqual(lines, model);
-  assert.equal(applyEntry(pairLines(model, lines, true, true), 0, model, lines), null);
+  const p = pairing(model, ['A', 'X', 'N20 C'], true, true);
+  const apply = (kind, line) => {
+    const i = p.entries.findIndex((e) => e.kind === kind && (line === undefined || model[e.lineA - 1] === line));
+    const edit = applyEntry(p, i);
+    align(p);
+    return edit;
+  };
+  assert.deepEqual(apply('removed', 'TOP'), { type: 'inserer', ancre: null, ligne: 'TOP' });
+  assert.deepEqual(p.fileLines, ['TOP', 'A', 'X', 'N20 C']);
+  assert.deepEqual(apply('added'), { type: 'supprimer', avant: 'X' });
+  assert.deepEqual(apply('removed'), { type: 'inserer', ancre: 'A', ligne: 'B' });
+  assert.deepEqual(apply('equal-diff'), { type: 'remplacer', avant: 'N20 C', apres: 'N10 C' });
+  assert.deepEqual(p.fileLines, model);
+  assert.deepEqual(p.normB, pairing(model, model, true, true).normB, 'the normalised lines follow the edits');
+  assert.equal(applyEntry(p, 0), null);
 });
 
 test('blocks are runs of two or more marked rows, applied from the last', () => {
-  const model = ['A', 'B', 'C', 'D', 'E'];
-  const file = ['A', 'x', 'y', 'D', 'q', 'E'];
-  const entries = pairLines(model, file, true, true);
-  const blocks = blocksOf(entries);
+  const p = pairing(['A', 'B', 'C', 'D', 'E'], ['A', 'x', 'y', 'D', 'q', 'E'], true, true);
+  const blocks = blocksOf(p.entries);
   assert.equal(blocks.length, 1);
-  const [from, to] = blocks[0];
-  const lines = [...file];
-  applyBlock(entries, from, to, model, lines);
-  assert.deepEqual(lines, ['A', 'B', 'C', 'D', 'q', 'E']);
+  applyBlock(p, ...blocks[0]);
+  assert.deepEqual(p.fileLines, ['A', 'B', 'C', 'D', 'q', 'E']);
 });
 
 test('replay: lines found once only, inserts refused where the line already stands', () => {

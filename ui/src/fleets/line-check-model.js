@@ -12,15 +12,26 @@ export function valeurDans(line, before, after) {
 // Line `index` (0-based) of `text` cut at CR LF, CR or LF, without cutting
 // the rest of the text; undefined when the text is shorter.
 export function lineAt(text, index) {
-  const ends = /\r\n|\r|\n/g;
+  if (text.includes('\r') && /\r(?!\n)/.test(text)) {
+    // Lone carriage returns: every kind of line end counts.
+    const ends = /\r\n|\r|\n/g;
+    let start = 0;
+    for (let k = 0; k < index; k++) {
+      if (!ends.exec(text)) return undefined;
+      start = ends.lastIndex;
+    }
+    const match = ends.exec(text);
+    return text.slice(start, match ? match.index : text.length);
+  }
   let start = 0;
   for (let k = 0; k < index; k++) {
-    const match = ends.exec(text);
-    if (!match) return undefined;
-    start = ends.lastIndex;
+    const at = text.indexOf('\n', start);
+    if (at < 0) return undefined;
+    start = at + 1;
   }
-  const match = ends.exec(text);
-  return text.slice(start, match ? match.index : text.length);
+  const end = text.indexOf('\n', start);
+  const line = text.slice(start, end < 0 ? text.length : end);
+  return line.endsWith('\r') ? line.slice(0, -1) : line;
 }
 
 // The program's path below "<fleet>/<reference>/", or null when it lies elsewhere.

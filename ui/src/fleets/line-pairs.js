@@ -1,21 +1,38 @@
 // One program set line against line with its model, as the step view of a
 // machine and the side-by-side comparison show it, and the single-line moves
 // that carry model lines over into the program.
-import { diffLines } from '../diff/line-diff.js';
+import { diffOps } from '../diff/line-diff.js';
 import { normalizeLine } from './lines.js';
 
-// The entries { type, lineA, lineB, kind } aligning `modelLines` and
-// `fileLines` once both are normalised; `kind` is "removed" (a model line the
-// file lacks), "added" (a file line the model lacks), "equal-diff" (paired
-// lines whose raw texts still differ once trimmed) or null.
-export function pairLines(modelLines, fileLines, ignoreN, ignoreSpaces) {
-  const a = modelLines.map((line) => normalizeLine(line, ignoreN, ignoreSpaces));
-  const b = fileLines.map((line) => normalizeLine(line, ignoreN, ignoreSpaces));
-  return diffLines(a, b).map(({ type, lineA, lineB }) => ({
-    type, lineA, lineB,
-    kind: type !== 'equal' ? type
-      : modelLines[lineA - 1].trim() !== fileLines[lineB - 1].trim() ? 'equal-diff' : null,
-  }));
+// A program set against its model: both texts' lines, their normalised
+// forms (kept in step with the edits, so a redraw normalises nothing again)
+// and the entries { type, lineA, lineB, kind } of the last alignment, `kind`
+// being "removed" (a model line the file lacks), "added" (a file line the
+// model lacks), "equal-diff" (paired lines whose raw texts still differ once
+// trimmed) or null.
+export function pairing(modelLines, fileLines, ignoreN, ignoreSpaces) {
+  const normal = (line) => normalizeLine(line, ignoreN, ignoreSpaces);
+  const p = { modelLines, fileLines, normA: modelLines.map(normal), normB: fileLines.map(normal), entries: [] };
+  align(p);
+  return p;
+}
+
+const TYPES = ['equal', 'removed', 'added'];
+
+// Aligns the normalised lines again; answers the entries.
+export function align(p) {
+  const ops = diffOps(p.normA, p.normB);
+  const entries = new Array(ops.length / 3);
+  for (let k = 0, e = 0; k < ops.length; k += 3, e++) {
+    const type = TYPES[ops[k]];
+    const lineA = ops[k + 1] < 0 ? null : ops[k + 1] + 1;
+    const lineB = ops[k + 2] < 0 ? null : ops[k + 2] + 1;
+    const kind = type !== 'equal' ? type
+      : p.modelLines[lineA - 1].trim() !== p.fileLines[lineB - 1].trim() ? 'equal-diff' : null;
+    entries[e] = { type, lineA, lineB, kind };
+  }
+  p.entries = entries;
+  return entries;
 }
 
 // The number of differences as the step view counts them: each run of
@@ -43,38 +60,42 @@ function anchorOf(entries, i) {
   return 0;
 }
 
-// Carries entry `i` over into `fileLines` (changed in place): a removed entry
-// inserts its model line, an added one deletes its file line, an equal-diff
-// one takes the model line. Answers the edit made, or null when there was none:
-// { type "inserer", ancre (the file line before, or null), ligne },
-// { type "supprimer", avant } or { type "remplacer", avant, apres }.
-export function applyEntry(entries, i, modelLines, fileLines) {
-  const entry = entries[i];
+// Carries entry `i` of the last alignment over into the file lines: a
+// removed entry inserts its model line, an added one deletes its file line,
+// an equal-diff one takes the model line. Answers the edit made, or null when
+// there was none: { type "inserer", ancre (the file line before, or null),
+// ligne }, { type "supprimer", avant } or { type "remplacer", avant, apres }.
+export function applyEntry(p, i) {
+  const entry = p.entries[i];
   if (!entry || !entry.kind) return null;
+  const { modelLines, fileLines, normA, normB } = p;
   if (entry.kind === 'removed') {
-    const at = anchorOf(entries, i);
+    const at = anchorOf(p.entries, i);
     const ligne = modelLines[entry.lineA - 1];
     fileLines.splice(at, 0, ligne);
+    normB.splice(at, 0, normA[entry.lineA - 1]);
     return { type: 'inserer', ancre: at === 0 ? null : fileLines[at - 1], ligne };
   }
   if (entry.kind === 'added') {
     const [avant] = fileLines.splice(entry.lineB - 1, 1);
+    normB.splice(entry.lineB - 1, 1);
     return { type: 'supprimer', avant };
   }
   const avant = fileLines[entry.lineB - 1];
   const apres = modelLines[entry.lineA - 1];
   fileLines[entry.lineB - 1] = apres;
+  normB[entry.lineB - 1] = normA[entry.lineA - 1];
   return { type: 'remplacer', avant, apres };
 }
 
 // Carries over entries `from` to `to` (inclusive), the last first so that the
 // earlier positions stay valid; answers the number of entries taken.
-export function applyBlock(entries, from, to, modelLines, fileLines) {
+export function applyBlock(p, from, to) {
   let n = 0;
   for (let i = to; i >= from; i--) {
-    const entry = entries[i];
-    if (entry.kind === 'equal-diff' && modelLines[entry.lineA - 1].trim() === fileLines[entry.lineB - 1].trim()) continue;
-    if (applyEntry(entries, i, modelLines, fileLines)) n += 1;
+    const entry = p.entries[i];
+    if (entry.kind === 'equal-diff' && p.modelLines[entry.lineA - 1].trim() === p.fileLines[entry.lineB - 1].trim()) continue;
+    if (applyEntry(p, i)) n += 1;
   }
   return n;
 }

@@ -8,7 +8,7 @@ import * as commands from '../commands.js';
 import { readSetting, writeSetting } from '../storage.js';
 import { showToast } from '../notices/toast.js';
 import { splitLines } from './lines.js';
-import { applyBlock, applyEntry, blocksOf, pairLines } from './line-pairs.js';
+import { align, applyBlock, applyEntry, blocksOf, pairing } from './line-pairs.js';
 import { joinPath, lastComponent, normalizePath } from './entries.js';
 import { staleTarget } from './overview.js';
 import { rowWindow } from './row-window.js';
@@ -21,11 +21,9 @@ const side = {
   drawing: 0,        // number of the latest drawing; an older one stops
   path: null,        // the compared program
   read: null,        // its text as last read or written
-  modelLines: [],
-  fileLines: [],
+  pair: null,        // the model's lines against the program's, with the changes
   modelName: '',
   variableLines: new Set(),
-  entries: [],
   unsaved: false,
   hooks: null,       // { entry, container, onWrite(path), rescan(), opened(path) }
 };
@@ -75,8 +73,7 @@ export async function showSideBySide(path, text, hooks) {
   }
   side.path = path;
   side.read = text;
-  side.modelLines = splitLines(model.text);
-  side.fileLines = splitLines(text);
+  side.pair = pairing(splitLines(model.text), splitLines(text), switchOn(IGNORE_N_KEY), switchOn(IGNORE_SPACES_KEY));
   side.modelName = model.name;
   side.variableLines = new Set((entry.mode === 'subfolder' ? [] : entry.variables ?? []).map((v) => v.line + 1));
   side.unsaved = false;
@@ -87,14 +84,17 @@ export async function showSideBySide(path, text, hooks) {
 
 function draw(keepIndex = null) {
   const { container } = side.hooks;
-  side.entries = pairLines(side.modelLines, side.fileLines, switchOn(IGNORE_N_KEY), switchOn(IGNORE_SPACES_KEY));
-  const blocks = new Map(blocksOf(side.entries).map(([from, to]) => [from, to]));
-  const differences = side.entries.filter((e) => e.kind).length;
-  const n = side.entries.length;
+  const blocks = new Map(blocksOf(side.pair.entries).map(([from, to]) => [from, to]));
+  const differences = side.pair.entries.filter((e) => e.kind).length;
+  const n = side.pair.entries.length;
   const toggle = (id, key, label) => h('label', { class: 'sv-switch' },
     h('input', {
       type: 'checkbox', id, checked: switchOn(key),
-      onchange: (event) => { writeSetting(key, event.target.checked ? 'true' : 'false'); draw(); },
+      onchange: (event) => {
+        writeSetting(key, event.target.checked ? 'true' : 'false');
+        side.pair = pairing(side.pair.modelLines, side.pair.fileLines, switchOn(IGNORE_N_KEY), switchOn(IGNORE_SPACES_KEY));
+        draw();
+      },
     }), tr(label));
   const header = h('div', { class: 'sv-bar' },
     toggle('family-compare-ignoreN', IGNORE_N_KEY, 'Ignorer N-numbers'),
@@ -122,9 +122,9 @@ const ARROW_TITLES = {
 };
 
 function rowOf(i, blockEnd) {
-  const entry = side.entries[i];
-  const model = entry.lineA === null ? '' : side.modelLines[entry.lineA - 1];
-  const line = entry.lineB === null ? '' : side.fileLines[entry.lineB - 1];
+  const entry = side.pair.entries[i];
+  const model = entry.lineA === null ? '' : side.pair.modelLines[entry.lineA - 1];
+  const line = entry.lineB === null ? '' : side.pair.fileLines[entry.lineB - 1];
   const variable = entry.kind === 'equal-diff' && side.variableLines.has(entry.lineA);
   const size = blockEnd === undefined ? 0 : blockEnd - i + 1;
   return h('div', {
@@ -145,7 +145,8 @@ function rowOf(i, blockEnd) {
 
 function carryRow(i) {
   const keep = side.firstVisible();
-  if (!applyEntry(side.entries, i, side.modelLines, side.fileLines)) return;
+  if (!applyEntry(side.pair, i)) return;
+  align(side.pair);
   side.unsaved = true;
   draw(keep);
   showToast(tr('Modification appliquée (non sauvegardée)'), 'info');
@@ -153,7 +154,8 @@ function carryRow(i) {
 
 function carryBlock(from, to) {
   const keep = side.firstVisible();
-  applyBlock(side.entries, from, to, side.modelLines, side.fileLines);
+  applyBlock(side.pair, from, to);
+  align(side.pair);
   side.unsaved = true;
   draw(keep);
   showToast(tr`${to - from + 1} lignes appliquées (non sauvegardées)`, 'info');
@@ -164,7 +166,7 @@ function carryBlock(from, to) {
 export async function saveSideBySide() {
   if (!side.path) return true;
   const { path } = side;
-  const content = side.fileLines.join('\n');
+  const content = side.pair.fileLines.join('\n');
   try {
     if (await staleTarget([{ path, read: side.read }])) throw new Error(tr('modifié depuis la lecture — relisez les dossiers'));
     await commands.writeFile(path, content);

@@ -10,7 +10,7 @@ import { callService, hasService } from '../services.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable } from '../undo/index.js';
 import { splitLines } from './lines.js';
-import { applyEntry, pairLines, replayEdits, runDifferences } from './line-pairs.js';
+import { align, applyEntry, pairing, replayEdits, runDifferences } from './line-pairs.js';
 import { confirmWrite, fleetView, resumeParc, staleTarget } from './overview.js';
 import { rowWindow } from './row-window.js';
 
@@ -19,14 +19,12 @@ const ROW_HEIGHT = 20;
 const step = {
   fleet: null,        // the fleet view's drawing the machines come from
   index: -1,          // the current machine
-  modelLines: [],
-  lines: [],          // the machine's lines, with the edits
+  pair: pairing([], [], true, true), // the reference's lines against the machine's, with the edits
   read: null,         // the machine's text as read (null when unread)
   edits: [],
   pending: false,
   propagation: true,
   loads: 0,           // number of the latest load; an older one stops
-  entries: [],
   rows: null,
   panel: null,
   hooks: null,        // { onWrite(path), back() } from the workspace
@@ -48,8 +46,7 @@ async function load() {
   ]);
   if (number !== step.loads) return false;
   const both = model !== null && text !== null;
-  step.modelLines = both ? splitLines(model) : [];
-  step.lines = both ? splitLines(text) : [];
+  step.pair = pairing(both ? splitLines(model) : [], both ? splitLines(text) : [], true, true);
   step.read = text;
   step.edits = [];
   step.pending = false;
@@ -84,9 +81,9 @@ export function ouvrirPremiereMachine(hooks) {
 const ARROW_TITLES = { removed: 'Insérer', added: 'Supprimer', 'equal-diff': 'Remplacer' };
 
 function rowOf(i) {
-  const entry = step.entries[i];
-  const model = entry.lineA === null ? '' : step.modelLines[entry.lineA - 1];
-  const line = entry.lineB === null ? '' : step.lines[entry.lineB - 1];
+  const entry = step.pair.entries[i];
+  const model = entry.lineA === null ? '' : step.pair.modelLines[entry.lineA - 1];
+  const line = entry.lineB === null ? '' : step.pair.fileLines[entry.lineB - 1];
   const arrow = entry.kind
     ? h('button', { type: 'button', class: 'sv-arrow', title: tr(ARROW_TITLES[entry.kind]), onclick: () => arrowClick(i) }, '→')
     : h('span', { class: 'sv-arrow' });
@@ -105,8 +102,8 @@ function rowOf(i) {
 // The model line of the first row in view (1 when there is none).
 function firstVisibleModelLine() {
   if (!step.rows) return 1;
-  for (let i = step.rows.firstVisible(); i >= 0 && i < step.entries.length; i++) {
-    if (step.entries[i].lineA !== null) return step.entries[i].lineA;
+  for (let i = step.rows.firstVisible(); i >= 0 && i < step.pair.entries.length; i++) {
+    if (step.pair.entries[i].lineA !== null) return step.pair.entries[i].lineA;
   }
   return 1;
 }
@@ -116,8 +113,7 @@ const aiAvailable = () => hasService('isOllamaAvailable') && callService('isOlla
 function draw(lineNum = null, keep = null) {
   const c = step.fleet;
   const machine = machineOf();
-  step.entries = pairLines(step.modelLines, step.lines, true, true);
-  const count = runDifferences(step.entries);
+  const count = runDifferences(step.pair.entries);
   const n = c.machines.length;
   const ai = aiAvailable();
   const select = h('select', { class: 'sv-select', onchange: (event) => move(Number(event.target.value)) },
@@ -146,18 +142,19 @@ function draw(lineNum = null, keep = null) {
     h('span', { class: 'sv-arrow' }), h('span', { class: 'sv-n' }), fileText('span', { class: 'sv-text' }, `${machine.name}/${c.program}`));
   const scroller = h('div', { class: 'sv-scroll' });
   replaceChildren(c.container, h('div', { class: 'sv-view' }, bar, step.panel, pendingBar, head, scroller));
-  step.rows = rowWindow(scroller, step.entries.length, ROW_HEIGHT, rowOf);
+  step.rows = rowWindow(scroller, step.pair.entries.length, ROW_HEIGHT, rowOf);
   const target = lineNum ?? keep;
   if (target !== null) {
-    const i = step.entries.findIndex((e) => e.lineA === target);
+    const i = step.pair.entries.findIndex((e) => e.lineA === target);
     if (i >= 0) step.rows.scrollTo(i, lineNum !== null);
   }
 }
 
 function arrowClick(i) {
   const keep = firstVisibleModelLine();
-  const edit = applyEntry(step.entries, i, step.modelLines, step.lines);
+  const edit = applyEntry(step.pair, i);
   if (!edit) return;
+  align(step.pair);
   step.edits.push(edit);
   step.pending = true;
   draw(null, keep);
@@ -250,7 +247,7 @@ async function write(others) {
   const c = step.fleet;
   const machine = machineOf();
   const writes = [
-    { path: machine.filePath, content: step.lines.join('\n'), read: step.read, name: machine.name },
+    { path: machine.filePath, content: step.pair.fileLines.join('\n'), read: step.read, name: machine.name },
     ...others.map((o) => ({ path: o.machine.filePath, content: o.content, read: o.read, name: o.machine.name })),
   ];
   const names = writes.map((w) => w.name).join(', ');
@@ -290,7 +287,7 @@ async function analyse() {
   log('IA : analyse sémantique en cours...', 'info');
   const panel = step.panel;
   try {
-    const result = await callService('smartCompare', step.modelLines.join('\n'), step.lines.join('\n'));
+    const result = await callService('smartCompare', step.pair.modelLines.join('\n'), step.pair.fileLines.join('\n'));
     if (panel !== step.panel) return;
     if (!result) {
       showPanel(tr('Aucun résultat'));
@@ -321,9 +318,9 @@ async function correction(count) {
   log('IA : correction automatique en cours...', 'info');
   const panel = step.panel;
   const machine = machineOf();
-  const lineNumbers = step.entries.filter((e) => e.kind && e.lineB !== null).map((e) => e.lineB);
+  const lineNumbers = step.pair.entries.filter((e) => e.kind && e.lineB !== null).map((e) => e.lineB);
   try {
-    const result = await callService('suggestFix', step.modelLines.join('\n'), step.lines.join('\n'), lineNumbers);
+    const result = await callService('suggestFix', step.pair.modelLines.join('\n'), step.pair.fileLines.join('\n'), lineNumbers);
     if (panel !== step.panel) return;
     if (!result) {
       showPanel(tr('Aucune correction proposée'));
@@ -338,7 +335,7 @@ async function correction(count) {
       h('button', {
         type: 'button', class: 'pc-btn pc-prim',
         onclick: () => {
-          step.lines = lines;
+          step.pair = pairing(step.pair.modelLines, lines, true, true);
           step.pending = true;
           step.propagation = false;
           log(`IA : correction placée dans ${machine.name}, à relire puis enregistrer`, 'info');

@@ -200,10 +200,11 @@ export function applyEditorTheme(view, theme) {
   view.dispatch({ effects: themeEffects(theme) });
 }
 
-// The program editor's theme, highlight style and grammar for `theme` and
-// `dialect`, for another editor to look the same (the comparison).
-export function lookExtensions(theme, dialect) {
-  return [editorThemes[theme], highlightStyles[theme], languageFor(dialect)];
+// The program editor's theme and highlight style for `theme`, and the grammar
+// of `dialect` when one is given, for another editor to look the same (the
+// comparison, the workspace editor, which sets its grammar itself).
+export function lookExtensions(theme, dialect = null) {
+  return [editorThemes[theme], highlightStyles[theme], ...(dialect ? [languageFor(dialect)] : [])];
 }
 
 // Puts the editor's language slot on `dialect`'s language.

@@ -6,6 +6,7 @@ import { tr } from '../i18n.js';
 import { ask } from '../dialogs.js';
 import * as commands from '../commands.js';
 import { callService, hasService } from '../services.js';
+import { appState, subscribe } from '../store.js';
 import { showToast } from '../notices/toast.js';
 import { toLineFeeds } from '../undo/index.js';
 import { lastComponent } from './entries.js';
@@ -35,6 +36,9 @@ async function loadCodeMirror() {
 }
 
 const byId = (id) => document.getElementById(id);
+
+// The open program's editor view and path, or null.
+export const openEditor = () => (current ? { view: current.view, path: current.path } : null);
 
 export function isEditorModified() {
   return Boolean(current) && current.view.state.doc.toString() !== current.reference;
@@ -92,7 +96,8 @@ export async function createFamilyEditor(container, content, family, path) {
     defaultKeymap, bracketMatching } = cm;
   const language = new Compartment();
   const readOnly = new Compartment();
-  const editor = { path, family, reference: content, editing: false, modifiedMark: false, language, readOnly };
+  const look = new Compartment();
+  const editor = { path, family, reference: content, editing: false, modifiedMark: false, language, readOnly, look };
   const view = new EditorView({
     parent: container,
     state: EditorState.create({
@@ -102,11 +107,13 @@ export async function createFamilyEditor(container, content, family, path) {
         keymap.of([...defaultKeymap, ...historyKeymap]),
         language.of([]),
         marks.variableMarks(),
+        look.of([]),
         readOnly.of(EditorState.readOnly.of(true)),
         keymap.of([
           { key: 'Mod-k', run: () => { marquerCommeVariable(); return true; } },
           { key: 'Mod-s', run: () => { enregistrerFichierOuvert(); return true; } },
           { key: 'Mod-e', run: () => toggleEditing() },
+          { key: 'Mod-Shift-f', run: () => { hooks.verifier?.(); return true; } },
         ]),
         EditorView.updateListener.of((update) => {
           if (update.docChanged && current === editor && editor.editing && !editor.modifiedMark) {
@@ -128,8 +135,22 @@ export async function createFamilyEditor(container, content, family, path) {
   writeTitle();
   headerButtons();
   applyLanguage(editor, content, path);
+  applyLook(editor);
   return view;
 }
+
+// The main editor's theme and highlight colours, following the page's theme.
+async function applyLook(editor) {
+  if (!hasService('editorLook')) return;
+  try {
+    const extensions = await callService('editorLook', appState.theme);
+    if (current === editor) editor.view.dispatch({ effects: editor.look.reconfigure(extensions) });
+  } catch { /* shown with the default colours */ }
+}
+
+subscribe(['theme'], () => {
+  if (current) applyLook(current);
+});
 
 // The grammar of the program's dialect, when the editor feature offers one.
 async function applyLanguage(editor, content, path) {

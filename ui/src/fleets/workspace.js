@@ -16,7 +16,10 @@ import {
   parseFamilies, serializeFamilies, joinPath,
 } from './entries.js';
 import { renderSubfolderFileList } from './machine-list.js';
-import { renderOverview, resumeParc, cablerOngletsParc, resetOverview } from './overview.js';
+import { renderOverview, resumeParc, cablerOngletsParc, resetOverview, attendreProchainRendu } from './overview.js';
+import { leaveStepView, ouvrirMachine, ouvrirPremiereMachine } from './step-view.js';
+import { closeSideBySide, leaveSideBySide, showSideBySide } from './side-by-side.js';
+import { performFamilySearch, renderSearchPanel } from './line-check.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
 import {
@@ -113,7 +116,7 @@ export async function openFamilyEnvironment() {
 }
 
 export async function closeFamilyEnvironment() {
-  if (!(await familyEditor.leaveEditor())) return false;
+  if (!(await familyEditor.leaveEditor()) || !(await leaveCompareViews())) return false;
   familyEditor.clearEditor();
   byId('workspace-family').classList.add('hidden');
   byId('workspace-editor').classList.remove('hidden');
@@ -252,7 +255,7 @@ export async function addFamily(request) {
 }
 
 export async function selectFamily(entry) {
-  if (entry.id !== state.activeId && !(await familyEditor.leaveEditor())) return;
+  if (entry.id !== state.activeId && (!(await familyEditor.leaveEditor()) || !(await leaveCompareViews()))) return;
   state.activeId = entry.id;
   state.openFile = null;
   renderFamilyList();
@@ -311,6 +314,7 @@ function showWelcome() {
 
 function refreshFamilyView() {
   renderFamilyList();
+  renderSearchPanel(null);
   setupToolbar();
   if (getActiveFamily()) renderFileList();
   drawFamilyPanels();
@@ -353,7 +357,7 @@ async function scanFleet(entry) {
 
 // ----- Tool bar and views -----
 
-const VIEW_LABELS = { compare: 'Écarts', editor: 'Programme' };
+const VIEW_LABELS = { compare: 'Écarts', machine: 'Machine par machine', editor: 'Programme' };
 const FAMILY_VIEWS = ['editor', 'table'];
 
 export function setupToolbar() {
@@ -388,14 +392,18 @@ export function setupToolbar() {
   }
 }
 
+function markViewButton(view) {
+  for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
+    button.classList.toggle('active', button.dataset.view === view);
+  }
+}
+
 export function switchView(view) {
   const entry = getActiveFamily();
   if (view === 'table' && entry?.mode === 'subfolder') view = 'compare';
   state.view = view;
   byId('family-panel-right').classList.toggle('vue-comparer', view === 'compare');
-  for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
-    button.classList.toggle('active', button.dataset.view === view);
-  }
+  markViewButton(view);
   for (const name of ['editor', 'table', 'compare']) byId(`family-view-${name}`).classList.toggle('active', name === view);
   if (view === 'table') drawTable();
   if (view === 'compare') drawCompare();
@@ -403,9 +411,14 @@ export function switchView(view) {
 
 function drawCompare() {
   const entry = getActiveFamily();
+  closeSideBySide();
   const container = byId('family-compare-container');
   if (entry?.mode === 'subfolder' && entry.subfolderScan && entry.modelSubfolder) {
-    renderOverview(container, entry, { onWrite: trackWrittenFile, rescan: () => rescanFamily(entry) });
+    renderOverview(container, entry, {
+      onWrite: trackWrittenFile,
+      rescan: () => rescanFamily(entry),
+      openMachine: (v, lineNum) => ouvrirMachine(v, lineNum, stepHooks(entry)),
+    });
   } else {
     resetOverview();
     replaceChildren(container, h('div', { class: 'family-placeholder' },
@@ -414,6 +427,31 @@ function drawCompare() {
       h('div', {}, tr('pour le comparer au modèle.'))));
   }
 }
+
+// What the step view of a machine needs of the workspace.
+const stepHooks = (entry) => ({
+  onWrite: trackWrittenFile,
+  back: () => {
+    markViewButton('compare');
+    return rescanFamily(entry);
+  },
+});
+
+// The "machine" view: the fleet view drawn, then its first machine with differences.
+async function showMachineView() {
+  const entry = getActiveFamily();
+  if (entry?.mode !== 'subfolder') return;
+  const drawn = attendreProchainRendu();
+  switchView('compare');
+  await drawn;
+  if (getActiveFamily() !== entry || state.view !== 'compare') return;
+  await ouvrirPremiereMachine(stepHooks(entry));
+  markViewButton('machine');
+}
+
+// Before the compare container shows something else: its pending edits are
+// saved or dropped as the user answers; answers whether it may change.
+const leaveCompareViews = async () => (await leaveStepView()) && leaveSideBySide();
 
 // ----- File list, statistics, opening a program -----
 
@@ -458,7 +496,20 @@ export async function openFamilyFile(path) {
     if (number === state.opening) showToast(String(error), 'error');
     return;
   }
-  if (number !== state.opening || !(await showInEditor(path, text))) return;
+  if (number !== state.opening) return;
+  if (state.view === 'compare') {
+    if (!(await leaveStepView())) return;
+    const entry = getActiveFamily();
+    await showSideBySide(path, text, {
+      entry,
+      container: byId('family-compare-container'),
+      onWrite: trackWrittenFile,
+      rescan: () => rescanFamily(entry),
+      opened: (opened) => { state.openFile = opened; renderFileList(); },
+    });
+    return;
+  }
+  if (!(await showInEditor(path, text))) return;
   if (state.view !== 'editor') switchView('editor');
 }
 
@@ -474,6 +525,32 @@ async function changeReferenceMachine(entry, name) {
   entry.modelSubfolder = name;
   saveFamilies();
   await scanFleet(entry);
+}
+
+// The value check of the selection in the open program, across a fleet.
+function verifier() {
+  const entry = getActiveFamily();
+  const editor = familyEditor.openEditor();
+  if (!entry || !editor) {
+    showToast(tr('Ouvrez un fichier modèle et sélectionnez du texte'), 'warning');
+    return undefined;
+  }
+  if (entry.mode !== 'subfolder' || !entry.modelSubfolder) {
+    showToast(tr('« Vérifier une ligne » sert à un parc machines'), 'info');
+    return undefined;
+  }
+  return performFamilySearch(editor.view, entry, editor.path, {
+    onWrite: trackWrittenFile,
+    rescan: () => rescanFamily(entry),
+    openMachineProgram: (path) => {
+      switchView('compare');
+      setTimeout(() => {
+        state.openFile = path;
+        renderFileList();
+        openFamilyFile(path);
+      }, 100);
+    },
+  });
 }
 
 // ----- Controls -----
@@ -524,14 +601,21 @@ function wireControls() {
   window.addEventListener('tornivex:resume-parc', () => {
     if (getActiveFamily()?.mode === 'subfolder') renderFileList();
   });
-  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily, updateFamilyModel });
+  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily, updateFamilyModel, verifier });
+  byId('family-btn-search-family').addEventListener('click', () => verifier());
 }
 
 // The actions of the workspace's buttons, registered by the feature's install.
 export const actions = {
   back: () => closeFamilyEnvironment(),
-  view: ({ target }) => switchView(target.dataset.view),
-  rescan: () => busy('rescan', () => rescanFamily()),
+  view: async ({ target }) => {
+    if (!(await leaveCompareViews())) return;
+    if (target.dataset.view === 'machine') await showMachineView();
+    else switchView(target.dataset.view);
+  },
+  rescan: () => busy('rescan', async () => {
+    if (await leaveCompareViews()) await rescanFamily();
+  }),
   openFolder: () => ouvrirDansExplorateur(getActiveFamily()?.path),
   help: () => message(HELP, { title: 'Parcs & familles — Aide', kind: 'info' }),
 };

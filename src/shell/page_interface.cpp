@@ -35,7 +35,7 @@ std::string page_interface_script() {
   // ones already sent to be answered.
   const kLarge = 256 * 1024;
   const kLargeAnswer = 1024 * 1024;
-  const kPatienceMs = 100;
+  const kPatienceMs = 250;
   const waiting = [];
   let orderedWaiting = 0;
   let lightInFlight = 0;

@@ -34,7 +34,7 @@ std::string page_interface_script() {
   // never pass each other; a large one waits (a little at most) for the light
   // ones already sent to be answered.
   const kLarge = 256 * 1024;
-  const kLargeAnswer = 1024 * 1024;
+  const kLargeAnswer = 8 * 1024 * 1024;
   const kPatienceMs = 250;
   const waiting = [];
   let orderedWaiting = 0;

@@ -295,6 +295,29 @@ describe('the page in English', () => {
     await app.script(`[...document.querySelectorAll('#family-accueil button')].find((b) => /example/i.test(b.textContent))?.click()`);
     await app.waitFor(() => app.script('return !!document.querySelector(".mc-summary")'), 'the example fleet');
     await sweep('fleet table');
+    // An action and its undo, the columns of a group, every row, a missing program.
+    const redrawn = async (work) => {
+      await app.script('window.__drawn = document.querySelector(".mc-summary")');
+      await work();
+      await app.waitFor(() => app.script('const s = document.querySelector(".mc-summary"); return s && s !== window.__drawn'), 'a new drawing');
+    };
+    const clickText = (selector, label) => app.script(`
+      [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1])).click()`, selector, label);
+    await app.script('window.__tornivexSkipConfirm = true');
+    await action(app, 'log.toggle');
+    await redrawn(() => clickText('#parc-cartes .pc-card button', 'Fix like the reference'));
+    await sweep('fleet after a fix');
+    await redrawn(() => clickText('.pc-undo button', 'Cancel'));
+    await sweep('fleet after its undo');
+    await action(app, 'log.toggle');
+    await redrawn(() => click(app, '.mass-compare-table th.mc-group'));
+    await sweep('fleet group opened');
+    await redrawn(() => click(app, '#mass-compare-diff-only'));
+    await sweep('fleet every row');
+    await redrawn(() => app.script(`const select = document.getElementById('mass-compare-file-select');
+      select.value = 'TRONCONNAGE.MPF';
+      select.dispatchEvent(new Event('change'));`));
+    await sweep('fleet missing program');
     for (const tab of ['gardes', 'verifier', 'traiter']) {
       await click(app, `.parc-tab[data-t="${tab}"]`);
       await sweep(`fleet panel ${tab}`);

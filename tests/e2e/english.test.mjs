@@ -6,7 +6,7 @@
 // and keeps the work in progress.
 
 import assert from 'node:assert/strict';
-import { utimesSync, writeFileSync } from 'node:fs';
+import { mkdirSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
@@ -108,6 +108,7 @@ describe('the page in English', () => {
   let app;
   let path;
   let server;
+  let folder;
   const swept = new Set();
   const visited = [];
 
@@ -129,13 +130,16 @@ describe('the page in English', () => {
 
   before(async () => {
     sandbox = makeSandbox();
-    path = join(sandbox.work, 'principal.nc');
+    // Twin programs in the Tornivex folder: the explorer shows them and they make a part family.
+    folder = join(sandbox.master, 'Rings');
+    mkdirSync(folder, { recursive: true });
+    path = join(folder, 'principal.nc');
     writeFileSync(path, `${PROGRAM}\n`);
     server = await startFakeOllama({ models: ['qwen3.5:9b'] });
     app = await startApp(sandbox, {
       language: 'en',
       env: {
-        TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: false, confirm: false, open: sandbox.work }),
+        TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: false, confirm: false, open: folder }),
         TORNIVEX_OLLAMA_ADDR: server.address,
       },
     });
@@ -255,7 +259,7 @@ describe('the page in English', () => {
   });
 
   test('explorer, a file changed on disk, renaming, go to line, closing a changed tab', async () => {
-    const other = join(sandbox.work, 'second.nc');
+    const other = join(folder, 'second.nc');
     writeFileSync(other, 'G0 X1\nM30\n');
     await app.script('document.getElementById("explorer-open-initial").click()');
     await app.waitFor(() => app.script('return !!document.querySelector("#file-browser .file-tree")'), 'the folder');
@@ -336,6 +340,20 @@ describe('the page in English', () => {
     await app.waitFor(() => app.script('return document.getElementById("ajout-overlay").textContent !== arguments[0]', before), 'the verdict');
     await sweep('add wizard verdict');
     await app.script('document.querySelector("#ajout-overlay [data-act=annuler]").click()');
+    // A part family: its wizard, then its views.
+    await app.script('document.querySelectorAll("#family-list .family-list-add")[1].click()');
+    await app.waitFor(() => app.script('return !!document.getElementById("ajout-overlay")'), 'the family wizard');
+    await sweep('family wizard');
+    await app.script('document.querySelector("#ajout-overlay [data-act=parcourir]").click()');
+    await app.waitFor(() => app.script('return !document.querySelector("#ajout-overlay [data-act=valider]")?.disabled'), 'the family verdict');
+    await sweep('family wizard verdict');
+    await app.script('document.querySelector("#ajout-overlay [data-act=valider]").click()');
+    await app.waitFor(() => app.script('return [...document.querySelectorAll("#family-list .family-item-name")].some((e) => e.textContent === "Rings")'), 'the family added');
+    await sweep('family');
+    for (const view of ['table', 'compare', 'editor']) {
+      await click(app, `#family-btn-view-${view}`);
+      await sweep(`family view ${view}`);
+    }
     await click(app, '#family-btn-back');
   });
 

@@ -46,6 +46,7 @@ const PLURAL_NOUNS = new Map([
   ['caractère', ['character', 'characters']], ['occurrence', ['occurrence', 'occurrences']],
   ['minute', ['minute', 'minutes']], ['seconde', ['second', 'seconds']],
   ['élément', ['item', 'items']], ['appel', ['call', 'calls']], ['saut', ['jump', 'jumps']],
+  ['remplacement', ['replacement', 'replacements']],
 ]);
 
 // The language of the page: the stored choice, else French for a French browser, else English.

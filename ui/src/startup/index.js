@@ -83,6 +83,12 @@ export async function start() {
       callService('computeAndShowToolpath');
     }
   }, TOOLPATH_AFTER_START_MS);
+  // "Tout" of the find panel across tabs.
+  if (hasService('replaceInTabs')) {
+    document.addEventListener('replace-all-tabs', (event) => {
+      callService('replaceInTabs', event.detail).catch((error) => console.error('replace-all-tabs:', error));
+    });
+  }
   window.addEventListener('focus', () => checkAllOpenFiles());
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'visible') checkAllOpenFiles();

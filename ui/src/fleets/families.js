@@ -59,7 +59,7 @@ export async function scanFamily(entry) {
     drawFamilyPanels();
   }
   const fichiers = countWithNoun(result.total_files, 'fichier');
-  status(tr`${entry.name} — ${fichiers}`);
+  status(fichiers, entry.name);
   log(`Scan ${entry.name} : ${fichiers}`, 'success');
 }
 
@@ -83,8 +83,10 @@ export async function changeModelProgram(entry, path) {
   const n = entry.variables.length;
   if (n > 0) {
     const names = entry.variables.map((v) => v.name).join(', ');
-    const yes = await commands.confirmDialog(`Prendre « ${name} » comme programme modèle ?\n\nLes ${countWithNoun(n, 'variable')} du modèle actuel (${names}) ${n === 1 ? 'sera retirée' : 'seront retirées'} : elles désignent des endroits de l'ancien modèle.`,
-      'Programme modèle');
+    const removed = n === 1 ? tr('sera retirée') : tr('seront retirées');
+    const yes = await commands.confirmDialog(`${tr`Prendre « ${name} » comme programme modèle ?`}\n\n`
+      + `${tr`Les ${countWithNoun(n, 'variable')} du modèle actuel (${names})`} ${tr`${removed} : elles désignent des endroits de l'ancien modèle.`}`,
+    'Programme modèle');
     if (!yes) {
       byId('family-model-select').value = entry.modelFilePath ?? '';
       return;

@@ -2,7 +2,7 @@
 // cards of the differences and the fleet control in the right panel, and
 // the actions that keep, fix, spread, put back, copy or ignore, with undo.
 import { h, fileText, replaceChildren } from '../dom.js';
-import { tr, countWithNoun } from '../i18n.js';
+import { tr, translateMessage, countWithNoun } from '../i18n.js';
 import { ask } from '../dialogs.js';
 import { readObjectSetting, readSetting, writeSetting } from '../storage.js';
 import * as commands from '../commands.js';
@@ -501,7 +501,7 @@ function undoBar() {
   const last = derniereAction();
   if (!last) return null;
   return h('div', { class: 'pc-undo' },
-    `↶ ${tr('Dernière action :')} `, fileText('b', {}, last.libelle), ` (${countWithNoun(last.n, 'fichier')})`,
+    `↶ ${tr('Dernière action :')} `, fileText('b', {}, translateMessage(last.libelle)), ` (${countWithNoun(last.n, 'fichier')})`,
     actionButton(tr('Annuler'), null, undoLast));
 }
 

@@ -254,7 +254,7 @@ async function write(others) {
   if (!(await confirmWrite(`Enregistrer les modifications de ${names}.`, writes.map((w) => w.path)))) return 'annulé';
   const stale = step.read === null ? machine.filePath : await staleTarget(writes);
   if (stale) {
-    log(`${stale} : modifié depuis la lecture — relisez les dossiers`, 'error');
+    log(tr`${stale} : modifié depuis la lecture — relisez les dossiers`, 'error');
     draw(null, firstVisibleModelLine());
     return 'échec';
   }

@@ -12,6 +12,7 @@ import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
 
 import { startFakeOllama } from './fake-ollama.mjs';
+import { setField, setScope } from './find-support.mjs';
 import { makeSandbox, root, startApp } from './harness.mjs';
 import { DICTIONARY } from '../../ui/src/dictionary.js';
 import { FRENCH } from '../../ui/test/support/french.mjs';
@@ -290,6 +291,40 @@ describe('the page in English', () => {
     await dialogShown(app);
     const question = await sweep('closing a changed tab');
     assert.ok(question.includes('This program has unsaved changes.\nClose anyway?'), question.join('|'));
+  });
+
+  test('find and replace, and the comparison of two tabs', async () => {
+    await click(app, '#btn-replace');
+    await app.waitFor(() => shown(app, '#search-panel'), 'the find panel');
+    await sweep('find');
+    for (const list of ['history', 'patterns']) {
+      await click(app, `[data-action="find.${list}"]`);
+      await app.waitFor(() => shown(app, '.sp-dropdown'), `the ${list}`);
+      await sweep(`find ${list}`);
+      await click(app, `[data-action="find.${list}"]`);
+    }
+    // Replacing across every tab asks first (answered no).
+    await setField(app, 'sp-find', 'T0101');
+    await setField(app, 'sp-replace', 'T0303');
+    await setScope(app, 'all-tabs');
+    await click(app, '[data-action="find.replaceAll"]');
+    await dialogShown(app);
+    await sweep('replacing across tabs');
+    await click(app, '[data-action="find.hide"]');
+
+    await click(app, '#btn-diff');
+    await app.waitFor(() => shown(app, '#modal-diff-overlay .modal'), 'the choice of tabs');
+    await sweep('comparison dialog');
+    await app.script(`const tabs = ${hook}.appState.tabs;
+      document.getElementById('diff-select-a').value = tabs.find((t) => t.title === 'principal.nc').id;
+      document.getElementById('diff-select-b').value = tabs.find((t) => t.title === 'second.nc').id;`);
+    await click(app, '#modal-diff-compare');
+    await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_COMPARE__.views()'), 'the comparison');
+    await sweep('comparison');
+    assert.ok(await app.script('return [...document.querySelectorAll("#diff-container .cm-line")].some((l) => l.textContent === arguments[0])',
+      `N20 T0101 ${COMMENT}`));
+    await click(app, '#diff-container .diff-close');
+    await app.waitFor(() => app.script('return !window.__TORNIVEX_TEST_COMPARE__.views()'), 'the comparison closed');
   });
 
   test('fleets and families workspace', async () => {

@@ -136,7 +136,12 @@ describe('the page in English', () => {
     mkdirSync(folder, { recursive: true });
     path = join(folder, 'principal.nc');
     writeFileSync(path, `${PROGRAM}\n`);
-    server = await startFakeOllama({ models: ['qwen3.5:9b'] });
+    // The local AI answers a comparison and an explanation (model answers stay as written).
+    const comparison = { compatible: false, similarity: 0.9, summary: 'One speed differs', movedBlocks: [], semanticMatches: [] };
+    server = await startFakeOllama({
+      models: ['qwen3.5:9b'],
+      generate: ({ prompt }) => ({ response: prompt.includes('Compare ces deux programmes') ? JSON.stringify(comparison) : 'Constant surface speed.' }),
+    });
     app = await startApp(sandbox, {
       language: 'en',
       env: {
@@ -365,6 +370,16 @@ describe('the page in English', () => {
       await click(app, `#family-btn-view-${view}`);
       await sweep(`fleet view ${view}`);
     }
+    // The local AI's helps in the view of one machine.
+    await click(app, '#family-btn-view-machine');
+    await app.waitFor(() => app.script('return !!document.querySelector(".sv-view .sv-count")'), 'the view of one machine');
+    await clickText('.sv-bar button', '🧠 AI analysis');
+    await app.waitFor(() => app.script('return /Similarity/.test(document.querySelector(".sv-panel")?.textContent ?? "")'), 'the analysis');
+    await sweep('AI analysis');
+    await app.script(`document.querySelector('.sv-row[data-model-line="7"]').dispatchEvent(new MouseEvent('dblclick', { bubbles: true }))`);
+    await app.waitFor(() => app.script('return /Constant surface speed\\./.test(document.querySelector(".sv-panel")?.textContent ?? "")'), 'the explanation');
+    await sweep('AI explanation');
+    await click(app, '#family-btn-view-table');
     await click(app, '#family-btn-info');
     await sweep('fleets help');
     await app.script('document.querySelector("#family-list .family-list-add").click()');

@@ -237,7 +237,7 @@ describe('page frame', () => {
         saveAllKey: $('btn-save-all').querySelector('.rb-key').textContent,
         doc: $('doc-content').textContent.trim(),
         langue: $('btn-langue-lbl').textContent,
-        untranslated: $('btn-new').querySelector('.rb-lbl').textContent,
+        newLabel: $('btn-new').querySelector('.rb-lbl').textContent,
         started: [...document.querySelectorAll('#activity-log-editor .log-message')].map((e) => e.textContent)
           .find((text) => text.startsWith('Tornivex v')),
       };`), {
@@ -247,7 +247,7 @@ describe('page frame', () => {
       saveAllKey: 'Ctrl+Shift+S',
       doc: 'Hover a G/M code to see its documentation',
       langue: 'Français',
-      untranslated: 'Nouveau',
+      newLabel: 'New',
       started: 'Tornivex v0.14.4 started',
     });
     await log(app, [['Tornivex prêt', 'error']]);

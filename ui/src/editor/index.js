@@ -67,6 +67,12 @@ export async function languageFor(dialect) {
   return (await loadEditor()).languageFor(dialect);
 }
 
+// The editor's theme and highlight colours, and the grammar of `dialect` when
+// one is given, as extensions, once the editor is loaded.
+export async function editorLook(theme, dialect = null) {
+  return (await loadEditor()).lookExtensions(theme, dialect);
+}
+
 function toolpathOpen() {
   const area = document.getElementById('toolpath-container');
   return Boolean(area) && !area.classList.contains('collapsed');
@@ -94,7 +100,7 @@ function wireDialectLists() {
 
 export function install() {
   defineState({ docTimer: null });   // the pending documentation lookup
-  provide({ createEditor, destroyEditor, languageFor });
+  provide({ createEditor, destroyEditor, languageFor, editorLook });
   registerActions({
     'edit.comment': editorAction((e, view) => e.toggleComment(view)),
     'edit.upperCase': editorAction((e, view) => e.upperCase(view)),

@@ -35,7 +35,7 @@ function wholeLine(doc, finding) {
     from: line.from,
     to: Math.max(line.to, Math.min(line.from + 1, doc.length)),
     severity: finding.severity,
-    message: finding.severity === 'error' ? finding.message : translateMessage(finding.message),
+    message: translateMessage(finding.message),
   };
 }
 

@@ -200,6 +200,13 @@ export function applyEditorTheme(view, theme) {
   view.dispatch({ effects: themeEffects(theme) });
 }
 
+// The program editor's theme and highlight style for `theme`, and the grammar
+// of `dialect` when one is given, for another editor to look the same (the
+// comparison, the workspace editor, which sets its grammar itself).
+export function lookExtensions(theme, dialect = null) {
+  return [editorThemes[theme], highlightStyles[theme], ...(dialect ? [languageFor(dialect)] : [])];
+}
+
 // Puts the editor's language slot on `dialect`'s language.
 export function reconfigureLanguage(view, dialect) {
   view.dispatch({ effects: languageConf.reconfigure(languageFor(dialect)) });

@@ -183,6 +183,7 @@ describe('fleets workspace', () => {
 
   test('a program opens read-only, then is edited and saved', async () => {
     const path = join(sandbox.master, 'P1', 'M02', 'A.MPF');
+    await app.script('document.getElementById("family-btn-view-editor").click()');
     await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M02]").click()');
     await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "A.MPF").click()');
     await waitText(app, '#family-editor-title', 'A.MPF');
@@ -260,6 +261,7 @@ describe('fleets workspace after a restart', () => {
     await app.script('document.querySelector("[data-accueil=exemple]").click()');
     await waitText(app, '.mc-summary', 'écarts avec le modèle');
     const path = join(sandbox.master, 'Exemples', 'Parc axe Ø12', 'M02', 'AXE_D12.MPF');
+    await app.script('document.getElementById("family-btn-view-editor").click()');
     await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M02]").click()');
     await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
     await waitText(app, '#family-editor-title', 'AXE_D12.MPF');

@@ -67,8 +67,9 @@ export async function languageFor(dialect) {
   return (await loadEditor()).languageFor(dialect);
 }
 
-// The editor's theme, highlight style and grammar as extensions, once loaded.
-export async function editorLook(theme, dialect) {
+// The editor's theme and highlight colours, and the grammar of `dialect` when
+// one is given, as extensions, once the editor is loaded.
+export async function editorLook(theme, dialect = null) {
   return (await loadEditor()).lookExtensions(theme, dialect);
 }
 

@@ -49,6 +49,17 @@ const showAll = () => readSetting(SHOW_ALL_KEY) === 'true';
 
 export const resumeParc = () => view.summary;
 
+// What the latest finished drawing built (machines, compared program, model
+// folder and texts), for the views that step through the same fleet.
+export const fleetView = () => view.current;
+
+const waiting = [];
+
+// Resolves at the next publication of the fleet summary.
+export function attendreProchainRendu() {
+  return new Promise((resolve) => waiting.push(resolve));
+}
+
 // Forgets the drawn fleet (another entry, or no fleet, is shown).
 export function resetOverview() {
   view.drawing += 1;
@@ -131,6 +142,7 @@ function redraw() {
   c.control = controlState(c.rows, c.analysis, c.machines, c.read, storedList(IGNORES_KEY, c.fleetPath));
   view.summary = c.analysis.summary;
   window.dispatchEvent(new Event('tornivex:resume-parc'));
+  for (const resolve of waiting.splice(0)) resolve(view.summary);
   drawTable(c);
   drawPanel(c);
 }
@@ -198,7 +210,11 @@ function bodyCell(c, row, r, column, numbers) {
   const content = kind === 'modified'
     ? highlighted(cell.text, row.modelText, c.dialect, 34)
     : (cell.text.trim() === '' ? tr('(vide)') : cut(cell.text, 34));
-  return h('td', { class: `mc-cell mc-${kind}`, [FILE_ATTR]: true, title: cell.text },
+  // A difference opens that machine's step view at the row's model line.
+  return h('td', {
+    class: `mc-cell mc-${kind} mc-open`, [FILE_ATTR]: true, title: cell.text,
+    onclick: () => view.hooks?.openMachine?.(v, row.lineNum),
+  },
     number ? h('span', { class: `mc-num mc-num-${kind}` }, String(number)) : null, content);
 }
 
@@ -352,7 +368,7 @@ function changesOf(c, d) {
   for (const r of d.rows) {
     const row = c.rows[r];
     if (!row.inserted) {
-      out.push(h('div', { class: 'pc-line' }, tr('Modèle : '),
+      out.push(h('div', { class: 'pc-line' }, `${tr('Modèle :')} `,
         d.kind === 'modified' ? highlighted(row.modelText, row.variants[d.v].text, c.dialect, 60) : fileText('span', {}, cut(row.modelText, 60))));
     }
   }
@@ -502,7 +518,7 @@ function keptCards(c) {
       out.push(h('div', { class: 'pc-card pc-kept' },
         h('div', { class: 'pc-head' }, fileText('b', {}, name), h('span', { class: 'mc-chip' }, tr('gardé'))),
         h('div', { class: 'pc-place' }, tr`${word} · ligne ${row.lineNum}`),
-        h('div', { class: 'pc-line' }, tr('Modèle : '), fileText('span', {}, row.inserted ? tr('(absente)') : row.modelText)),
+        h('div', { class: 'pc-line' }, `${tr('Modèle :')} `, fileText('span', {}, row.inserted ? tr('(absente)') : row.modelText)),
         h('div', { class: 'pc-line' }, fileText('span', {}, `${name} : ${cell.text}`)),
         h('div', { class: 'pc-actions' }, actionButton(tr('Ne plus garder'), null, () => {
           const key = keptKey(c.program, name, row, cell);
@@ -552,7 +568,7 @@ export function cablerOngletsParc() {
 const plural = (n, word) => `${n} ${word}${n > 1 ? 's' : ''}`;
 
 // The list of files before a write, unless the skip flag is set.
-function confirmWrite(text, paths) {
+export function confirmWrite(text, paths) {
   if (window.__tornivexSkipConfirm) return Promise.resolve(true);
   const list = paths.map((p) => `• ${shortPath(p)}`).join('\n');
   return ask(`${text}\n\nFichiers modifiés :\n${list}`, { title: 'Tornivex — confirmer', kind: 'warning' });
@@ -567,7 +583,7 @@ function faithful(c, v) {
 
 // The texts each target held when the table was drawn, checked against the
 // disk just before writing: a file changed since is never overwritten.
-async function staleTarget(writes) {
+export async function staleTarget(writes) {
   for (const { path, read } of writes) {
     let now;
     try {

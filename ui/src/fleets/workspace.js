@@ -16,9 +16,15 @@ import {
   parseFamilies, serializeFamilies, joinPath,
 } from './entries.js';
 import { renderSubfolderFileList } from './machine-list.js';
-import { renderOverview, resumeParc, cablerOngletsParc, resetOverview } from './overview.js';
+import { renderOverview, resumeParc, cablerOngletsParc, resetOverview, attendreProchainRendu } from './overview.js';
+import { leaveStepView, ouvrirMachine, ouvrirPremiereMachine } from './step-view.js';
+import { closeSideBySide, leaveSideBySide, showSideBySide } from './side-by-side.js';
+import { performFamilySearch, renderSearchPanel } from './line-check.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
+import {
+  changeModelProgram, drawFamilyFiles, drawFamilyPanels, drawTable, modelOptions, scanFamily, updateFamilyModel,
+} from './families.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -32,16 +38,27 @@ const state = {
   wired: false,
   welcomeFilled: false,
   scans: new Map(), // entry id → number of its latest scan, so an older answer is dropped
+  opening: 0,       // number of the latest program opened from the lists
 };
 
 export const getActiveFamily = () => state.list.find((e) => e.id === state.activeId) ?? null;
+export const findEntry = (id) => state.list.find((e) => e.id === id) ?? null;
+export const currentView = () => state.view;
+
+// Starts a scan of `entry`; answers the test of whether it is still the latest one.
+export function scanTicket(entry) {
+  const number = (state.scans.get(entry.id) ?? 0) + 1;
+  state.scans.set(entry.id, number);
+  return () => state.scans.get(entry.id) === number;
+}
 
 export function trackWrittenFile(path) {
   state.written.add(path);
 }
 
-function status(text) {
-  byId('family-status-info').textContent = text;
+// Writes the status line; a fleet's `name`, put first, stays as written.
+export function status(text, name = null) {
+  byId('family-status-info').replaceChildren(...(name === null ? [text] : [fileText('span', {}, name), ` — ${text}`]));
 }
 
 // ----- Storage -----
@@ -57,7 +74,7 @@ function loadFamilies() {
   state.list = parsed.entries;
 }
 
-function saveFamilies() {
+export function saveFamilies() {
   writeSetting(FAMILIES_KEY, serializeFamilies(state.list));
 }
 
@@ -73,6 +90,7 @@ export async function openFamilyEnvironment() {
     if (save && hasAction('file.saveAll')) await runAction('file.saveAll');
   }
   loadFamilies();
+  if (hasAction('find.hide')) runAction('find.hide');
   byId('workspace-editor').classList.add('hidden');
   byId('workspace-family').classList.remove('hidden');
   log('Environnement Famille ouvert', 'info');
@@ -98,7 +116,7 @@ export async function openFamilyEnvironment() {
 }
 
 export async function closeFamilyEnvironment() {
-  if (!(await familyEditor.leaveEditor())) return false;
+  if (!(await familyEditor.leaveEditor()) || !(await leaveCompareViews())) return false;
   familyEditor.clearEditor();
   byId('workspace-family').classList.add('hidden');
   byId('workspace-editor').classList.remove('hidden');
@@ -151,7 +169,7 @@ function section(title, addTitle, kind, entries, emptyText) {
   ];
 }
 
-function renderFamilyList() {
+export function renderFamilyList() {
   const fleets = state.list.filter((e) => e.mode === 'subfolder');
   const families = state.list.filter((e) => e.mode !== 'subfolder');
   const present = new Set(state.list.map((e) => exampleOf(e.path)));
@@ -237,7 +255,7 @@ export async function addFamily(request) {
 }
 
 export async function selectFamily(entry) {
-  if (entry.id !== state.activeId && !(await familyEditor.leaveEditor())) return;
+  if (entry.id !== state.activeId && (!(await familyEditor.leaveEditor()) || !(await leaveCompareViews()))) return;
   state.activeId = entry.id;
   state.openFile = null;
   renderFamilyList();
@@ -251,7 +269,12 @@ export async function selectFamily(entry) {
     setupToolbar();
     switchView('editor');
     renderFileList();
-    if (entry.modelFilePath && entry.modelSource !== null) await showInEditor(entry.modelFilePath, entry.modelSource);
+    drawFamilyPanels();
+    // The scan reads the model again: the editor then shows its text as it is on disk.
+    if (!entry.scanResult) await scanFamily(entry);
+    if (getActiveFamily() === entry && entry.modelFilePath && entry.modelSource !== null) {
+      await showInEditor(entry.modelFilePath, entry.modelSource);
+    }
   }
 }
 
@@ -291,14 +314,18 @@ function showWelcome() {
 
 function refreshFamilyView() {
   renderFamilyList();
+  renderSearchPanel(null);
   setupToolbar();
   if (getActiveFamily()) renderFileList();
+  drawFamilyPanels();
+  if (state.view === 'table') drawTable();
   if (state.view === 'compare') drawCompare();
 }
 
 async function rescanFamily(entry = getActiveFamily()) {
   if (!entry) return;
   if (entry.mode === 'subfolder') await scanFleet(entry);
+  else await scanFamily(entry);
 }
 
 async function scanFleet(entry) {
@@ -307,33 +334,33 @@ async function scanFleet(entry) {
     return;
   }
   status(tr('Scan sous-dossiers en cours…'));
-  const number = (state.scans.get(entry.id) ?? 0) + 1;
-  state.scans.set(entry.id, number);
+  const latest = scanTicket(entry);
   let scan;
   try {
     scan = await commands.scanSubfolderFamily(entry.path, entry.modelSubfolder, entry.variablesByFile ?? {});
   } catch (error) {
-    if (state.scans.get(entry.id) !== number) return;
+    if (!latest()) return;
     log(`Erreur scan : ${error}`, 'error');
     status(tr('Erreur scan sous-dossiers'));
     return;
   }
-  if (state.scans.get(entry.id) !== number) return;
+  if (!latest()) return;
   entry.subfolderScan = scan;
   if (getActiveFamily() !== entry) { renderFamilyList(); return; }
   refreshFamilyView();
   setupToolbar();
   const machines = countWithNoun(scan.total_variants + 1, 'machine');
   const programmes = countWithNoun(scan.total_model_files, 'programme');
-  status(tr`${entry.name} — ${machines}, ${programmes} par machine`);
+  status(tr`${machines}, ${programmes} par machine`, entry.name);
   log(`Parc ${entry.name} relu : ${machines}, ${programmes}`, 'success');
 }
 
 // ----- Tool bar and views -----
 
-const VIEW_LABELS = { compare: 'Écarts', editor: 'Programme' };
+const VIEW_LABELS = { compare: 'Écarts', machine: 'Machine par machine', editor: 'Programme' };
+const FAMILY_VIEWS = ['editor', 'table'];
 
-function setupToolbar() {
+export function setupToolbar() {
   const entry = getActiveFamily();
   const fleet = entry?.mode === 'subfolder';
   const order = fleet ? ['compare', 'machine', 'editor', 'table'] : ['editor', 'table', 'compare', 'machine'];
@@ -341,10 +368,13 @@ function setupToolbar() {
   for (const view of order) group.append(group.querySelector(`[data-view="${view}"]`));
   for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
     const view = button.dataset.view;
-    // Fleets show their differences and their programs.
-    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : view !== 'editor');
+    // Fleets show their differences and their programs; families their model and their parts.
+    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : !FAMILY_VIEWS.includes(view));
     if (fleet && view in VIEW_LABELS) button.textContent = tr(VIEW_LABELS[view]);
     if (!fleet && view === 'editor') button.textContent = tr('Programme modèle');
+    if (!fleet && view === 'table') {
+      button.textContent = entry?.scanResult ? tr`Toutes les pièces · ${entry.scanResult.total_files}` : tr('Toutes les pièces');
+    }
   }
   const right = byId('family-panel-right');
   right.classList.toggle('mode-parc', fleet);
@@ -352,7 +382,8 @@ function setupToolbar() {
   byId('parc-panel').hidden = !fleet;
   if (fleet) cablerOngletsParc();
   const wrap = byId('family-model-wrap');
-  wrap.hidden = !(fleet && entry.subfolderScan);
+  wrap.hidden = !(entry?.subfolderScan || entry?.scanResult);
+  if (entry?.scanResult && !fleet) replaceChildren(byId('family-model-select'), modelOptions(entry));
   if (fleet && entry.subfolderScan) {
     const names = [entry.subfolderScan.model_subfolder, ...entry.subfolderScan.variants.map((v) => v.name)]
       .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
@@ -361,23 +392,33 @@ function setupToolbar() {
   }
 }
 
+function markViewButton(view) {
+  for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
+    button.classList.toggle('active', button.dataset.view === view);
+  }
+}
+
 export function switchView(view) {
   const entry = getActiveFamily();
   if (view === 'table' && entry?.mode === 'subfolder') view = 'compare';
   state.view = view;
   byId('family-panel-right').classList.toggle('vue-comparer', view === 'compare');
-  for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
-    button.classList.toggle('active', button.dataset.view === view);
-  }
+  markViewButton(view);
   for (const name of ['editor', 'table', 'compare']) byId(`family-view-${name}`).classList.toggle('active', name === view);
+  if (view === 'table') drawTable();
   if (view === 'compare') drawCompare();
 }
 
 function drawCompare() {
   const entry = getActiveFamily();
+  closeSideBySide();
   const container = byId('family-compare-container');
   if (entry?.mode === 'subfolder' && entry.subfolderScan && entry.modelSubfolder) {
-    renderOverview(container, entry, { onWrite: trackWrittenFile, rescan: () => rescanFamily(entry) });
+    renderOverview(container, entry, {
+      onWrite: trackWrittenFile,
+      rescan: () => rescanFamily(entry),
+      openMachine: (v, lineNum) => ouvrirMachine(v, lineNum, stepHooks(entry)),
+    });
   } else {
     resetOverview();
     replaceChildren(container, h('div', { class: 'family-placeholder' },
@@ -387,9 +428,34 @@ function drawCompare() {
   }
 }
 
+// What the step view of a machine needs of the workspace.
+const stepHooks = (entry) => ({
+  onWrite: trackWrittenFile,
+  back: () => {
+    markViewButton('compare');
+    return rescanFamily(entry);
+  },
+});
+
+// The "machine" view: the fleet view drawn, then its first machine with differences.
+async function showMachineView() {
+  const entry = getActiveFamily();
+  if (entry?.mode !== 'subfolder') return;
+  const drawn = attendreProchainRendu();
+  switchView('compare');
+  await drawn;
+  if (getActiveFamily() !== entry || state.view !== 'compare') return;
+  await ouvrirPremiereMachine(stepHooks(entry));
+  markViewButton('machine');
+}
+
+// Before the compare container shows something else: its pending edits are
+// saved or dropped as the user answers; answers whether it may change.
+const leaveCompareViews = async () => (await leaveStepView()) && leaveSideBySide();
+
 // ----- File list, statistics, opening a program -----
 
-function renderFileList() {
+export function renderFileList() {
   const entry = getActiveFamily();
   if (!entry) return;
   if (entry.mode === 'subfolder') {
@@ -397,8 +463,7 @@ function renderFileList() {
       state.filter, (path) => openFamilyFile(path), (name) => changeReferenceMachine(entry, name));
     renderFileStats();
   } else {
-    byId('family-file-list-header').textContent = tr('Fichiers');
-    byId('family-file-list').replaceChildren();
+    drawFamilyFiles(entry, state.openFile, state.filter);
   }
 }
 
@@ -410,7 +475,7 @@ function renderFileStats() {
   const summary = resumeParc();
   const lines = [];
   lines.push(summary
-    ? h('span', {}, tr('Programme comparé : '), fileText('b', {}, summary.fichier))
+    ? h('span', {}, `${tr('Programme comparé :')} `, fileText('b', {}, summary.fichier))
     : tr`${countWithNoun(scan.total_model_files, 'programme')} par machine`);
   const missing = scan.variants.filter((v) => v.missing.length > 0).length;
   lines.push(missing > 0 ? tr`${countWithNoun(missing, 'machine')} sans tous les programmes`
@@ -421,19 +486,34 @@ function renderFileStats() {
   replaceChildren(byId('family-file-stats'), lines.map((line) => h('div', {}, line)));
 }
 
-async function openFamilyFile(path) {
+export async function openFamilyFile(path) {
+  // Clicks in quick succession: the last program clicked is the one shown.
+  const number = ++state.opening;
   let text;
   try {
     text = await commands.readFile(path);
   } catch (error) {
-    showToast(String(error), 'error');
+    if (number === state.opening) showToast(String(error), 'error');
+    return;
+  }
+  if (number !== state.opening) return;
+  if (state.view === 'compare') {
+    if (!(await leaveStepView())) return;
+    const entry = getActiveFamily();
+    await showSideBySide(path, text, {
+      entry,
+      container: byId('family-compare-container'),
+      onWrite: trackWrittenFile,
+      rescan: () => rescanFamily(entry),
+      opened: (opened) => { state.openFile = opened; renderFileList(); },
+    });
     return;
   }
   if (!(await showInEditor(path, text))) return;
   if (state.view !== 'editor') switchView('editor');
 }
 
-async function showInEditor(path, text) {
+export async function showInEditor(path, text) {
   if (!(await familyEditor.leaveEditor())) return false;
   state.openFile = path;
   await familyEditor.createFamilyEditor(byId('family-editor-container'), text, getActiveFamily(), path);
@@ -445,6 +525,32 @@ async function changeReferenceMachine(entry, name) {
   entry.modelSubfolder = name;
   saveFamilies();
   await scanFleet(entry);
+}
+
+// The value check of the selection in the open program, across a fleet.
+function verifier() {
+  const entry = getActiveFamily();
+  const editor = familyEditor.openEditor();
+  if (!entry || !editor) {
+    showToast(tr('Ouvrez un fichier modèle et sélectionnez du texte'), 'warning');
+    return undefined;
+  }
+  if (entry.mode !== 'subfolder' || !entry.modelSubfolder) {
+    showToast(tr('« Vérifier une ligne » sert à un parc machines'), 'info');
+    return undefined;
+  }
+  return performFamilySearch(editor.view, entry, editor.path, {
+    onWrite: trackWrittenFile,
+    rescan: () => rescanFamily(entry),
+    openMachineProgram: (path) => {
+      switchView('compare');
+      setTimeout(() => {
+        state.openFile = path;
+        renderFileList();
+        openFamilyFile(path);
+      }, 100);
+    },
+  });
 }
 
 // ----- Controls -----
@@ -481,6 +587,8 @@ function wireControls() {
     const entry = getActiveFamily();
     if (entry?.mode === 'subfolder' && event.target.value !== entry.modelSubfolder) {
       changeReferenceMachine(entry, event.target.value);
+    } else if (entry && entry.mode !== 'subfolder' && event.target.value && event.target.value !== entry.modelFilePath) {
+      changeModelProgram(entry, event.target.value);
     }
   });
   byId('family-file-filter').addEventListener('input', (event) => {
@@ -493,14 +601,21 @@ function wireControls() {
   window.addEventListener('tornivex:resume-parc', () => {
     if (getActiveFamily()?.mode === 'subfolder') renderFileList();
   });
-  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily });
+  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily, updateFamilyModel, verifier });
+  byId('family-btn-search-family').addEventListener('click', () => verifier());
 }
 
 // The actions of the workspace's buttons, registered by the feature's install.
 export const actions = {
   back: () => closeFamilyEnvironment(),
-  view: ({ target }) => switchView(target.dataset.view),
-  rescan: () => busy('rescan', () => rescanFamily()),
+  view: async ({ target }) => {
+    if (!(await leaveCompareViews())) return;
+    if (target.dataset.view === 'machine') await showMachineView();
+    else switchView(target.dataset.view);
+  },
+  rescan: () => busy('rescan', async () => {
+    if (await leaveCompareViews()) await rescanFamily();
+  }),
   openFolder: () => ouvrirDansExplorateur(getActiveFamily()?.path),
   help: () => message(HELP, { title: 'Parcs & familles — Aide', kind: 'info' }),
 };

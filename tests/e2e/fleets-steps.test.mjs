@@ -1,0 +1,210 @@
+// The line tools of a fleet in the real window, on the shipped example: the
+// step view of one machine (carry lines over, save, play the edits on other
+// machines), the side-by-side comparison of a machine's program with the
+// reference's, and the local AI helps of the step view with and without a
+// language-model server.
+
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { makeSandbox, startApp } from './harness.mjs';
+import { closedPort, windowWithFakeOllama } from './fake-ollama.mjs';
+
+const text = (app, selector) => app.script(
+  'return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent).join("\\n")', selector);
+
+async function waitText(app, selector, expected) {
+  await app.waitFor(async () => (await text(app, selector)).includes(expected), expected);
+}
+
+// Clicks the first element of `selector` whose text (or title) holds `label`.
+async function click(app, selector, label) {
+  const found = await app.script(`
+    const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]) || e.title === arguments[1]);
+    if (!el) return false;
+    el.click();
+    return true;`, selector, label);
+  assert.ok(found, `no ${selector} reading ${label}`);
+}
+
+// The step view's marked rows as [model line, machine line].
+const markedRows = (app) => app.script(`return [...document.querySelectorAll('.sv-row.sv-diff')]
+  .map((r) => [...r.querySelectorAll('.sv-text')].map((t) => t.textContent.trim()))`);
+
+// Opens the workspace on the installed example fleet, its table drawn.
+async function openExample(app) {
+  await app.script('window.__tornivexSkipConfirm = true; document.getElementById("btn-family").click()');
+  await app.waitFor(() => app.script('return !!document.querySelector("[data-accueil=exemple]")'), 'the welcome');
+  await app.script('document.querySelector("[data-accueil=exemple]").click()');
+  await waitText(app, '.mc-summary', '3 écarts avec le modèle');
+}
+
+describe('fleet line tools', () => {
+  let sandbox;
+  let app;
+  let fleet;
+  const file = (machine, name = 'AXE_D12.MPF') => join(fleet, machine, name);
+  const line7 = (machine) => readFileSync(file(machine), 'utf8').split('\n')[6];
+
+  before(async () => {
+    sandbox = makeSandbox();
+    app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: true }), TORNIVEX_OLLAMA_ADDR: await closedPort() } });
+    fleet = join(sandbox.master, 'Exemples', 'Parc axe Ø12');
+    await openExample(app);
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  test('machine by machine: carry a line over, save, and play it on a ticked machine', async () => {
+    await app.script('document.getElementById("family-btn-view-machine").click()');
+    await waitText(app, '.sv-count', '1 différence');
+    await waitText(app, '#activity-log-family', 'Comparaison : M02 (1/3)');
+    assert.deepEqual(await markedRows(app), [['N40 G96 S180 LIMS=3000 M4 M8', ''], ['', 'N40 G96 S200 LIMS=3000 M4 M8']]);
+    // Without a language-model server the AI helps are not offered.
+    assert.equal(await app.script('return document.querySelectorAll(".sv-ai").length'), 0);
+    await click(app, '.sv-diff.sv-removed button.sv-arrow', 'Insérer');
+    await click(app, '.sv-diff.sv-added button.sv-arrow', 'Supprimer');
+    await waitText(app, '.sv-pending', 'Modifications en attente sur M02 — rien n\'est encore écrit');
+    assert.deepEqual(await markedRows(app), []);
+    assert.equal(line7('M02'), 'N40 G96 S200 LIMS=3000 M4 M8', 'nothing written before the save');
+    await click(app, '.sv-pending button', 'Enregistrer M02');
+    await waitText(app, '.sv-panel', 'Appliquer aussi aux autres machines ?');
+    assert.deepEqual(await app.script('return [...document.querySelectorAll(".sv-offer")].map((e) => e.textContent.trim())'), ['M03', 'M04']);
+    await app.script('document.querySelector(".sv-offer input").click()');
+    await click(app, '.sv-panel button', 'Enregistrer M02 + machines cochées');
+    await waitText(app, '#activity-log-family', 'Enregistré : M02, M03 (2 fichiers, annulable)');
+    assert.equal(line7('M02'), 'N40 G96 S180 LIMS=3000 M4 M8');
+    assert.equal(line7('M03'), 'N40 G96 S180 LIMS=3000 M4 M8');
+    assert.equal(line7('M04'), 'N40 G96 S200 LIMS=3000 M4 M8');
+    await waitText(app, '.sv-count', '0 différence');
+  });
+
+  test('"▶" moves on, a difference cell opens its machine, "← Vue d\'ensemble" goes back', async () => {
+    await click(app, '.sv-bar button', '▶');
+    await waitText(app, '#activity-log-family', 'Comparaison : M03 (2/3)');
+    await waitText(app, '.sv-count', '1 différence');
+    await click(app, '.sv-bar button', '← Vue d\'ensemble');
+    await app.waitFor(() => app.script('return !!document.querySelector(".mass-compare-table .mc-open")'), 'the table again');
+    await app.script('document.querySelector(".mass-compare-table .mc-open").click()');
+    await app.waitFor(() => app.script('return !!document.querySelector(".sv-view .sv-count")'), 'the step view from a cell');
+    await click(app, '.sv-bar button', '← Vue d\'ensemble');
+    await app.waitFor(() => app.script('return !!document.querySelector(".mass-compare-table")'), 'the table');
+  });
+
+  test('side by side: a machine\'s program against the reference\'s, one block applied and saved', async () => {
+    await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M03]").click()');
+    await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
+    // Line 31 differs: a removed and an added row, one block.
+    await waitText(app, '.sv-summary', '2 différences sur 42 lignes alignées');
+    await click(app, '.family-compare-block-arrow', '→ 2 lignes');
+    await waitText(app, '.tornivex-toast', '2 lignes appliquées (non sauvegardées)');
+    await waitText(app, '.sv-summary', 'modifications non sauvegardées');
+    assert.match(await text(app, '.sv-summary'), /^0 différence sur 41 lignes alignées/);
+    await app.script('document.getElementById("family-compare-save").click()');
+    await app.waitFor(() => readFileSync(file('M03'), 'utf8') === readFileSync(file('M01'), 'utf8'), 'M03 equal to the reference');
+    assert.deepEqual(readFileSync(file('M03')), readFileSync(file('M01')));
+  });
+
+  test('a program of the reference machine has no model to compare with', async () => {
+    await app.waitFor(() => app.script('return !!document.querySelector(".mass-compare-table")'), 'the table after the save');
+    await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M01]").click()');
+    await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
+    await waitText(app, '.sv-missing', 'Impossible de trouver le fichier modèle correspondant.');
+  });
+});
+
+describe('"Vérifier une ligne" across the example fleet', () => {
+  let sandbox;
+  let app;
+  let fleet;
+  const line7 = (machine) => readFileSync(join(fleet, machine, 'AXE_D12.MPF'), 'utf8').split('\n')[6];
+  const toasts = () => text(app, '.tornivex-toast');
+  // Selects `value` on line `n` of the open program, or nothing when `value` is null.
+  const selectOn = (n, value) => app.script(`
+    const view = document.querySelector('#family-editor-container .cm-content').cmTile.root.view;
+    const line = view.state.doc.line(arguments[0]);
+    const at = arguments[1] === null ? 0 : line.text.indexOf(arguments[1]);
+    view.dispatch({ selection: { anchor: line.from + at, head: line.from + at + (arguments[1] ?? '').length } });`, n, value);
+  const check = async () => {
+    await app.script('window.__panel = document.querySelector("#family-search-section .fs-summary"); document.getElementById("family-btn-search-family").click()');
+    await app.waitFor(() => app.script('const s = document.querySelector("#family-search-section .fs-summary"); return !!s && s !== window.__panel'), 'a check drawn');
+  };
+
+  before(async () => {
+    sandbox = makeSandbox();
+    app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: true }), TORNIVEX_OLLAMA_ADDR: await closedPort() } });
+    fleet = join(sandbox.master, 'Exemples', 'Parc axe Ø12');
+    await openExample(app);
+    await app.script('document.getElementById("family-btn-view-editor").click()');
+    await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M01]").click()');
+    await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
+    await app.waitFor(() => app.script('return !!document.querySelector("#family-editor-container .cm-content")'), 'M01\'s program');
+    await app.script('document.querySelector(".parc-tab[data-t=verifier]").click()');
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  test('an empty selection is refused; a value is found on every machine', async () => {
+    assert.equal(await app.script('return getComputedStyle(document.getElementById("family-search-section")).display'), 'block');
+    await selectOn(7, null);
+    await app.script('document.getElementById("family-btn-search-family").click()');
+    await app.waitFor(async () => (await toasts()).includes('Sélectionnez une valeur dans le programme modèle'), 'the refusal');
+    await selectOn(7, '180');
+    await check();
+    const panel = await text(app, '#family-search-section');
+    for (const part of ['« 180 »', 'ligne 7 · AXE_D12.MPF', '3 autres valeurs']) assert.ok(panel.includes(part), `${part} in ${panel}`);
+    assert.deepEqual(await app.script('return [...document.querySelectorAll(".fs-hit")].map((e) => e.textContent)'),
+      ['M02 autre valeur : 200', 'M03 autre valeur : 200', 'M04 autre valeur : 200']);
+    await waitText(app, '#activity-log-family', 'Vérifier « 180 » (ligne 7) : 0 identique(s), 3 autre(s) valeur(s), 0 ligne(s) différente(s), 0 absent(s)');
+  });
+
+  test('the machines are set to the reference\'s value, then the whole fleet, reference included, changes', async () => {
+    await click(app, '#family-search-section button', 'Mettre les 3 machines à 180 (comme le modèle)');
+    await app.waitFor(async () => (await toasts()).includes('Mettre 3 machines à 180 : 3 fichiers réécrits (Annuler dans « À traiter »)'), 'the report');
+    for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S180 LIMS=3000 M4 M8', m);
+    await check();
+    assert.match(await text(app, '#family-search-section'), /3 identiques/);
+    const change = async (value) => app.script(`
+      const area = document.querySelector('#family-search-section .fs-value');
+      area.value = arguments[0];
+      document.querySelector('#family-search-section .fs-change').click();`, value);
+    await change('');
+    await app.waitFor(async () => (await toasts()).includes('Tapez la nouvelle valeur'), 'the empty value refused');
+    await change('180');
+    await app.waitFor(async () => (await toasts()).includes('C\'est déjà la valeur du modèle'), 'the same value refused');
+    assert.equal(await text(app, '#family-search-section .fs-change'), 'Changer sur 4 fichiers');
+    await change('190');
+    await app.waitFor(async () => (await toasts()).includes('180 → 190 sur le parc : 4 fichiers réécrits'), 'the fleet changed');
+    for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S190 LIMS=3000 M4 M8', m);
+    await app.script('document.querySelector(".parc-tab[data-t=traiter]").click()');
+    await waitText(app, '.pc-undo', 'Dernière action : 180 → 190 sur le parc (4 fichiers)');
+  });
+});
+
+describe('fleet step view with a language-model server', () => {
+  const comparison = { compatible: false, similarity: 0.9, summary: 'Une vitesse diffère', movedBlocks: [], semanticMatches: [] };
+  const session = windowWithFakeOllama({
+    models: ['qwen2.5-coder:7b'],
+    generate: ({ prompt }) => ({ response: prompt.includes('Compare ces deux programmes') ? JSON.stringify(comparison) : 'Vitesse de coupe constante.' }),
+  });
+
+  test('the AI helps answer through the server', async () => {
+    const { app } = session;
+    await app.waitFor(() => app.script('return document.title.endsWith("🧠")'), 'the server seen');
+    await openExample(app);
+    await app.script('document.getElementById("family-btn-view-machine").click()');
+    await waitText(app, '.sv-count', '1 différence');
+    await click(app, '.sv-bar button', '🧠 Analyse IA');
+    await waitText(app, '.sv-panel', 'Similarité : 90%');
+    assert.match(await text(app, '.sv-panel'), /Une vitesse diffère/);
+    await app.script(`document.querySelector('.sv-row[data-model-line="7"]').dispatchEvent(new MouseEvent('dblclick', { bubbles: true }))`);
+    await waitText(app, '.sv-panel', 'Vitesse de coupe constante.');
+    assert.ok(session.server.bodies('/api/generate').length >= 2);
+  });
+});

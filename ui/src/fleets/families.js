@@ -83,8 +83,11 @@ export async function changeModelProgram(entry, path) {
   const n = entry.variables.length;
   if (n > 0) {
     const names = entry.variables.map((v) => v.name).join(', ');
-    const yes = await commands.confirmDialog(`Prendre « ${name} » comme programme modèle ?\n\nLes ${countWithNoun(n, 'variable')} du modèle actuel (${names}) ${n === 1 ? 'sera retirée' : 'seront retirées'} : elles désignent des endroits de l'ancien modèle.`,
-      'Programme modèle');
+    const count = countWithNoun(n, 'variable');
+    const question = n === 1
+      ? `Prendre « ${name} » comme programme modèle ?\n\nLes ${count} du modèle actuel (${names}) sera retirée : elles désignent des endroits de l'ancien modèle.`
+      : `Prendre « ${name} » comme programme modèle ?\n\nLes ${count} du modèle actuel (${names}) seront retirées : elles désignent des endroits de l'ancien modèle.`;
+    const yes = await commands.confirmDialog(question, 'Programme modèle');
     if (!yes) {
       byId('family-model-select').value = entry.modelFilePath ?? '';
       return;

@@ -2,7 +2,7 @@
 // machine and the side-by-side comparison show it, and the single-line moves
 // that carry model lines over into the program.
 import { diffOps } from '../diff/line-diff.js';
-import { normalizeLine } from './lines.js';
+import { normalizeLine } from '../diff/line-diff.js';
 
 // A program set against its model: both texts' lines, their normalised
 // forms (kept in step with the edits, so a redraw normalises nothing again)

@@ -6,13 +6,16 @@
 //  2. 200 calls are made at once: 20 `compute_toolpath` of 100,000 lines
 //     among 180 light commands; the light calls' latencies and the program's
 //     peak memory are reported.
-//   node bench/window_frames.mjs   (DISPLAY set; TORNIVEX_BINARY may name the program)
+//   node bench/window_frames.mjs [gaps|load]   (DISPLAY set; TORNIVEX_BINARY may name
+//   the program; one part alone when named)
 
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { makeSandbox, startApp } from '../tests/e2e/harness.mjs';
 
+const part = process.argv[2] ?? 'all';
+if (!['all', 'gaps', 'load'].includes(part)) throw new Error(`unknown part ${part}: gaps or load`);
 const sandbox = makeSandbox();
 
 // A Fanuc turning program of `count` numbered lines.
@@ -110,8 +113,8 @@ async function run(calls) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
 try {
-  console.log('Longest gap between frames while one heavy command runs (target < 50 ms)');
-  for (const call of heavy) {
+  if (part !== 'load') console.log('Longest gap between frames while one heavy command runs (target < 50 ms)');
+  for (const call of part === 'load' ? [] : heavy) {
     const gaps = [], times = [];
     for (let i = 0; i < 3; i++) {
       const { results, gap, error } = await run([call]);
@@ -123,21 +126,23 @@ try {
       `   answer ${median(times).toFixed(0).padStart(5)} ms`);
   }
 
-  const calls = [];
-  for (let i = 0; i < 200; i++) calls.push(i % 10 === 0 ? ['compute_toolpath', { source }] : light[i % light.length]);
-  const pid = app.programPid();
-  const { results, gap, error } = await run(calls);
-  if (error) throw new Error(error);
-  const failed = results.filter((r) => r.error);
-  if (failed.length) throw new Error(`${failed.length} calls failed: ${failed[0].name}: ${failed[0].error}`);
-  const lightMs = results.filter((r) => r.name !== 'compute_toolpath').map((r) => r.ms);
-  const heavyMs = results.filter((r) => r.name === 'compute_toolpath').map((r) => r.ms);
-  const peak = /VmHWM:\s*(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1];
-  console.log('200 calls at once: 20 compute_toolpath of 100,000 lines among 180 light commands');
-  console.log(`  light calls   median ${median(lightMs).toFixed(0)} ms, slowest ${Math.max(...lightMs).toFixed(0)} ms`);
-  console.log(`  heavy calls   median ${median(heavyMs).toFixed(0)} ms, slowest ${Math.max(...heavyMs).toFixed(0)} ms`);
-  console.log(`  longest gap between frames ${gap.toFixed(0)} ms`);
-  console.log(`  peak memory of the program ${(Number(peak) / 1024).toFixed(0)} MiB`);
+  if (part !== 'gaps') {
+    const calls = [];
+    for (let i = 0; i < 200; i++) calls.push(i % 10 === 0 ? ['compute_toolpath', { source }] : light[i % light.length]);
+    const pid = app.programPid();
+    const { results, gap, error } = await run(calls);
+    if (error) throw new Error(error);
+    const failed = results.filter((r) => r.error);
+    if (failed.length) throw new Error(`${failed.length} calls failed: ${failed[0].name}: ${failed[0].error}`);
+    const lightMs = results.filter((r) => r.name !== 'compute_toolpath').map((r) => r.ms);
+    const heavyMs = results.filter((r) => r.name === 'compute_toolpath').map((r) => r.ms);
+    const peak = /VmHWM:\s*(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1];
+    console.log('200 calls at once: 20 compute_toolpath of 100,000 lines among 180 light commands');
+    console.log(`  light calls   median ${median(lightMs).toFixed(0)} ms, slowest ${Math.max(...lightMs).toFixed(0)} ms`);
+    console.log(`  heavy calls   median ${median(heavyMs).toFixed(0)} ms, slowest ${Math.max(...heavyMs).toFixed(0)} ms`);
+    console.log(`  longest gap between frames ${gap.toFixed(0)} ms`);
+    console.log(`  peak memory of the program ${(Number(peak) / 1024).toFixed(0)} MiB`);
+  }
 } finally {
   await app.quit();
   sandbox.remove();

@@ -1,5 +1,5 @@
 // Builds the page into dist/: index.html at the top, every script, stylesheet,
-// font and the PDF worker under assets/ with content-hashed names.
+// font and the workers (PDF, tool-path decoder, find) under assets/ with content-hashed names.
 import * as esbuild from 'esbuild';
 import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createHash } from 'node:crypto';
@@ -29,6 +29,27 @@ writeFileSync(join(assets, workerName), worker);
 cpSync(join(pdfjs, 'cmaps'), join(assets, 'cmaps'), { recursive: true });
 cpSync(join(pdfjs, 'standard_fonts'), join(assets, 'standard_fonts'), { recursive: true });
 
+// The page's own workers (the tool-path decoder, the find lanes that run
+// users' patterns off the window's thread) are bundled on their own, each into
+// one script under a hashed name given to the page.
+async function buildWorker(name, entry, format) {
+  const built = await esbuild.build({
+    entryPoints: [join(here, 'src', ...entry)],
+    bundle: true,
+    format,
+    target: 'es2022',
+    minify: true,
+    write: false,
+    logLevel: 'warning',
+  });
+  const code = built.outputFiles[0].contents;
+  const fileName = `${name}-${createHash('sha256').update(code).digest('hex').slice(0, 8)}.js`;
+  writeFileSync(join(assets, fileName), code);
+  return `/assets/${fileName}`;
+}
+const decoderPath = await buildWorker('toolpath-decoder', ['toolpath', 'decode-worker.js'], 'esm');
+const findWorkerPath = await buildWorker('find-worker', ['find', 'worker.js'], 'iife');
+
 const result = await esbuild.build({
   entryPoints: { index: join(here, 'src', 'main.js') },
   bundle: true,
@@ -44,6 +65,8 @@ const result = await esbuild.build({
   define: {
     __TORNIVEX_VERSION__: JSON.stringify(version),
     TORNIVEX_PDF_WORKER: JSON.stringify(`/assets/${workerName}`),
+    TORNIVEX_TOOLPATH_DECODER: JSON.stringify(decoderPath),
+    TORNIVEX_FIND_WORKER: JSON.stringify(findWorkerPath),
   },
   metafile: true,
   logLevel: 'warning',

@@ -71,12 +71,14 @@ try {
     })();`);
   console.log(`switch between two 100,000-line tabs: median ${median(switches).toFixed(1)} ms, max ${Math.max(...switches).toFixed(1)} ms`);
 
-  // A backup tick after one edit, frames watched while it runs. Everything is
-  // backed up first, and the editor's own checks of the edit are left to end,
-  // so the tick alone is measured.
+  // A backup tick after one edit, frames watched while it runs. The periodic
+  // backup is stopped and everything is backed up first, so the measured tick
+  // is the one that writes the edit; the editor's own checks of the edit are
+  // left to end, so the tick alone is measured.
   const settle = () => app.driver.executeAsyncScript(`
     const done = arguments[0];
     const { appState, collectSessionSnapshot } = window.__tornivexPage;
+    appState.backupManager.stop();
     Promise.resolve(appState.backupManager.running)
       .then(() => appState.backupManager.tick(collectSessionSnapshot)).then(() => done());`);
   const measureTick = () => app.driver.executeAsyncScript(`
@@ -108,6 +110,7 @@ try {
     view.dispatch({ changes: { from: view.state.doc.length, insert: 'M30' } });`);
   await app.driver.sleep(5000);
   const tick = await measureTick();
+  if (tick.wrote !== true) throw new Error('the backup tick after the edit wrote nothing: the figure would not measure a backup');
   console.log(`backup tick, 10 tabs of 100,000 lines, the active one edited: wrote ${tick.wrote}, took ${tick.total.toFixed(0)} ms, longest frame gap ${tick.longest.toFixed(1)} ms`);
 } finally {
   await app.quit();

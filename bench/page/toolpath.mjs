@@ -139,8 +139,13 @@ try {
       let last = performance.now();
       const tick = (t) => { window.__bench.gap = Math.max(window.__bench.gap, t - last); last = t; if (!window.__bench.end) requestAnimationFrame(tick); };
       requestAnimationFrame(tick);
-      new MutationObserver((_, observer) => { window.__bench.end = performance.now(); observer.disconnect(); })
-        .observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });
+      // The drawing of the editor's text, finished after the key (not one still running from before).
+      new MutationObserver((_, observer) => {
+        const { appState } = window.__TORNIVEX_TEST_EDITOR__;
+        if (!window.__bench.start || appState.toolpathData?.text !== appState.editorView.state.doc.toString()) return;
+        window.__bench.end = performance.now();
+        observer.disconnect();
+      }).observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });
       window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus();`);
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
     await app.waitFor(() => app.script('return window.__bench.end > 0'), 'the drawing', 120000);

@@ -75,20 +75,33 @@ std::error_code DisqueSysteme::lister(const std::string& dossier, std::vector<En
   return ec;
 }
 
-std::error_code DisqueSysteme::lire(const std::string& chemin, std::string& octets, std::size_t limite) {
-  // Opened without waiting, then examined through the open file: a FIFO or a
-  // device is refused at once instead of holding the window.
+namespace {
+
+// Opened without waiting, then examined through the open file: a FIFO or a
+// device is refused at once instead of holding the window. The open file,
+// or -1 with the reason.
+int ouvrir_ordinaire(const std::string& chemin, struct stat& infos, std::error_code& ec) {
   const int fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return derniere_erreur();
+  if (fd < 0) {
+    ec = derniere_erreur();
+    return -1;
+  }
+  if (::fstat(fd, &infos) != 0) ec = derniere_erreur();
+  else if (S_ISDIR(infos.st_mode)) ec = std::make_error_code(std::errc::is_a_directory);
+  else if (!S_ISREG(infos.st_mode)) ec = pas_un_fichier_ordinaire();
+  if (!ec) return fd;
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+std::error_code DisqueSysteme::lire(const std::string& chemin, std::string& octets, std::size_t limite) {
   std::error_code ec;
   struct stat infos;
-  if (::fstat(fd, &infos) != 0) {
-    ec = derniere_erreur();
-  } else if (S_ISDIR(infos.st_mode)) {
-    ec = std::make_error_code(std::errc::is_a_directory);
-  } else if (!S_ISREG(infos.st_mode)) {
-    ec = pas_un_fichier_ordinaire();
-  } else if (static_cast<std::uint64_t>(infos.st_size) > limite) {
+  const int fd = ouvrir_ordinaire(chemin, infos, ec);
+  if (fd < 0) return ec;
+  if (static_cast<std::uint64_t>(infos.st_size) > limite) {
     ec = trop_volumineux(limite);
   } else {
     octets.clear();
@@ -121,6 +134,28 @@ std::error_code DisqueSysteme::lire(const std::string& chemin, std::string& octe
     else
       octets.resize(lu);
   }
+  ::close(fd);
+  return ec;
+}
+
+std::error_code DisqueSysteme::lire_debut(const std::string& chemin, std::string& octets, std::size_t taille) {
+  std::error_code ec;
+  struct stat infos;
+  const int fd = ouvrir_ordinaire(chemin, infos, ec);
+  if (fd < 0) return ec;
+  octets.assign(taille, '\0');
+  std::size_t lu = 0;
+  while (lu < taille) {
+    const ssize_t n = ::read(fd, octets.data() + lu, taille - lu);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ec = derniere_erreur();
+      break;
+    }
+    if (n == 0) break;
+    lu += static_cast<std::size_t>(n);
+  }
+  octets.resize(ec ? 0 : lu);
   ::close(fd);
   return ec;
 }

@@ -44,6 +44,8 @@ class Disque {
   // The whole content of a regular file; anything else is refused at once,
   // and a file longer than `limite` bytes fails with trop_volumineux.
   virtual std::error_code lire(const std::string& chemin, std::string& octets, std::size_t limite) = 0;
+  // The first `taille` bytes of a regular file, all of it when it is shorter.
+  virtual std::error_code lire_debut(const std::string& chemin, std::string& octets, std::size_t taille) = 0;
   // Opens a new file for writing: exclusively, or created-or-truncated.
   virtual std::error_code creer(const std::string& chemin, bool exclusif, mode_t mode, int& fd) = 0;
   virtual std::error_code ecrire(int fd, std::string_view octets) = 0;
@@ -70,6 +72,7 @@ class DisqueSysteme : public Disque {
   std::error_code examiner_lien(const std::string& chemin, struct stat& infos) override;
   std::error_code lister(const std::string& dossier, std::vector<EntreeDossier>& entrees) override;
   std::error_code lire(const std::string& chemin, std::string& octets, std::size_t limite) override;
+  std::error_code lire_debut(const std::string& chemin, std::string& octets, std::size_t taille) override;
   std::error_code creer(const std::string& chemin, bool exclusif, mode_t mode, int& fd) override;
   std::error_code ecrire(int fd, std::string_view octets) override;
   std::error_code synchroniser(int fd) override;

@@ -98,9 +98,11 @@ std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::f
   std::vector<ManuelInfo> infos;
   infos.reserve(pdfs.size());
   for (auto& pdf : pdfs) {
-    const auto meta = index_valide(dossier_index, pdf, disque);
-    infos.push_back({std::move(pdf.nom), path_text(pdf.chemin), pdf.taille, meta.has_value(),
-                     meta ? meta->passages.size() : 0, meta && meta->dim != 0});
+    // The summary is enough here: the passages themselves are not read.
+    auto resume = lire_resume_index(dossier_index, cle_index(pdf.nom, pdf.taille), disque);
+    if (resume && resume->modifie != pdf.modifie) resume.reset();
+    infos.push_back({std::move(pdf.nom), path_text(pdf.chemin), pdf.taille, resume.has_value(),
+                     resume ? resume->passages : 0, resume && resume->dim != 0});
   }
   return infos;
 }

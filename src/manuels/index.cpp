@@ -21,6 +21,8 @@ void write_json(json::Writer& w, const MetaIndex& m) {
   w.field("modifie", m.modifie);
   w.field("modele", m.modele);
   w.field("dim", m.dim);
+  // Before the passages: the Manuals tab reads the count from the file's start.
+  w.field("nombre_passages", m.passages.size());
   w.field("passages", m.passages);
   w.end_object();
 }
@@ -145,6 +147,90 @@ bool lire_entier(const Json& v, std::uint64_t& sortie) {
   return true;
 }
 
+// The fields that stand before "passages" in an index's metadata, read from
+// the start of its text; stops at the passages.
+class LecteurEntete : public nlohmann::json_sax<Json> {
+ public:
+  // Every field seen once, of its type, and the passages reached.
+  bool complet() const { return passages_atteints_ && !invalide_ && vus_ == 0b111111; }
+  ResumeIndex resume;
+
+  bool null() override { return scalaire(false, 0); }
+  bool boolean(bool) override { return scalaire(false, 0); }
+  bool number_integer(number_integer_t) override { return scalaire(false, 0); }
+  bool number_unsigned(number_unsigned_t n) override { return scalaire(true, n); }
+  bool number_float(number_float_t, const string_t&) override { return scalaire(false, 0); }
+  bool string(string_t&) override { return texte(); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return ouvrir(); }
+  bool key(string_t& k) override {
+    if (profondeur_ == 1) cle_ = std::move(k);
+    return true;
+  }
+  bool end_object() override { return fermer(); }
+  bool start_array(std::size_t) override { return ouvrir(); }
+  bool end_array() override { return fermer(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  // The bit of a field, 0 for a key that is not one.
+  unsigned bit(std::string_view cle) const {
+    constexpr std::array<std::string_view, 6> noms{"nom", "taille", "modifie", "modele", "dim", "nombre_passages"};
+    for (std::size_t i = 0; i < noms.size(); ++i)
+      if (cle == noms[i]) return 1u << i;
+    return 0;
+  }
+  // A field met: false (stop) when it is repeated.
+  bool marquer(unsigned b) {
+    if (vus_ & b) invalide_ = true;
+    vus_ |= b;
+    return !invalide_;
+  }
+  bool scalaire(bool entier, std::uint64_t n) {
+    if (profondeur_ != 1) return profondeur_ > 1;
+    const unsigned b = bit(cle_);
+    if (!b) return true;
+    const bool nombre = b == 2 || b == 4 || b == 16 || b == 32;
+    if (!entier || !nombre) invalide_ = true;
+    if (b == 4) resume.modifie = n;
+    if (b == 16) resume.dim = n;
+    if (b == 32) resume.passages = n;
+    return marquer(b);
+  }
+  bool texte() {
+    if (profondeur_ != 1) return profondeur_ > 1;
+    const unsigned b = bit(cle_);
+    if (b && b != 1 && b != 8) invalide_ = true;
+    return !b || marquer(b);
+  }
+  bool ouvrir() {
+    if (profondeur_ == 0) {
+      // Only the object form is read from the start.
+      if (objet_ouvert_) return false;
+      objet_ouvert_ = true;
+    } else if (profondeur_ == 1) {
+      if (cle_ == "passages") {
+        passages_atteints_ = true;
+        return false;
+      }
+      if (bit(cle_)) invalide_ = true;
+    }
+    ++profondeur_;
+    return !invalide_;
+  }
+  bool fermer() {
+    --profondeur_;
+    return true;
+  }
+
+  unsigned vus_ = 0;
+  int profondeur_ = 0;
+  bool objet_ouvert_ = false;
+  bool passages_atteints_ = false;
+  bool invalide_ = false;
+  std::string cle_;
+};
+
 std::optional<Passage> lire_passage(Json& v, const LecteurStrict& lecteur) {
   auto f = champs<3>(v, {"manuel", "page", "texte"}, lecteur);
   Passage p;
@@ -187,6 +273,11 @@ std::optional<MetaIndex> lire_meta_index_texte(std::string_view texte) {
     if (!p) return std::nullopt;
     m.passages.push_back(std::move(*p));
   }
+  if (lecteur.racine.is_object() && lecteur.racine.contains("nombre_passages")) {
+    const auto nombre = champs<1>(lecteur.racine, {"nombre_passages"}, lecteur);
+    std::uint64_t n = 0;
+    if (!nombre || !lire_entier(*(*nombre)[0], n) || n != m.passages.size()) return std::nullopt;
+  }
   return m;
 }
 
@@ -195,6 +286,21 @@ std::optional<MetaIndex> lire_meta_index(const std::filesystem::path& dossier, c
   auto texte = lire_fichier(dossier / (cle + ".json"), disque);
   if (!texte) return std::nullopt;
   return lire_meta_index_texte(*texte);
+}
+
+std::optional<ResumeIndex> lire_resume_index(const std::filesystem::path& dossier, const std::string& cle,
+                                             fichiers::Disque& disque) {
+  // Far more than the fields before the passages, a model name included.
+  constexpr std::size_t kDebut = 64 * 1024;
+  const auto chemin = dossier / (cle + ".json");
+  std::string debut;
+  if (disque.lire_debut(chemin.string(), debut, kDebut)) return std::nullopt;
+  LecteurEntete entete;
+  (void)Json::sax_parse(debut, &entete);
+  if (entete.complet()) return entete.resume;
+  auto meta = lire_meta_index(dossier, cle, disque);
+  if (!meta) return std::nullopt;
+  return ResumeIndex{meta->modifie, meta->dim, meta->passages.size()};
 }
 
 std::vector<float> decoder_vecteur(std::string_view octets) {

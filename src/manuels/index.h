@@ -48,8 +48,25 @@ Status ecrire_index(const std::filesystem::path& dossier, const std::string& cle
 std::optional<MetaIndex> lire_meta_index(const std::filesystem::path& dossier, const std::string& cle,
                                          fichiers::Disque& disque);
 
-// The same from the JSON text itself.
+// The same from the JSON text itself. A "nombre_passages" field, when
+// present, must be the number of passages.
 std::optional<MetaIndex> lire_meta_index_texte(std::string_view texte);
+
+// What the Manuals tab shows of an index.
+struct ResumeIndex {
+  std::uint64_t modifie = 0;
+  std::uint64_t dim = 0;
+  std::uint64_t passages = 0;
+  bool operator==(const ResumeIndex&) const = default;
+};
+
+// The summary of `cle`'s metadata, read from the start of its file alone
+// when the fields and "nombre_passages" stand before the passages (as
+// `ecrire_index` writes them); otherwise from the whole file read once, so
+// that an index written without the count still counts. Nothing when the
+// metadata is missing or unreadable.
+std::optional<ResumeIndex> lire_resume_index(const std::filesystem::path& dossier, const std::string& cle,
+                                             fichiers::Disque& disque);
 
 // Little-endian 32-bit floats, 4 bytes each.
 std::vector<float> decoder_vecteur(std::string_view octets);

@@ -11,6 +11,7 @@
 
 #include "config/page_grants.h"
 #include "core/identity.h"
+#include "shell/body_reader.h"
 #include "shell/dialogs.h"
 #include "shell/page_assets.h"
 #include "shell/shell_impl.h"
@@ -95,20 +96,6 @@ class Reply {
   std::atomic<bool> answered_{false};
 };
 
-std::string read_body(WebKitURISchemeRequest* request) {
-  std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return body;
-  char buffer[65536];
-  while (true) {
-    const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
-    body.append(buffer, static_cast<std::size_t>(n));
-  }
-  g_object_unref(stream);
-  return body;
-}
-
 // A request comes from the page when its web view shows the app's origin and
 // the request names no other origin.
 bool from_own_page(WebKitURISchemeRequest* request, WebKitWebView* view) {
@@ -152,33 +139,39 @@ void Shell::Impl::on_scheme_request(WebKitURISchemeRequest* request) {
     return;
   }
 
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
+  const bool bytes = type && std::string_view(type) == "application/octet-stream";
+  ipc::Responder respond = [reply](Answer a) { reply->send(std::move(a)); };
+  auto go = arrivals.arrive([this, name, bytes, respond](Result<std::string> text) {
+    if (!text) return respond(Answer::failure(text.error()));
+    run_request(name, bytes, std::move(*text), respond);
+  });
+  // No command reads a byte body: only its kind matters.
+  GInputStream* body = bytes ? nullptr : webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return go(std::string());
+  // Read off the window's thread; the call goes on in its turn once whole.
+  read_body_async(body, std::move(go));
+}
+
+void Shell::Impl::run_request(const std::string& name, bool bytes, std::string body, ipc::Responder respond) {
   // Everything from here runs inside a GTK callback: nothing may escape it.
   try {
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
-    std::string body = read_body(request);
     ipc::Payload payload;
-    if (type && std::string_view(type) == "application/octet-stream") payload.bytes = true;
+    if (bytes) payload.bytes = true;
     else payload.text = std::move(body);
 
     if (name.starts_with("plugin:")) {
-      if (auto refused = ipc::read_payload(name, payload)) {
-        reply->send(std::move(*refused));
-        return;
-      }
-      if (!config::is_granted(name, context.config.window.label, true)) {
-        reply->send(Answer::failure(name + " not allowed"));
-        return;
-      }
-      run_facility(name, payload.value, [reply](Answer a) { reply->send(std::move(a)); });
-      return;
+      if (auto refused = ipc::read_payload(name, payload)) return respond(std::move(*refused));
+      if (!config::is_granted(name, context.config.window.label, true))
+        return respond(Answer::failure(name + " not allowed"));
+      return run_facility(name, payload.value, std::move(respond));
     }
-    if (!dispatcher.dispatch(name, std::move(payload), [reply](Answer a) { reply->send(std::move(a)); }))
-      reply->send(Answer::failure(ipc::not_found(name)));
+    if (!dispatcher.dispatch(name, std::move(payload), respond)) respond(Answer::failure(ipc::not_found(name)));
   } catch (const std::exception& e) {
-    reply->send(Answer::failure("Erreur interne de l'appel " + name + " : " + e.what()));
+    respond(Answer::failure("Erreur interne de l'appel " + name + " : " + e.what()));
   } catch (...) {
-    reply->send(Answer::failure("Erreur interne de l'appel " + name));
+    respond(Answer::failure("Erreur interne de l'appel " + name));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/arrival_order.h"
 #include "shell/shell.h"
 #include "shell/window_state.h"
 
@@ -42,8 +43,13 @@ struct Shell::Impl {
   bool restore_state();
   std::optional<std::filesystem::path> state_file() const;
 
+  // The calls whose bodies are being read, in their order of arrival.
+  ArrivalOrder arrivals;
+
   // The bridge: every request of the app's scheme.
   void on_scheme_request(WebKitURISchemeRequest* request);
+  // A command call of the page with its whole body: a facility or the core.
+  void run_request(const std::string& name, bool bytes, std::string body, ipc::Responder respond);
   // A facility command of the page, already granted.
   void run_facility(std::string_view key, const ipc::Json& args, std::function<void(ipc::Answer)> reply);
 };

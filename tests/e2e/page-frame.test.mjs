@@ -138,7 +138,7 @@ describe('page frame', () => {
     assert.equal(await app.script('return document.querySelectorAll(".tornivex-toast").length'), 5);
   });
 
-  test('dropped files: those that open are counted, the others named, the ignored ones reported', async () => {
+  test('dropped files: those that open are counted, a failure reported once with its reason, the ignored ones reported', async () => {
     await app.script('for (const t of document.querySelectorAll(".tornivex-toast")) t.remove()');
     const [a, c] = [join(sandbox.work, 'a.mpf'), join(sandbox.work, 'c.NC')];
     writeFileSync(a, 'N10 G0 X0\n');
@@ -149,18 +149,21 @@ describe('page frame', () => {
     await emit({ type: 'leave', paths: [], position: { x: 0, y: 0 } });
     assert.equal(await hasClass(app, 'drag-drop-overlay', 'visible'), false);
     await emit({ type: 'drop', paths: [a, '/atelier/b.txt', '/atelier/d.nc', c], position: { x: 10, y: 10 } });
-    await app.waitFor(async () => (await visibleToasts(app)).includes('Ouverture impossible : d.nc'), 'the notices');
+    await app.waitFor(async () => (await visibleToasts(app)).includes('2 fichiers ouverts'), 'the notices');
     const shown = await app.script(`
       return [...document.querySelectorAll('.tornivex-toast')].map((t) => [t.classList[1], t.querySelector('.toast-message').textContent]);`);
     assert.deepEqual(shown.filter(([kind]) => kind !== 'toast-error'), [
       ['toast-success', '2 fichiers ouverts'],
       ['toast-warning', '1 fichier ignoré — formats acceptés : gcode, nc, ngc, mpf, spf, cnc, tap, tnxmodel'],
     ]);
-    assert.ok(shown.some(([kind, text]) => kind === 'toast-error' && text.startsWith('Ouverture impossible : Impossible de lire /atelier/d.nc')));
+    const errors = shown.filter(([kind]) => kind === 'toast-error').map(([, text]) => text);
+    assert.equal(errors.length, 1, errors.join('\n'));
+    assert.ok(errors[0].startsWith('Ouverture impossible : Impossible de lire /atelier/d.nc'), errors[0]);
     assert.deepEqual(await app.script('return [...document.querySelectorAll("#tab-bar .tab-title")].map((e) => e.textContent)'),
       ['a.mpf', 'c.NC']);
-    await app.waitFor(() => journalLines(sandbox).some((l) => / \[ERREUR\] Ouverture impossible : d\.nc$/.test(l)),
+    await app.waitFor(() => journalLines(sandbox).some((l) => / \[ERREUR\] Ouverture impossible : Impossible de lire \/atelier\/d\.nc/.test(l)),
       'the journal line');
+    assert.equal(journalLines(sandbox).filter((l) => /\[ERREUR\] Ouverture impossible/.test(l)).length, 1);
   });
 
   test('an error entry goes to the journal as ERREUR and shows a notice; script errors go to the journal only', async () => {
@@ -234,7 +237,7 @@ describe('page frame', () => {
         saveAllKey: $('btn-save-all').querySelector('.rb-key').textContent,
         doc: $('doc-content').textContent.trim(),
         langue: $('btn-langue-lbl').textContent,
-        untranslated: $('btn-new').querySelector('.rb-lbl').textContent,
+        newLabel: $('btn-new').querySelector('.rb-lbl').textContent,
         started: [...document.querySelectorAll('#activity-log-editor .log-message')].map((e) => e.textContent)
           .find((text) => text.startsWith('Tornivex v')),
       };`), {
@@ -244,7 +247,7 @@ describe('page frame', () => {
       saveAllKey: 'Ctrl+Shift+S',
       doc: 'Hover a G/M code to see its documentation',
       langue: 'Français',
-      untranslated: 'Nouveau',
+      newLabel: 'New',
       started: 'Tornivex v0.14.4 started',
     });
     await log(app, [['Tornivex prêt', 'error']]);

@@ -169,6 +169,15 @@ describe('tool-path views', () => {
     assert.equal(await cursorLine(app), 1);
     await clickCanvas(app, mx, my);
     assert.equal(await cursorLine(app), 12);
+    // Home and End in the editor move its cursor; outside it they move the tool path.
+    await putCursor(app, 5);
+    await editor(app, 'view.focus()');
+    const before = await text(app, '#tp-info');
+    await app.driver.actions().sendKeys(Key.END).perform();
+    assert.deepEqual(await editor(app, 'return [view.state.selection.main.head === view.state.doc.line(5).to, document.getElementById("tp-info").textContent]'),
+      [true, before]);
+    await app.script('document.activeElement.blur(); document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Home", bubbles: true }))');
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 0/6', 'the first block');
   });
 
   test('playback plays to the end; typing in the editor pauses it and inserts where the user typed', async () => {

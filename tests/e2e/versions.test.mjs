@@ -1,6 +1,7 @@
 // Previous versions in the real window: the dialog lists the file's
 // snapshots newest first, puts one back into the file and its tab (no false
-// "changed on disk" afterwards), and says so when the tab has no file.
+// "changed on disk" afterwards, no conflict question on the next save), and
+// says so when the tab has no file.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -71,5 +72,18 @@ describe('previous versions', () => {
     assert.equal((await activeTab(app)).changed, false);
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await app.waitFor(() => app.script('return !document.getElementById("versions-overlay")'), 'Escape closes');
+
+    // Saving again after the restore asks no conflict question: the tab holds the file's time.
+    await app.script(`window.__questions = [];
+      const original = window.fetch;
+      window.fetch = (url, init) => {
+        if (String(url).includes('plugin%3Adialog%7Cask')) window.__questions.push(JSON.parse(init.body).message);
+        return original(url, init);
+      };`);
+    await typeAtStart(app, '3');
+    await action(app, 'file.save');
+    await app.waitFor(async () => !(await activeTab(app)).modified, 'saved again');
+    assert.equal(readFileSync(path, 'utf8'), '3G0 X0\n');
+    assert.deepEqual(await app.script('return window.__questions'), []);
   });
 });

@@ -12,6 +12,11 @@ const SINGLE_WORD = new RegExp(`^[${WORD_CLASS}]{3,}$`);
 const WORDS = new RegExp(`[${WORD_CLASS}]{3,}`, 'g');
 const HOLE = /\{(\d+)\}/g;
 
+// An entry of the word table: a single word of at least three letters whose English is one word too.
+export function isTableWord(key, english) {
+  return SINGLE_WORD.test(key) && !/\s/.test(english);
+}
+
 // Zones of the document whose text is never translated.
 export const NEVER_TRANSLATED = 'script, style, .cm-editor, [data-i18n-non], .mono, .ajout-chips, .ajout-in, '
   + '.mass-compare-table tbody, .pc-chg, .family-search-value, .mc-file-select, .family-item-name, '
@@ -41,6 +46,7 @@ const PLURAL_NOUNS = new Map([
   ['caractère', ['character', 'characters']], ['occurrence', ['occurrence', 'occurrences']],
   ['minute', ['minute', 'minutes']], ['seconde', ['second', 'seconds']],
   ['élément', ['item', 'items']], ['appel', ['call', 'calls']], ['saut', ['jump', 'jumps']],
+  ['remplacement', ['replacement', 'replacements']],
 ]);
 
 // The language of the page: the stored choice, else French for a French browser, else English.
@@ -72,6 +78,7 @@ function buildTemplate(key, english) {
   let indice = '';
   for (const piece of pieces) if (piece.length > indice.length) indice = piece;
   return {
+    key,
     regex: new RegExp(`^${pieces.map(escapeRegExp).join('(.*?)')}$`, 's'),
     english: renumbered,
     indice,
@@ -80,7 +87,8 @@ function buildTemplate(key, english) {
 }
 
 // Builds the translation functions over a dictionary for a fixed language.
-export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) => console.warn(...a) }) {
+// `onWords` hears each text translated word by word only.
+export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) => console.warn(...a), onWords = null }) {
   const entries = dictionary.filter(([, english]) => english != null);
   const exact = new Map(entries);
   const reported = new Set();
@@ -100,7 +108,7 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
 
   function getWordTable() {
     if (!wordTable) {
-      wordTable = new Map(entries.filter(([key, english]) => SINGLE_WORD.test(key) && !/\s/.test(english)));
+      wordTable = new Map(entries.filter(([key, english]) => isTableWord(key, english)));
     }
     return wordTable;
   }
@@ -118,12 +126,14 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
     return changed ? result : undefined;
   }
 
-  function lookupTranslation(text, depth = 0) {
+  // The English of `text` and the way it was found: "exact", "title", "template"
+  // (with the template's key) or "words"; nothing when there is none.
+  function find(text, depth) {
     const collapsed = String(text).replace(/\s+/g, ' ');
     const found = exact.get(collapsed);
-    if (found !== undefined) return found;
+    if (found !== undefined) return { english: found, way: 'exact' };
     for (const [pattern, replacement] of TITLE_PATTERNS) {
-      if (pattern.test(collapsed)) return collapsed.replace(pattern, replacement);
+      if (pattern.test(collapsed)) return { english: collapsed.replace(pattern, replacement), way: 'title' };
     }
     for (const template of getTemplates()) {
       if (!collapsed.includes(template.indice)) continue;
@@ -135,9 +145,16 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
         return translated === undefined ? piece : translated;
       });
       const built = template.english.replace(HOLE, (whole, i) => (i < pieces.length ? pieces[i] : whole));
-      return replaceWords(built) ?? built;
+      return { english: replaceWords(built) ?? built, way: 'template', key: template.key };
     }
-    return replaceWords(collapsed);
+    const words = replaceWords(collapsed);
+    if (words === undefined) return undefined;
+    if (onWords && depth === 0 && words !== collapsed) onWords(collapsed);
+    return { english: words, way: 'words' };
+  }
+
+  function lookupTranslation(text, depth = 0) {
+    return find(text, depth)?.english;
   }
 
   function translateText(text) {
@@ -229,6 +246,8 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
   return {
     currentLanguage: () => language,
     lookupTranslation, translateText, tr, translateMessage,
+    // For tests: how a text finds its English.
+    lookupWay: (text) => find(text, 0),
     pluralWord, countWithNoun, nounForCount,
     translateTextNode, translateAttributes, translateTree, observeTranslations,
   };
@@ -240,17 +259,30 @@ export function setLanguage(language) {
   globalThis.location.reload();
 }
 
+// Under automation, tests read the texts reported as untranslated or translated word by word
+// only, and ask how a text finds its English.
+const automation = globalThis.navigator?.webdriver ? { missing: [], words: [] } : null;
+
 // The page's translation, in the language decided once when the page loads.
+const page = createI18n({
+  language: detectLanguage(),
+  warn: automation ? (...a) => { automation.missing.push(a[1]); console.warn(...a); } : undefined,
+  onWords: automation ? (text) => automation.words.push(text) : null,
+});
 export const {
-  currentLanguage, lookupTranslation, translateText, tr, translateMessage,
+  currentLanguage, lookupTranslation, lookupWay, translateText, tr, translateMessage,
   pluralWord, countWithNoun, nounForCount,
   translateTextNode, translateAttributes, translateTree, observeTranslations,
-} = createI18n({ language: detectLanguage() });
+} = page;
+if (automation) globalThis.__tornivexI18n = { ...automation, lookupWay, dictionary: DICTIONARY, never: NEVER_TRANSLATED };
 
 // Start of the page's translation: the document's language attribute, then in
-// English mode the whole body translated once and the observer of later changes.
+// English mode the window title and the whole body translated once, and the
+// observer of later changes.
 export function startTranslation() {
-  globalThis.document.documentElement.lang = currentLanguage();
+  const { document } = globalThis;
+  document.documentElement.lang = currentLanguage();
+  if (currentLanguage() === 'en') document.title = translateText(document.title);
   translateTree();
   observeTranslations();
 }

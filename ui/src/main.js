@@ -21,10 +21,12 @@ import * as ai from './ai/index.js';
 import * as manuels from './manuels/index.js';
 import * as markers from './markers/index.js';
 import * as versions from './versions/index.js';
+import * as find from './find/index.js';
+import * as compare from './compare/index.js';
 
 // The features, in the order they install: the frame first (theme and layout
 // before anything is drawn), notices and the log before the features that use them.
-const FEATURES = [frame, notices, log, dragdrop, editor, markers, tabs, files, explorer, toolpath, versions, fleets, ai, manuels, startup];
+const FEATURES = [frame, notices, log, dragdrop, editor, markers, find, tabs, files, explorer, toolpath, versions, compare, fleets, ai, manuels, startup];
 
 // What every install receives.
 const context = {

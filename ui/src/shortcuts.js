@@ -32,8 +32,9 @@ export const SHORTCUTS = [
   { key: ['L', 'l'], ctrl: true, shift: true, action: 'edit.lowerCase' },
   { key: 'g', ctrl: true, shift: false, action: 'edit.gotoLine' },
   { key: 'd', ctrl: true, shift: false, action: 'edit.duplicate' },
-  { key: 'Home', where: 'toolpath', action: 'toolpath.first' },
-  { key: 'End', where: 'toolpath', action: 'toolpath.last' },
+  // Home and End stay the editor's own keys (line start and end) while it has the focus.
+  { key: 'Home', where: 'toolpath-outside-editor', action: 'toolpath.first' },
+  { key: 'End', where: 'toolpath-outside-editor', action: 'toolpath.last' },
   { key: ' ', where: 'toolpath-outside-editor', action: 'toolpath.playPause' },
   { key: 'ArrowUp', where: 'toolpath-outside-editor', action: 'toolpath.back' },
   { key: 'ArrowDown', where: 'toolpath-outside-editor', action: 'toolpath.forward' },
@@ -51,7 +52,6 @@ function insideEditor(target) {
 // Where a row applies, as a test of the key event.
 const WHERE = {
   anywhere: () => true,
-  toolpath: () => toolpathOpen(),
   'toolpath-outside-editor': (event) => toolpathOpen() && !insideEditor(event.target),
 };
 

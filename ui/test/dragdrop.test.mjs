@@ -30,25 +30,21 @@ test('a drop opens the accepted files in order and counts the others', async () 
   assert.deepEqual(counts, { opened: 2, failed: [], ignored: 1 });
 });
 
-test('only what really opened counts: a refusal, a failure or no opener names the file', async () => {
-  const quiet = console.error;
-  console.error = () => {};
-  try {
-    // opener answer per file, expected counts
-    const cases = [
-      ['refused', async () => false, { opened: 0, failed: ['a.mpf', 'c.NC'], ignored: 1 }],
-      ['no answer', async () => undefined, { opened: 0, failed: ['a.mpf', 'c.NC'], ignored: 1 }],
-      ['no opener', async () => { throw new Error('service openFileFromPath is not available'); },
-        { opened: 0, failed: ['a.mpf', 'c.NC'], ignored: 1 }],
-      ['one of two', async (path) => path.endsWith('c.NC'), { opened: 1, failed: ['a.mpf'], ignored: 1 }],
-    ];
-    for (const [name, open, expected] of cases) {
-      assert.deepEqual(await openDropped(['/p/a.mpf', '/p/b.txt', '/q/c.NC'], baseName, open), expected, name);
-    }
-  } finally {
-    console.error = quiet;
+test('only what really opened counts; a failure of the opening itself is kept with its reason', async () => {
+  // opener answer per file, expected counts
+  const cases = [
+    ['refused or reported by the opener', async () => false, { opened: 0, failed: [], ignored: 1 }],
+    ['no answer', async () => undefined, { opened: 0, failed: [], ignored: 1 }],
+    ['no opener', async () => { throw new Error('service openFileFromPath is not available'); },
+      { opened: 0, failed: [['a.mpf', 'service openFileFromPath is not available'], ['c.NC', 'service openFileFromPath is not available']], ignored: 1 }],
+    ['one of two', async (path) => path.endsWith('c.NC'), { opened: 1, failed: [], ignored: 1 }],
+    ['unreadable text', async (path) => { if (path.endsWith('a.mpf')) throw 'lecture refusée'; return true; },
+      { opened: 1, failed: [['a.mpf', 'lecture refusée']], ignored: 1 }],
+  ];
+  for (const [name, open, expected] of cases) {
+    assert.deepEqual(await openDropped(['/p/a.mpf', '/p/b.txt', '/q/c.NC'], baseName, open), expected, name);
   }
-  assert.equal(failureText(['a.mpf', 'c.NC']), 'Ouverture impossible : a.mpf, c.NC');
+  assert.equal(failureText('a.mpf', 'lecture refusée'), 'Ouverture impossible : a.mpf : lecture refusée');
 });
 
 test('the notices of a drop, ignored first', () => {
@@ -63,5 +59,5 @@ test('the notices of a drop, ignored first', () => {
 test('English texts of a drop', () => {
   const en = createI18n({ language: 'en', warn: () => {} });
   assert.equal(`${en.countWithNoun(3, 'fichier')} ${en.nounForCount(3, 'ignoré')}`, '3 files ignored');
-  assert.equal(en.translateMessage(failureText(['a.mpf', 'c.NC'])), 'Could not open: a.mpf, c.NC');
+  assert.equal(en.translateMessage(failureText('a.mpf', 'lecture refusée')), 'Could not open a.mpf: lecture refusée');
 });

@@ -3,9 +3,14 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { StringStream } from '@codemirror/language';
+import { Text } from '@codemirror/state';
 
-import { FANUC_RULES, SIEMENS_RULES, fanucToken, siemensToken } from '../src/editor/tokenizers.js';
-import { fanucModeLabels, splitCodeComment } from '../src/editor/dialect.js';
+import {
+  FANUC_RULES, MAX_TOKEN_COLUMN, SIEMENS_RULES, fanucToken, lineTokens, siemensToken,
+} from '../src/editor/tokenizers.js';
+import {
+  DETECTION_LINES, detectionHead, fanucModeLabels, splitCodeComment, textOf,
+} from '../src/editor/dialect.js';
 import { fallbackChecks, issueToDiagnostic, scalarColumnToOffset } from '../src/editor/checks.js';
 import { codeAtCursor } from '../src/editor/lookup.js';
 import { commentChanges, lineNumberAnswer } from '../src/editor/textedits.js';
@@ -50,6 +55,30 @@ test('Fanuc grammar', () => {
     ['O1000 WHILE[#1LT3]DO1', [['O1000', 'label'], ['WHILE', 'keyword'], ['[', 'operator'], ['#1', 'variable'], ['LT', 'operator'], ['3', 'number'], [']', 'operator'], ['DO', 'keyword'], ['1', 'number']]],
   ];
   for (const [line, expected] of cases) assert.deepEqual(tokens(line, fanucToken), expected, line);
+});
+
+test('a line read for colouring: styled tokens as offsets, neighbours of one style joined, nothing past the column limit', () => {
+  assert.deepEqual(lineTokens('N10 G1 X10.5 ; approche', siemensToken),
+    [0, 3, 'blockNumber', 4, 6, 'gcode', 7, 12, 'axis', 13, 23, 'comment']);
+  assert.deepEqual(lineTokens('#1=[[#2]]', fanucToken), [0, 2, 'variable', 2, 5, 'operator', 5, 7, 'variable', 7, 9, 'operator']);
+  assert.deepEqual(lineTokens('', fanucToken), []);
+  const found = lineTokens('G1 '.repeat(5000), siemensToken);
+  assert.equal(found.length / 3, Math.floor(MAX_TOKEN_COLUMN / 3) + 1);
+});
+
+test('the detection gets the first lines only, from a text or an editor document; a document is joined once', () => {
+  const lines = Array.from({ length: DETECTION_LINES + 5 }, (_, i) => (i % 7 === 0 ? '' : `N${i} G1 X${i}`));
+  const long = lines.join('\n');
+  const head = lines.slice(0, DETECTION_LINES).join('\n');
+  // source, expected head
+  const cases = [[long, head], [head, head], ['O1000\nG0 X1', 'O1000\nG0 X1'], ['', ''], [`${head}\n`, head]];
+  for (const [source, expected] of cases) {
+    assert.equal(detectionHead(source), expected);
+    assert.equal(detectionHead(Text.of(source.split('\n'))), expected);
+  }
+  const doc = Text.of(lines);
+  assert.equal(textOf(doc), long);
+  assert.equal(textOf(doc), textOf(doc));
 });
 
 // The rules tried one by one, in order, each at the position: what the

@@ -9,6 +9,8 @@ import {
   variableDecorations,
 } from '../src/fleets/variable-marks.js';
 import { parseFamilies, serializeFamilies } from '../src/fleets/entries.js';
+import { chooseFamilyPath } from '../src/fleets/model-panel.js';
+import * as shell from './support/fake-shell.mjs';
 
 const PROGRAM = 'N10 G0 X100\nN20 G1 X12 Z-30 F0.2\nN30 G0 X90\nM30\n';
 const variable = (name, line, colStart, colEnd, text) =>
@@ -73,6 +75,11 @@ test('a saved family stores the text its variables point into, and reads back th
   assert.equal(back.modelSource, edited);
 });
 
+test('texts compare cut at any line ending', () => {
+  const cases = [['a\r\nb', 'a\nb', true], ['a\rb', 'a\nb', true], ['a\nb', 'a\nc', false], ['a', 'a\n', false], ['a', null, false]];
+  for (const [x, y, same] of cases) assert.equal(sameText(x, y), same, JSON.stringify([x, y]));
+});
+
 test('default values come from the text at the columns, lines cut at any ending', () => {
   const moved = withDefaults('N1\rN20 G1 X15 Z-30\r\nM30', [variable('x', 1, 8, 10, '12'), variable('gone', 9, 0, 2, 'Z')]);
   assert.deepEqual(moved.map((v) => v.default_value), ['15', 'Z']);
@@ -125,4 +132,27 @@ test('the table: model first, each part\'s values, a part lacking a variable fla
   const many = { ...parts[6], diff_count: 4, diff_lines: [0, 1, 3, 4] };
   assert.equal(etatPiece(entry, many).raison, 'ligne 1 (N10), ligne 2 (N20), ligne 4…');
   assert.deepEqual(etatPiece({ ...entry, modelFilePath: null }, parts[5]), { couleur: 'ok', etat: '—', raison: 'choisissez le programme modèle' });
+});
+
+test('the family file name ends in .tnxfamily, and a file the dialog did not see is replaced only when agreed', async () => {
+  const cases = [
+    // [answer of the save dialog, file exists, answer to the question, path kept, question asked]
+    ['/w/m.tnxfamily', true, false, '/w/m.tnxfamily', false],
+    ['/w/m', false, false, '/w/m.tnxfamily', false],
+    ['/w/m', true, false, null, true],
+    ['/w/m', true, true, '/w/m.tnxfamily', true],
+    [null, false, false, null, false],
+  ];
+  for (const [chosen, exists, agree, expected, asked] of cases) {
+    shell.reset();
+    shell.answerWith(async (name) => {
+      if (name === 'dialog.save') return chosen;
+      if (name === 'check_file') return { exists, modified: 0 };
+      if (name === 'dialog.ask') return agree;
+      return null;
+    });
+    assert.equal(await chooseFamilyPath('m'), expected, `${chosen} ${exists} ${agree}`);
+    assert.equal(shell.calls.some((c) => c.name === 'dialog.ask'), asked);
+  }
+  assert.deepEqual(shell.calls[0].args[0].filters, [{ name: 'Tornivex Famille', extensions: ['tnxfamily'] }]);
 });

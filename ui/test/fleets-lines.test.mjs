@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { normalizeLine, splitComment, splitLines } from '../src/fleets/lines.js';
-import { diffLines, diffOps } from '../src/diff/line-diff.js';
+import { splitComment, splitLines } from '../src/fleets/lines.js';
+import { diffLines, diffOps, normalizeLine } from '../src/diff/line-diff.js';
 
 test('lines are cut at CR LF, CR and LF', () => {
   assert.deepEqual(splitLines('a\r\nb\rc\nd'), ['a', 'b', 'c', 'd']);
@@ -24,6 +24,9 @@ test('block numbers and spaces are normalised on request', () => {
   assert.equal(normalizeLine('  n20  G0   X10 ', true, true), 'G0 X10');
   assert.equal(normalizeLine('N20 G0', true, false), 'G0');
   assert.equal(normalizeLine('N20 G0', false, true), 'N20 G0');
+  for (const [line, expected] of [['G0\tX0', 'G0 X0'], [' G0', 'G0'], ['G0 ', 'G0'], ['\u00a0G0', 'G0'], ['G0 X0', 'G0 X0'], ['', '']]) {
+    assert.equal(normalizeLine(line, false, true), expected, JSON.stringify(line));
+  }
 });
 
 test('a replaced line comes out as removed then added', () => {

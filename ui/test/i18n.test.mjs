@@ -24,10 +24,10 @@ test('lookup order: exact key, title pattern, template, word by word', () => {
     ['template keeps a path as captured', 'Sauvegardé : C:\\prog\\A.MPF', 'Saved: C:\\prog\\A.MPF'],
     ['template with two holes', 'Ligne 12 : G1 X5', 'Line 12: G1 X5'],
     ['captured piece translated itself', 'Ligne 4 : Tornivex prêt', 'Line 4: Tornivex ready'],
-    ['hole left out for an agreement', 'présents sur chaque machine : 3 lignes', 'on every machine: 3 lignes'],
+    ['hole left out for an agreement', 'présents sur chaque machine : 3 lignes', 'on every machine: 3 lines'],
     ['holes reordered by the key order', '2 onglets vers des fichiers introuvables fermés', '2 tabs pointing to missing files closed'],
     ['English equal to French', 'Auto (fanuc)', 'Auto (fanuc)'],
-    ['word by word in a sentence', 'cet onglet reste ouvert', 'cet tab reste ouvert'],
+    ['word by word in a sentence', 'cet onglet reste posé', 'cet tab reste posé'],
   ];
   for (const [name, text, expected] of cases) assert.equal(en.lookupTranslation(text), expected, name);
 });
@@ -43,13 +43,13 @@ test('word by word never touches single words, paths or file names', () => {
   for (const [name, text] of cases) assert.equal(en.lookupTranslation(text), undefined, name);
 });
 
-test('keys without an English text stay French and are reported once', () => {
+test('texts without an entry stay French and are reported once', () => {
   const warnings = [];
   const i18n = createI18n({ language: 'en', warn: (...a) => warnings.push(a) });
-  assert.equal(i18n.tr('Renuméroter'), 'Renuméroter');
-  assert.equal(i18n.tr('Renuméroter'), 'Renuméroter');
-  assert.deepEqual(warnings, [['[i18n] traduction manquante :', 'Renuméroter']]);
-  assert.equal(i18n.translateMessage('Renuméroter'), 'Renuméroter');
+  assert.equal(i18n.tr('Rebrousser'), 'Rebrousser');
+  assert.equal(i18n.tr('Rebrousser'), 'Rebrousser');
+  assert.deepEqual(warnings, [['[i18n] traduction manquante :', 'Rebrousser']]);
+  assert.equal(i18n.translateMessage('Rebrousser'), 'Rebrousser');
   assert.equal(warnings.length, 1, 'translateMessage reports nothing');
 });
 
@@ -101,4 +101,22 @@ test('the language: stored choice first, then the browser language', () => {
     ['de', 'en-US', 'en'], [null, 'fry', 'en'], [null, undefined, 'en'],
   ];
   for (const [stored, browser, expected] of cases) assert.equal(detectLanguage(stored, browser), expected, `${stored} ${browser}`);
+});
+
+test('lookupWay tells how a text finds its English; onWords hears texts translated word by word only', () => {
+  const heard = [];
+  const i18n = createI18n({ language: 'en', warn: silent, onWords: (text) => heard.push(text) });
+  const cases = [
+    ['Tout enregistrer', 'exact', undefined],
+    ['Tornivex v1.2 démarré', 'title', undefined],
+    ['Sauvegardé : a.mpf', 'template', 'Sauvegardé : {0}'],
+    ['cet onglet reste posé', 'words', undefined],
+  ];
+  for (const [text, way, key] of cases) {
+    const found = i18n.lookupWay(text);
+    assert.equal(found.way, way, text);
+    assert.equal(found.key, key, text);
+  }
+  assert.equal(i18n.lookupWay('Bonjour'), undefined);
+  assert.deepEqual(heard, ['cet onglet reste posé']);
 });

@@ -30,3 +30,24 @@ test('lines are counted from the first line given', () => {
   assert.deepEqual(changeMarkers(['x'], ['x', 'y'], 50000), [{ line: 50001, kind: 'inserted' }]);
   assert.deepEqual(changeMarkers(['x', 'y'], ['y'], 50000), [{ line: 49999, kind: 'deleted' }]);
 });
+
+test('an edit spanning many lines carries the marks, then compares again after the pause', async () => {
+  const { EditorState } = await import('@codemirror/state');
+  const { markersField, recomputeMarkers } = await import('../src/markers/field.js');
+  const lines = Array.from({ length: 20_000 }, (_, i) => `N${i + 1} G1 X${i % 7}`);
+  let state = EditorState.create({ doc: lines.join('\n'), extensions: [markersField] });
+  const marked = () => {
+    const found = [];
+    for (let it = state.field(markersField).marks.iter(); it.value; it.next()) found.push(state.doc.lineAt(it.from).number);
+    return found;
+  };
+  state = state.update({ changes: { from: state.doc.line(3).to, insert: ' M8' } }).state;
+  assert.deepEqual([marked(), state.field(markersField).stale], [[3], false]);
+  const [near, far] = [state.doc.line(10), state.doc.line(19_990)];
+  state = state.update({ changes: [{ from: near.from, insert: 'G4 P1\n' }, { from: far.to, insert: ' M9' }] }).state;
+  assert.deepEqual([marked(), state.field(markersField).stale], [[3], true]);
+  state = state.update({ changes: { from: 0, insert: 'N0\n' } }).state;
+  assert.deepEqual([marked(), state.field(markersField).stale], [[4], true]);
+  state = state.update({ effects: recomputeMarkers.of(null) }).state;
+  assert.deepEqual([marked(), state.field(markersField).stale], [[1, 4, 11, 19_992], false]);
+});

@@ -120,3 +120,18 @@ test('the last active tab is found by path, else by title', () => {
   assert.equal(backupSeconds('2025-06-20T12:03:07.125Z'), 1750420987);
   assert.equal(backupSeconds('nope'), 0);
 });
+
+test('flush saves the latest text after a save already running, and rejects when it cannot write', async () => {
+  const files = new Map();
+  let failing = false;
+  const { backup } = backupOver(files, { failOn: (name) => failing && name === 'session.json' });
+  const tabs = [{ id: 'tab-1', title: 'a', filePath: null, modified: true, content: 'X1' }];
+  const running = backup.tick(snapshotOf(tabs));
+  tabs[0].content = 'X12';
+  await backup.flush(snapshotOf(tabs));
+  await running;
+  assert.equal(files.get('tab-1.txt'), 'X12');
+  tabs[0].content = 'X123';
+  failing = true;
+  await assert.rejects(backup.flush(snapshotOf(tabs)), /disque plein/);
+});

@@ -46,3 +46,27 @@ test('an action that does not act passes the key on and leaves its default', () 
   assert.deepEqual(tried('g', { ctrlKey: true, shiftKey: true }, ['edit.gotoLine']).calls, []);
   assert.deepEqual(tried('x', {}, ['file.save']).calls, []);
 });
+
+test('with the tool-path area open, Home and End move the tool path unless an editor has the focus', () => {
+  const saved = { document: globalThis.document, Element: globalThis.Element };
+  class FakeElement {
+    constructor(inEditor) { this.inEditor = inEditor; }
+    closest() { return this.inEditor ? this : null; }
+  }
+  globalThis.Element = FakeElement;
+  globalThis.document = { getElementById: () => ({ classList: { contains: () => false } }) };
+  try {
+    const all = SHORTCUTS.map((row) => row.action);
+    // key, focus in an editor, expected actions
+    const cases = [
+      ['Home', false, ['toolpath.first']], ['End', false, ['toolpath.last']],
+      ['Home', true, []], ['End', true, []],
+    ];
+    for (const [key, inEditor, actions] of cases) {
+      const { calls, prevented } = tried(key, { target: new FakeElement(inEditor) }, all);
+      assert.deepEqual([calls, prevented], [actions, actions.length > 0], `${key} in the editor: ${inEditor}`);
+    }
+  } finally {
+    Object.assign(globalThis, saved);
+  }
+});

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   activePlanItem, formatNumber, passLength, passNote, planItems, planRange, toolColour,
 } from '../src/toolpath/format.js';
-import { Pen, pixelOf } from '../src/toolpath/raster.js';
+import { CoverPen, Pen, pixelOf } from '../src/toolpath/raster.js';
 import { emptyToolpath, stateIndexForLine } from '../src/toolpath/compact.js';
 
 test('numbers: a missing value is a dash and never -0.000', () => {
@@ -61,6 +61,31 @@ test('pen: lines clipped to the buffer, dashed, and a far line costs nothing out
   pen.stroke(NaN, 0, 3, 3);
   assert.equal(pixelOf('#ff0000'), 0xff0000ff);
   assert.equal(pixelOf('rgba(0, 0, 255, 0.5)'), ((128 << 24) | (255 << 16)) >>> 0);
+});
+
+test('pen: drawing on from a saved state gives the pixels of one drawing; a cover pen boxes every pixel drawn', () => {
+  const strokes = [[0, 0, 9, 3], [9, 3, 2, 8], [2, 8, 2, 0], [2, 0, 7, 9]];
+  const draw = (pixels, list, pen = new Pen(pixels, 10, 10)) => {
+    if (pen.colour === 0) pen.style(5, 2, 2);
+    for (const s of list) pen.stroke(...s);
+    return pen;
+  };
+  const whole = new Uint32Array(100);
+  draw(whole, strokes);
+  const parts = new Uint32Array(100);
+  const saved = draw(parts, strokes.slice(0, 2)).state();
+  const before = parts.slice();
+  const again = new Pen(parts, 10, 10);
+  again.restore(saved);
+  draw(parts, strokes.slice(2), again);
+  assert.deepEqual(parts, whole);
+  const cover = new CoverPen(10, 10);
+  for (const s of strokes.slice(2)) cover.stroke(...s);
+  const box = cover.take();
+  for (let i = 0; i < 100; i += 1) {
+    const [x, y] = [i % 10, Math.floor(i / 10)];
+    if (before[i] !== whole[i]) assert.ok(x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height, `${x},${y}`);
+  }
 });
 
 test('an empty tool path has no state for any line', () => {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
+#include "dossier_temporaire.h"
+#include "fichiers/disque.h"
 #include "journal/journal.h"
 
 namespace tornivex::ipc {
@@ -171,6 +175,71 @@ TEST_F(DispatcherTest, LaunchFilesAreHandedOutOnce) {
   lancement_.remplacer({"/a.nc", "/a.nc"});
   EXPECT_EQ(show(call("fichiers_au_lancement", "{}")), R"(json ["/a.nc","/a.nc"])");
   EXPECT_EQ(show(call("fichiers_au_lancement", "{}")), "json []");
+}
+
+// The real disk, except that reading `retenu` waits until it is let go.
+class DisqueRetenu : public fichiers::DisqueSysteme {
+ public:
+  std::string retenu;
+  std::promise<void> entre;
+  std::shared_future<void> lache;
+  DisqueRetenu(std::string r, std::shared_future<void> l) : retenu(std::move(r)), lache(std::move(l)) {}
+  std::error_code lire(const std::string& chemin, std::string& octets, std::size_t limite) override {
+    if (chemin == retenu) {
+      entre.set_value();
+      lache.wait();
+    }
+    return DisqueSysteme::lire(chemin, octets, limite);
+  }
+};
+
+// Bounded, so a call queued wrongly fails the test instead of hanging it.
+Answer answered(std::future<Answer>& answer) {
+  if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return Answer::failure("never answered");
+  return answer.get();
+}
+
+TEST(DispatcherLanes, LightCallsAreAnsweredWhileAHeavyOneHoldsItsLane) {
+  test::DossierTemporaire dossier;
+  const std::string programme = (dossier.chemin() / "lourd.nc").string();
+  test::ecrire_fichier(programme, "G0 X1\n");
+  std::promise<void> lacher;
+  DisqueRetenu disque(programme, lacher.get_future().share());
+  lancement::FichiersLancement lancement;
+  Dispatcher dispatcher{Context{AppHandle{}, &lancement, &disque}};
+  // Whatever fails below, the held read is let go before the dispatcher joins it.
+  std::once_flag lache;
+  auto lacher_une_fois = [&] { std::call_once(lache, [&] { lacher.set_value(); }); };
+  std::shared_ptr<void> garde(nullptr, [&](void*) { lacher_une_fois(); });
+
+  std::promise<Answer> lourde;
+  auto lourde_repond = lourde.get_future();
+  ASSERT_TRUE(dispatcher.dispatch("read_file", Payload{Json{{"path", programme}}},
+                                  [&](Answer a) { lourde.set_value(std::move(a)); }));
+  ASSERT_EQ(disque.entre.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+  struct Case {
+    const char* command;
+    const char* payload;
+    const char* expected;
+  } cases[] = {
+      {"get_doc", R"({"code":"G71"})", "json "},  // on the calling thread
+      {"detect_dialect", R"({"source":"N10 G0 X0"})", "json \"siemens840d\""},
+      {"remove_line_numbers", R"({"source":"N10 G0 X0\n"})", "json "},  // computed
+      {"check_file", R"({"path":"/"})", "json "},                       // another read beside the held one
+  };
+  for (const auto& c : cases) {
+    auto legere = std::make_shared<std::promise<Answer>>();
+    auto repond = legere->get_future();
+    ASSERT_TRUE(dispatcher.dispatch(c.command, Payload{Json::parse(c.payload)},
+                                    [legere](Answer a) { legere->set_value(std::move(a)); }));
+    const std::string answer = show(answered(repond));
+    EXPECT_TRUE(answer.starts_with(c.expected)) << c.command << ": " << answer.substr(0, 200);
+  }
+  // The heavy call is still held, then answers once let go.
+  EXPECT_EQ(lourde_repond.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  lacher_une_fois();
+  EXPECT_EQ(show(answered(lourde_repond)), "json \"G0 X1\\n\"");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dossier_temporaire.h"
+#include "fichiers/aides.h"
 
 namespace tornivex::manuels {
 namespace {
@@ -31,7 +32,7 @@ TEST(IndexManuel, WrittenForms) {
                        {{"Réglage \"A\".pdf", 1, "G71 U2\nØ12"}, {"Réglage \"A\".pdf", 3, "x"}}};
   ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", meta, {{1.0f, -2.5f}, {0.0f, 1e-3f}}, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(dossier.chemin() / "k.json"),
-            R"({"nom":"Réglage \"A\".pdf","taille":12,"modifie":1700000000,"modele":"bge-m3","dim":2,"passages":[)"
+            R"({"nom":"Réglage \"A\".pdf","taille":12,"modifie":1700000000,"modele":"bge-m3","dim":2,"nombre_passages":2,"passages":[)"
             R"({"manuel":"Réglage \"A\".pdf","page":1,"texte":"G71 U2\nØ12"},{"manuel":"Réglage \"A\".pdf","page":3,"texte":"x"}]})");
   EXPECT_EQ(test::lire_fichier(dossier.chemin() / "k.f32"),
             std::string("\x00\x00\x80\x3F\x00\x00\x20\xC0\x00\x00\x00\x00\x6F\x12\x83\x3A", 16));
@@ -45,7 +46,7 @@ TEST(IndexManuel, WithoutVectorsTheVectorFileIsEmpty) {
   test::DossierTemporaire dossier;
   ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", MetaIndex{"a.pdf", 1, 2, "", 0, {}}, {}, fichiers::disque_systeme()));
   EXPECT_EQ(test::lire_fichier(dossier.chemin() / "k.json"),
-            R"({"nom":"a.pdf","taille":1,"modifie":2,"modele":"","dim":0,"passages":[]})");
+            R"({"nom":"a.pdf","taille":1,"modifie":2,"modele":"","dim":0,"nombre_passages":0,"passages":[]})");
   EXPECT_TRUE(fs::exists(dossier.chemin() / "k.f32"));
   EXPECT_EQ(fs::file_size(dossier.chemin() / "k.f32"), 0u);
 }
@@ -75,6 +76,15 @@ TEST(IndexManuel, ReaderIsStrict) {
       {"keys in any order, extra key",
        R"({"passages":[{"texte":"t","x":[1,{}],"page":1,"manuel":"a.pdf"}],"dim":0,"extra":null,"modele":"","modifie":2,"taille":1,"nom":"a.pdf"})",
        true},
+      {"with its count", R"({"nom":"a.pdf","taille":1,"modifie":2,"modele":"","dim":0,"nombre_passages":1,"passages":[)" + p + "]}",
+       true},
+      {"wrong count", R"({"nom":"a.pdf","taille":1,"modifie":2,"modele":"","dim":0,"nombre_passages":2,"passages":[)" + p + "]}",
+       false},
+      {"count as text", R"({"nom":"a.pdf","taille":1,"modifie":2,"modele":"","dim":0,"nombre_passages":"1","passages":[)" + p + "]}",
+       false},
+      {"repeated count",
+       R"({"nombre_passages":1,"nom":"a.pdf","taille":1,"modifie":2,"modele":"","dim":0,"nombre_passages":1,"passages":[)" + p + "]}",
+       false},
       {"array forms", R"(["a.pdf",1,2,"",0,[["a.pdf",1,"t"]]])", true},
       {"white space around", " \n{\"nom\":\"a.pdf\",\"taille\":1,\"modifie\":2,\"modele\":\"\",\"dim\":0,\"passages\":[]}\t\n",
        true},
@@ -114,6 +124,48 @@ TEST(IndexManuel, MissingFileReadsAsNothing) {
   EXPECT_FALSE(lire_meta_index(dossier.chemin(), "absent", fichiers::disque_systeme()));
   fs::create_directory(dossier.chemin() / "dossier.json");
   EXPECT_FALSE(lire_meta_index(dossier.chemin(), "dossier", fichiers::disque_systeme()));
+}
+
+TEST(IndexManuel, SummaryFromTheStartOfTheFile) {
+  test::DossierTemporaire dossier;
+  const MetaIndex meta{"a.pdf", 9, 1700000000, "m", 1, {{"a.pdf", 1, "x"}, {"a.pdf", 2, "y"}, {"a.pdf", 2, "z"}}};
+  ASSERT_TRUE(ecrire_index(dossier.chemin(), "k", meta, {{1.0f}, {1.0f}, {1.0f}}, fichiers::disque_systeme()));
+  const ResumeIndex attendu{1700000000, 1, 3};
+  // The whole file is never read: a disk that refuses whole reads still gives the summary.
+  fichiers::test::DisquePiege sans_lecture(fichiers::test::Etape::Lire, EIO);
+  EXPECT_EQ(lire_resume_index(dossier.chemin(), "k", sans_lecture), attendu);
+  EXPECT_EQ(lire_resume_index(dossier.chemin(), "absent", fichiers::disque_systeme()), std::nullopt);
+}
+
+TEST(IndexManuel, SummaryOfAnIndexWithoutItsCountReadsTheWholeFile) {
+  test::DossierTemporaire dossier;
+  const std::string p = R"({"manuel":"a.pdf","page":1,"texte":"t"})";
+  struct Cas {
+    const char* nom;
+    std::string texte;
+    std::optional<ResumeIndex> resume;
+  } cas[] = {
+      {"written without the count", R"({"nom":"a.pdf","taille":1,"modifie":2,"modele":"m","dim":3,"passages":[)" + p + "," + p + "]}",
+       ResumeIndex{2, 3, 2}},
+      {"count after the passages",
+       R"({"nom":"a.pdf","passages":[)" + p + R"(],"taille":1,"modifie":2,"modele":"","dim":0,"nombre_passages":1})",
+       ResumeIndex{2, 0, 1}},
+      {"fields past the read start",
+       R"({"nom":"a.pdf","taille":1,"modifie":2,"modele":")" + std::string(70000, 'm') +
+           R"(","dim":0,"nombre_passages":1,"passages":[)" + p + "]}",
+       ResumeIndex{2, 0, 1}},
+      {"array form", R"(["a.pdf",1,2,"",0,[)" + p + "]]", ResumeIndex{2, 0, 1}},
+      {"repeated field before the passages",
+       R"({"nom":"a.pdf","nom":"b.pdf","taille":1,"modifie":2,"modele":"","dim":0,"nombre_passages":1,"passages":[)" + p + "]}",
+       std::nullopt},
+      {"negative date", R"({"nom":"a.pdf","taille":1,"modifie":-2,"modele":"","dim":0,"nombre_passages":1,"passages":[)" + p + "]}",
+       std::nullopt},
+      {"not JSON", "nom=a.pdf", std::nullopt},
+  };
+  for (const auto& c : cas) {
+    test::ecrire_fichier(dossier.chemin() / "k.json", c.texte);
+    EXPECT_EQ(lire_resume_index(dossier.chemin(), "k", fichiers::disque_systeme()), c.resume) << c.nom;
+  }
 }
 
 TEST(IndexManuel, VectorBytes) {

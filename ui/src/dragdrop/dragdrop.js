@@ -1,6 +1,8 @@
 // Program files dropped on the window: accepted ones are opened one after the
 // other through the files feature, the others are counted; notices sum up what
-// opened and what was ignored, and the log names what could not be opened.
+// opened and what was ignored. A file that could not be opened is reported
+// once, with its reason: by the files feature when it opens a path, here when
+// the opening itself failed.
 import { onDragDrop } from '../shell.js';
 import { countWithNoun, nounForCount, tr } from '../i18n.js';
 import { callService } from '../services.js';
@@ -35,14 +37,15 @@ export function dropNotices(opened, ignored) {
   return notices;
 }
 
-// The log entry naming the accepted files that could not be opened.
-export function failureText(names) {
-  return `Ouverture impossible : ${names.join(', ')}`;
+// The log entry for a dropped file that could not be opened, and why.
+export function failureText(name, reason) {
+  return `Ouverture impossible : ${name} : ${reason}`;
 }
 
 // Opens the accepted items in order, each awaited; `open` answers true once the
-// item is open. A refusal or a failure counts the item's name as not opened.
-// Answers { opened, failed (names), ignored }.
+// item is open, false when it is not (refused, or its failure already
+// reported), and throws when the opening failed. Answers { opened, failed
+// ([name, reason] of the failures thrown), ignored }.
 export async function openDropped(items, nameOf, open) {
   const result = { opened: 0, failed: [], ignored: 0 };
   for (const item of items) {
@@ -51,21 +54,18 @@ export async function openDropped(items, nameOf, open) {
       result.ignored += 1;
       continue;
     }
-    let opened = false;
     try {
-      opened = (await open(item)) === true;
+      if ((await open(item)) === true) result.opened += 1;
     } catch (error) {
-      console.error(`drop: ${name}:`, error);
+      result.failed.push([name, String(error?.message ?? error)]);
     }
-    if (opened) result.opened += 1;
-    else result.failed.push(name);
   }
   return result;
 }
 
 function report({ opened, failed, ignored }) {
   for (const [message, kind] of dropNotices(opened, ignored)) callService('showToast', message, kind);
-  if (failed.length > 0) callService('log', failureText(failed), 'error');
+  for (const [name, reason] of failed) callService('log', failureText(name, reason), 'error');
 }
 
 // A dropped path, opened by the files feature (which reports its own failures).

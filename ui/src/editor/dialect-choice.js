@@ -22,7 +22,8 @@ export function stillShows(view, doc) {
 }
 
 // Decides the dialect of the active tab's program and applies it. `view` is
-// the editor (or null), `text` its text when already at hand. Answers the
+// the editor (or null), `text` its text when already at hand (otherwise the
+// editor's document is read). Answers the
 // dialect in force, or null when the editor moved on (another tab, more
 // typing) before the core's detection came back: then nothing changed.
 export async function applyDialect(view, force = false, text = null) {
@@ -30,7 +31,7 @@ export async function applyDialect(view, force = false, text = null) {
   let result = choice;
   if (choice === 'auto') {
     const doc = view?.state.doc;
-    result = await detectDialectOrSiemens(text ?? doc?.toString() ?? '', activeFilePath());
+    result = await detectDialectOrSiemens(text ?? doc ?? '', activeFilePath());
     if (view && !stillShows(view, doc)) return null;
   }
   const changed = result !== currentDialect();

@@ -101,10 +101,41 @@ export function fanucModeLabels(coord, avance, dialectNow = currentDialect(), sy
   };
 }
 
-// The core's dialect for `source`, "siemens840d" when the call fails.
+// The text of an editor document (CodeMirror's Text) as one string, made
+// once per document: the checks, the modal-state card, the tool path and the
+// session backup of one pause share one copy of a long program.
+const texts = new WeakMap();
+
+export function textOf(doc) {
+  let text = texts.get(doc);
+  if (text === undefined) {
+    text = doc.toString();
+    texts.set(doc, text);
+  }
+  return text;
+}
+
+// The core's detection reads the first 400 lines of a program (blank lines
+// count): only those go to it, so detecting a long program costs no more
+// than a short one.
+export const DETECTION_LINES = 400;
+
+// The first DETECTION_LINES lines of `source`, a string or an editor document.
+export function detectionHead(source) {
+  if (typeof source !== 'string') return source.sliceString(0, source.line(Math.min(DETECTION_LINES, source.lines)).to);
+  let end = -1;
+  for (let n = 0; n < DETECTION_LINES; n += 1) {
+    end = source.indexOf('\n', end + 1);
+    if (end < 0) return source;
+  }
+  return source.slice(0, end);
+}
+
+// The core's dialect for `source` (a string or an editor document),
+// "siemens840d" when the call fails.
 export async function detectDialectOrSiemens(source, chemin = null) {
   try {
-    return await detectDialect(source, chemin);
+    return await detectDialect(detectionHead(source), chemin);
   } catch {
     return 'siemens840d';
   }

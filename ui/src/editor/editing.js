@@ -8,6 +8,7 @@ import { removeLineNumbers, renumberLines } from '../commands.js';
 import { callService } from '../services.js';
 import { tr } from '../i18n.js';
 import { stillShows } from './dialect-choice.js';
+import { textOf } from './dialect.js';
 import { commentChanges, lineNumberAnswer } from './textedits.js';
 
 function selectedLines(state) {
@@ -85,7 +86,7 @@ function logError(message) {
 // change, only while the editor still shows the text it was computed from.
 async function rewriteProgram(view, compute, failure) {
   const doc = view.state.doc;
-  const text = doc.toString();
+  const text = textOf(doc);
   if (!text.trim()) return;
   let result;
   try {

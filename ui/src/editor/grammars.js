@@ -1,34 +1,55 @@
-// The editor's languages, highlight styles and themes, dark and light. Loaded
+// The editor's grammars, highlight styles and themes, dark and light. Loaded
 // with CodeMirror, on first use.
-import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/language';
-import { Tag, tagHighlighter } from '@lezer/highlight';
-import { EditorView } from '@codemirror/view';
-import { STYLE_NAMES, fanucToken, siemensToken } from './tokenizers.js';
+//
+// A grammar colours only the lines on screen: no state crosses lines, so each
+// shown line is read on its own, and a keystroke or a jump to the end of a
+// 100,000-line program costs the lines shown, never the rest of the text.
+import { Facet, Prec, RangeSetBuilder } from '@codemirror/state';
+import { Decoration, EditorView, ViewPlugin } from '@codemirror/view';
+import { STYLE_NAMES, fanucToken, lineTokens, siemensToken } from './tokenizers.js';
 
-// One tag per style name, made in the order of STYLE_NAMES.
-export const TAGS = Object.fromEntries(STYLE_NAMES.map((name) => [name, Tag.define()]));
+// The dialect whose grammar the editor uses.
+export const grammarDialect = Facet.define({ combine: (values) => values[0] ?? null });
 
-// The stream parser reads some token names ("variable") as CodeMirror's own
-// legacy styles before its token table: the names go to it with a prefix.
-const TOKEN_NAMES = Object.fromEntries(STYLE_NAMES.map((name) => [name, `tnx_${name}`]));
-const TOKEN_TABLE = Object.fromEntries(STYLE_NAMES.map((name) => [TOKEN_NAMES[name], TAGS[name]]));
+// Each token carries the fixed class "tnx-{style name}", whatever the theme;
+// the theme's highlight style gives the class its colour.
+const MARKS = Object.fromEntries(STYLE_NAMES.map((name) => [name, Decoration.mark({ class: `tnx-${name}` })]));
 
-const language = (name, token) => StreamLanguage.define({
-  name,
-  startState: () => ({}),
-  token: (stream) => {
-    const style = token(stream);
-    return style && TOKEN_NAMES[style];
-  },
-  tokenTable: TOKEN_TABLE,
-});
+function grammar(dialect, token) {
+  const colouring = ViewPlugin.fromClass(class {
+    constructor(view) {
+      this.decorations = this.colour(view);
+    }
 
-export const siemensLanguage = language('siemens840d', siemensToken);
-export const fanucLanguage = language('fanuc', fanucToken);
+    update(u) {
+      if (u.docChanged || u.viewportChanged) this.decorations = this.colour(u.view);
+    }
 
-// The language for a dialect: Fanuc for "fanuc", Siemens 840D for anything else.
+    colour(view) {
+      const builder = new RangeSetBuilder();
+      const { doc } = view.state;
+      for (const { from, to } of view.visibleRanges) {
+        for (let pos = from; pos <= to;) {
+          const line = doc.lineAt(pos);
+          const found = lineTokens(line.text, token);
+          for (let k = 0; k < found.length; k += 3) builder.add(line.from + found[k], line.from + found[k + 1], MARKS[found[k + 2]]);
+          pos = line.to + 1;
+        }
+      }
+      return builder.finish();
+    }
+  }, { decorations: (plugin) => plugin.decorations });
+  // Ahead of the other decorations, as a syntax highlighter is: a token's
+  // mark sits inside an underline, never cutting it in pieces.
+  return [grammarDialect.of(dialect), Prec.high(colouring)];
+}
+
+const siemensGrammar = grammar('siemens840d', siemensToken);
+const fanucGrammar = grammar('fanuc', fanucToken);
+
+// The grammar for a dialect: Fanuc for "fanuc", Siemens 840D for anything else.
 export function languageFor(dialect) {
-  return dialect === 'fanuc' ? fanucLanguage : siemensLanguage;
+  return dialect === 'fanuc' ? fanucGrammar : siemensGrammar;
 }
 
 const PALETTES = {
@@ -47,21 +68,18 @@ const PALETTES = {
 };
 const BOLD = new Set(['cycle', 'sysVariable', 'label']);
 
-function highlightStyle(palette) {
-  return HighlightStyle.define(STYLE_NAMES.map((name) => ({
-    tag: TAGS[name],
+// The colours of the token classes in a theme.
+function highlightStyle(palette, dark) {
+  return EditorView.theme(Object.fromEntries(STYLE_NAMES.map((name) => [`.tnx-${name}`, {
     color: palette[name],
     ...(name === 'comment' ? { fontStyle: 'italic' } : {}),
     ...(BOLD.has(name) ? { fontWeight: 'bold' } : {}),
-  })));
+  }])), { dark });
 }
 
-// Each token also carries the fixed class "tnx-{style name}", whatever the theme.
-const tokenClasses = syntaxHighlighting(tagHighlighter(STYLE_NAMES.map((name) => ({ tag: TAGS[name], class: `tnx-${name}` }))));
-
 export const highlightStyles = {
-  dark: [syntaxHighlighting(highlightStyle(PALETTES.dark)), tokenClasses],
-  light: [syntaxHighlighting(highlightStyle(PALETTES.light)), tokenClasses],
+  dark: highlightStyle(PALETTES.dark, true),
+  light: highlightStyle(PALETTES.light, false),
 };
 
 export const EDITOR_FONT = "'JetBrains Mono', Consolas, 'Courier New', monospace";

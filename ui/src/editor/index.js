@@ -67,9 +67,10 @@ export async function languageFor(dialect) {
   return (await loadEditor()).languageFor(dialect);
 }
 
-// The editor's theme and highlight colours for `theme`, once the editor is loaded.
-export async function editorLook(theme) {
-  return (await loadEditor()).editorLook(theme);
+// The editor's theme and highlight colours, and the grammar of `dialect` when
+// one is given, as extensions, once the editor is loaded.
+export async function editorLook(theme, dialect = null) {
+  return (await loadEditor()).lookExtensions(theme, dialect);
 }
 
 function toolpathOpen() {

@@ -3,14 +3,14 @@
 // gutter and counted in the status bar. When the core's check cannot run,
 // the page's simplified checks take over, and the status bar says so.
 import { linter } from '@codemirror/lint';
-import { language } from '@codemirror/language';
 import { validateCode } from '../commands.js';
 import { callService } from '../services.js';
 import { tr, translateMessage } from '../i18n.js';
-import { activeFilePath, currentDialect } from './dialect.js';
+import { activeFilePath, currentDialect, textOf } from './dialect.js';
 import { applyDialect, stillShows } from './dialect-choice.js';
 import { countDiagnostics, fallbackChecks, issueToDiagnostic } from './checks.js';
 import { updateDiagnosticCounts } from './docpanel.js';
+import { grammarDialect } from './grammars.js';
 
 const FANUC_TITLE = 'Contrôles Fanuc : structure du programme seulement (commentaires, crochets, sauts, boucles, '
   + 'contour des cycles, vitesse maxi, fin de programme).';
@@ -35,7 +35,7 @@ function wholeLine(doc, finding) {
     from: line.from,
     to: Math.max(line.to, Math.min(line.from + 1, doc.length)),
     severity: finding.severity,
-    message: finding.severity === 'error' ? finding.message : translateMessage(finding.message),
+    message: translateMessage(finding.message),
   };
 }
 
@@ -48,7 +48,7 @@ function unwrap(settled) {
 // One run of the checks on `view`.
 async function checkProgram(view) {
   const doc = view.state.doc;
-  const text = doc.toString();
+  const text = textOf(doc);
   if (!text.trim()) {
     updateDiagnosticCounts(0, 0);
     return [];
@@ -87,5 +87,5 @@ async function checkProgram(view) {
 export const programLinter = linter(checkProgram, {
   delay: 500,
   // A change of grammar (the dialect changed) checks again at once.
-  needsRefresh: (u) => u.startState.facet(language) !== u.state.facet(language),
+  needsRefresh: (u) => u.startState.facet(grammarDialect) !== u.state.facet(grammarDialect),
 });

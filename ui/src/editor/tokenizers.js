@@ -201,3 +201,24 @@ export function tokenizer(rules) {
 
 export const siemensToken = tokenizer(SIEMENS_RULES);
 export const fanucToken = tokenizer(FANUC_RULES);
+
+// Tokens past this column are not looked for: a line that long is not a
+// program block, and colouring it would hold the editor back.
+export const MAX_TOKEN_COLUMN = 10000;
+
+// The styled tokens of one line `text` read by `token`, as a flat list
+// [from, to, style, …] of offsets in the line. Neighbouring tokens of one
+// style join into one.
+export function lineTokens(text, token) {
+  const found = [];
+  const stream = { string: text, pos: 0, sol() { return this.pos === 0; } };
+  while (stream.pos < text.length && stream.pos <= MAX_TOKEN_COLUMN) {
+    const start = stream.pos;
+    const style = token(stream);
+    if (!style) continue;
+    const last = found.length - 3;
+    if (last >= 0 && found[last + 2] === style && found[last + 1] === start) found[last + 1] = stream.pos;
+    else found.push(start, stream.pos, style);
+  }
+  return found;
+}

@@ -14,7 +14,7 @@ import { highlightSelectionMatches, searchKeymap } from '@codemirror/search';
 import { forceLinting, lintGutter } from '@codemirror/lint';
 import { appState, update } from '../store.js';
 import { callService, hasService } from '../services.js';
-import { currentDialect } from './dialect.js';
+import { currentDialect, textOf } from './dialect.js';
 import { editorThemes, highlightStyles, languageFor } from './grammars.js';
 import { programLinter } from './lint.js';
 import { applyDialect, setLanguageSwitch } from './dialect-choice.js';
@@ -68,7 +68,7 @@ function reportChange(update_) {
   if (modified === wasModified) return;
   const before = update_.startState.doc;
   const after = update_.state.doc;
-  callService('markTabModified', () => before.toString(), () => after.toString());
+  callService('markTabModified', () => textOf(before), () => textOf(after));
   // Not modified before: the tab list took the text before the change as the
   // saved text, which is the editor text kept here.
   if (!wasModified && entry.saved?.fromDoc) entry.saved.ref = tab.savedContent;
@@ -200,6 +200,13 @@ export function applyEditorTheme(view, theme) {
   view.dispatch({ effects: themeEffects(theme) });
 }
 
+// The program editor's theme and highlight style for `theme`, and the grammar
+// of `dialect` when one is given, for another editor to look the same (the
+// comparison, the workspace editor, which sets its grammar itself).
+export function lookExtensions(theme, dialect = null) {
+  return [editorThemes[theme], highlightStyles[theme], ...(dialect ? [languageFor(dialect)] : [])];
+}
+
 // Puts the editor's language slot on `dialect`'s language.
 export function reconfigureLanguage(view, dialect) {
   view.dispatch({ effects: languageConf.reconfigure(languageFor(dialect)) });
@@ -213,6 +220,3 @@ export function checkNow(view) {
 setLanguageSwitch(reconfigureLanguage);
 
 export { languageFor };
-
-// The look of an editor in `theme` ("dark" or "light"): its theme and highlight colours.
-export const editorLook = (theme) => [editorThemes[theme], highlightStyles[theme]];

@@ -10,7 +10,7 @@ import { readSetting, writeSetting } from '../storage.js';
 import { checkFile, confirmDialog, readFile, writeFile } from '../commands.js';
 import { open as openDialog, save as saveDialog } from '../dialogs.js';
 import {
-  activateTab, activeTab, createTab, flashTab, openTab, oublierFormat, reloadFromDisk, renderTabs, saveCurrentTabContent,
+  activateTab, activeTab, createTab, flashTab, openTab, oublierFormat, reloadFromDisk, renderTabs, replaceTabText, saveCurrentTabContent,
   updateBreadcrumb, updateFileAlertBar, updateStatusForTab,
 } from '../tabs/index.js';
 import { journal } from '../tabs/journal.js';
@@ -225,12 +225,15 @@ export async function saveAllFiles() {
 }
 
 // Writes `text` to `path` and refreshes the tab of that path: time, reference
-// text, modified mark. Rejects with the core's error when the write fails.
-export async function writeFileAndRefreshTab(path, text) {
+// text, modified mark. With `intoTab` the tab also takes `text` as its own
+// (its editor too, without marking it modified). Rejects with the core's
+// error when the write fails.
+export async function writeFileAndRefreshTab(path, text, { intoTab = false } = {}) {
   await writeFile(path, text);
   const tab = appState.tabs.find((t) => samePath(t.filePath, path));
   if (tab) {
     saveCurrentTabContent();
+    if (intoTab) replaceTabText(tab, text);
     await markSaved(tab, text);
     redrawAfterSave(tab);
   }

@@ -10,9 +10,11 @@ import { appState, subscribe } from '../store.js';
 import { showToast } from '../notices/toast.js';
 import { toLineFeeds } from '../undo/index.js';
 import { lastComponent } from './entries.js';
+import { sameText } from './family.js';
 
 let codemirror = null;
-let hooks = { trackWrittenFile: () => {}, getActiveFamily: () => null };
+let marks = null; // the variable marks module, loaded with CodeMirror
+let hooks = { trackWrittenFile: () => {}, getActiveFamily: () => null, updateFamilyModel: async () => {} };
 
 // The one current editor: { view, path, family, reference, editing, modifiedMark, language, readOnly }.
 let current = null;
@@ -23,10 +25,12 @@ export function setWorkspaceHooks(workspace) {
 
 async function loadCodeMirror() {
   if (!codemirror) {
-    const [view, state, commandsModule, language] = await Promise.all([
+    const [view, state, commandsModule, language, marksModule] = await Promise.all([
       import('@codemirror/view'), import('@codemirror/state'), import('@codemirror/commands'), import('@codemirror/language'),
+      import('./variable-marks.js'),
     ]);
     codemirror = { ...view, ...state, ...commandsModule, ...language };
+    marks = marksModule;
   }
   return codemirror;
 }
@@ -52,6 +56,12 @@ function headerButtons() {
   const header = byId('family-editor-header');
   let toggle = byId('family-edit-toggle');
   if (!toggle) {
+    // A press on the button leaves the editor's selection where it is.
+    header.append(h('button', {
+      type: 'button', id: 'family-var-mark', class: 'family-toolbar-btn pc-prim family-var-mark',
+      title: tr('Sélectionnez une cote dans le programme modèle, puis cliquez (ou Ctrl+K)'),
+      onmousedown: (event) => event.preventDefault(), onclick: () => marquerCommeVariable(),
+    }, tr('Marquer comme variable (Ctrl+K)')));
     toggle = h('button', { type: 'button', id: 'family-edit-toggle', class: 'family-toolbar-btn', onclick: () => toggleEditing() });
     const save = h('button', { type: 'button', id: 'family-save-btn', class: 'family-toolbar-btn pc-prim', onclick: () => enregistrerFichierOuvert() },
       tr('Sauver (Ctrl+S)'));
@@ -62,7 +72,10 @@ function headerButtons() {
   toggle.classList.toggle('on', editing);
   toggle.textContent = editing ? tr('✏️ Édition active') : tr('🔒 Lecture seule (Ctrl+E)');
   byId('family-save-btn').hidden = !editing;
+  byId('family-var-mark').hidden = !current || current.family?.mode === 'subfolder' || !isModelFile(current);
 }
+
+const isModelFile = (editor) => Boolean(editor.family?.modelFilePath) && editor.family.modelFilePath === editor.path;
 
 function toggleEditing() {
   if (!current) return true;
@@ -93,9 +106,11 @@ export async function createFamilyEditor(container, content, family, path) {
         lineNumbers(), highlightActiveLine(), history(), bracketMatching(),
         keymap.of([...defaultKeymap, ...historyKeymap]),
         language.of([]),
+        marks.variableMarks(),
         look.of([]),
         readOnly.of(EditorState.readOnly.of(true)),
         keymap.of([
+          { key: 'Mod-k', run: () => { marquerCommeVariable(); return true; } },
           { key: 'Mod-s', run: () => { enregistrerFichierOuvert(); return true; } },
           { key: 'Mod-e', run: () => toggleEditing() },
           { key: 'Mod-Shift-f', run: () => { hooks.verifier?.(); return true; } },
@@ -112,6 +127,11 @@ export async function createFamilyEditor(container, content, family, path) {
   });
   editor.view = view;
   current = editor;
+  // The family's variables are positions in its model: drawn on the model's text only.
+  const variables = family?.variables ?? [];
+  if (variables.length > 0 && (isModelFile(editor) || sameText(content, family.modelSource))) {
+    view.dispatch({ effects: marks.setVariablesEffect.of(variables) });
+  }
   writeTitle();
   headerButtons();
   applyLanguage(editor, content, path);
@@ -188,7 +208,30 @@ export async function enregistrerFichierOuvert() {
   hooks.trackWrittenFile(editor.path);
   if (current === editor) writeTitle();
   showToast(tr('Fichier sauvegardé'), 'success');
+  // The model's variables moved with the edits: the family takes them with the saved text.
+  const family = editor.family;
+  if (family?.mode !== 'subfolder' && isModelFile(editor) && family.variables.length > 0) {
+    await hooks.updateFamilyModel(family.id, editor.path, text, marks.getEditorVariables(editor.view));
+  }
   return true;
+}
+
+// Marks the selection of the open program as a variable of its family.
+export async function marquerCommeVariable() {
+  const editor = current;
+  if (!editor?.family || !editor.path) return;
+  const { markVariable } = await import('./variables.js');
+  const variables = await markVariable(editor, { modified: isEditorModified(), stillCurrent: () => current === editor });
+  if (!variables) return;
+  await hooks.updateFamilyModel(editor.family.id, editor.path, editor.view.state.doc.toString(), variables);
+  if (current !== editor) return;
+  writeTitle();
+  headerButtons();
+}
+
+// Takes the variable `id` off the open program's marks.
+export function removeMark(id) {
+  current?.view.dispatch({ effects: marks.removeVariableEffect.of(id) });
 }
 
 // Before the open program is left: a modified one is saved, dropped, or kept

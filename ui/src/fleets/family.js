@@ -75,10 +75,8 @@ export function familyFile(model, text, variables, id, date = new Date()) {
 // Whether two program texts are the same once cut at any line ending.
 export function sameText(a, b) {
   if (a === b) return true;
-  if (typeof a !== 'string' || typeof b !== 'string') return false;
-  const la = splitLines(a);
-  const lb = splitLines(b);
-  return la.length === lb.length && la.every((line, i) => line === lb[i]);
+  if (typeof a !== 'string' || typeof b !== 'string' || (!a.includes('\r') && !b.includes('\r'))) return false;
+  return a.replace(/\r\n?/g, '\n') === b.replace(/\r\n?/g, '\n');
 }
 
 // ----- Parts -----

@@ -24,12 +24,3 @@ export function splitComment(line, dialect) {
   if (at < 0) return { code: line, commentaire: '' };
   return { code: line.slice(0, at), commentaire: line.slice(at + 1).trim() };
 }
-
-// A line without its leading block number (ignoreN) and with its white space
-// collapsed and trimmed (ignoreSpaces).
-export function normalizeLine(line, ignoreN, ignoreSpaces) {
-  let out = line;
-  if (ignoreN) out = out.replace(/^\s*N\d+\s?/i, '');
-  if (ignoreSpaces) out = out.replace(/\s+/g, ' ').trim();
-  return out;
-}

@@ -385,7 +385,7 @@ function changesOf(c, d) {
   for (const r of d.rows) {
     const row = c.rows[r];
     if (!row.inserted) {
-      out.push(h('div', { class: 'pc-line' }, tr('Modèle : '),
+      out.push(h('div', { class: 'pc-line' }, `${tr('Modèle :')} `,
         d.kind === 'modified' ? highlighted(row.modelText, row.variants[d.v].text, c.dialect, 60) : fileText('span', {}, cut(row.modelText, 60))));
     }
   }
@@ -535,7 +535,7 @@ function keptCards(c) {
       out.push(h('div', { class: 'pc-card pc-kept' },
         h('div', { class: 'pc-head' }, fileText('b', {}, name), h('span', { class: 'mc-chip' }, tr('gardé'))),
         h('div', { class: 'pc-place' }, tr`${word} · ligne ${row.lineNum}`),
-        h('div', { class: 'pc-line' }, tr('Modèle : '), fileText('span', {}, row.inserted ? tr('(absente)') : row.modelText)),
+        h('div', { class: 'pc-line' }, `${tr('Modèle :')} `, fileText('span', {}, row.inserted ? tr('(absente)') : row.modelText)),
         h('div', { class: 'pc-line' }, fileText('span', {}, `${name} : ${cell.text}`)),
         h('div', { class: 'pc-actions' }, actionButton(tr('Ne plus garder'), null, () => {
           const key = keptKey(c.program, name, row, cell);

@@ -30,19 +30,30 @@ function spanIn(doc, v) {
 
 // The variables of `list` carried through `changes` from `before` to `after`
 // (editor texts): text inserted at a mark's edges stays outside it, a mark
-// whose text is all deleted goes.
+// whose text is all deleted goes. `list` itself when no variable moved.
 export function moveVariables(list, changes, before, after) {
-  const moved = [];
-  for (const v of list) {
+  let moved = null; // the new list, from the first variable that moved
+  list.forEach((v, i) => {
     const span = spanIn(before, v);
-    if (!span) { moved.push(v); continue; }
-    const from = changes.mapPos(span.from, 1);
-    const to = changes.mapPos(span.to, -1);
-    if (from >= to) continue;
-    const line = after.lineAt(from);
-    moved.push({ ...v, line: line.number - 1, col_start: from - line.from, col_end: to - line.from });
-  }
-  return moved;
+    let next = v;
+    if (span) {
+      const from = changes.mapPos(span.from, 1);
+      const to = changes.mapPos(span.to, -1);
+      if (from >= to) {
+        next = null;
+      } else {
+        const line = after.lineAt(from);
+        const place = { line: line.number - 1, col_start: from - line.from, col_end: to - line.from };
+        // Kept as it is when the change leaves its span and its edges alone.
+        const same = place.line === v.line && place.col_start === v.col_start && place.col_end === v.col_end
+          && !changes.touchesRange(span.from, span.to);
+        if (!same) next = { ...v, ...place };
+      }
+    }
+    if (next !== v && !moved) moved = list.slice(0, i);
+    if (moved && next) moved.push(next);
+  });
+  return moved ?? list;
 }
 
 class Badge extends WidgetType {
@@ -102,10 +113,15 @@ const marksField = StateField.define({
       else continue;
       touched = true;
     }
+    if (!touched && (!transaction.docChanged || list.length === 0)) return value;
     if (transaction.docChanged && list.length > 0) {
-      list = moveVariables(list, transaction.changes, transaction.startState.doc, transaction.state.doc);
+      const moved = moveVariables(list, transaction.changes, transaction.startState.doc, transaction.state.doc);
+      // Every variable kept its line and columns: the drawn marks only move along.
+      if (!touched && moved === list) {
+        return { list, decorations: value.decorations.map(transaction.changes) };
+      }
+      list = moved;
     }
-    if (!touched && !transaction.docChanged) return value;
     return { list, decorations: variableDecorations(list, transaction.state.doc) };
   },
   provide: (field) => EditorView.decorations.from(field, (value) => value.decorations),

@@ -22,6 +22,9 @@ import { closeSideBySide, leaveSideBySide, showSideBySide } from './side-by-side
 import { performFamilySearch, renderSearchPanel } from './line-check.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
+import {
+  changeModelProgram, drawFamilyFiles, drawFamilyPanels, drawTable, modelOptions, scanFamily, updateFamilyModel,
+} from './families.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -35,16 +38,27 @@ const state = {
   wired: false,
   welcomeFilled: false,
   scans: new Map(), // entry id → number of its latest scan, so an older answer is dropped
+  opening: 0,       // number of the latest program opened from the lists
 };
 
 export const getActiveFamily = () => state.list.find((e) => e.id === state.activeId) ?? null;
+export const findEntry = (id) => state.list.find((e) => e.id === id) ?? null;
+export const currentView = () => state.view;
+
+// Starts a scan of `entry`; answers the test of whether it is still the latest one.
+export function scanTicket(entry) {
+  const number = (state.scans.get(entry.id) ?? 0) + 1;
+  state.scans.set(entry.id, number);
+  return () => state.scans.get(entry.id) === number;
+}
 
 export function trackWrittenFile(path) {
   state.written.add(path);
 }
 
-function status(text) {
-  byId('family-status-info').textContent = text;
+// Writes the status line; a fleet's `name`, put first, stays as written.
+export function status(text, name = null) {
+  byId('family-status-info').replaceChildren(...(name === null ? [text] : [fileText('span', {}, name), ` — ${text}`]));
 }
 
 // ----- Storage -----
@@ -60,13 +74,15 @@ function loadFamilies() {
   state.list = parsed.entries;
 }
 
-function saveFamilies() {
+export function saveFamilies() {
   writeSetting(FAMILIES_KEY, serializeFamilies(state.list));
 }
 
 // ----- Opening and closing -----
 
 export async function openFamilyEnvironment() {
+  // An open comparison closes first; it stays open when one of its saves failed.
+  if (hasService('closeComparison') && !(await callService('closeComparison'))) return;
   const unsavedTabs = appState.tabs.filter((t) => t.modified).length;
   if (unsavedTabs > 0) {
     const save = await ask(`${countWithNoun(unsavedTabs, 'onglet')} avec des modifications non enregistrées.\nSauvegarder avant de passer à l'environnement Famille ?`,
@@ -74,6 +90,7 @@ export async function openFamilyEnvironment() {
     if (save && hasAction('file.saveAll')) await runAction('file.saveAll');
   }
   loadFamilies();
+  if (hasAction('find.hide')) runAction('find.hide');
   byId('workspace-editor').classList.add('hidden');
   byId('workspace-family').classList.remove('hidden');
   log('Environnement Famille ouvert', 'info');
@@ -152,7 +169,7 @@ function section(title, addTitle, kind, entries, emptyText) {
   ];
 }
 
-function renderFamilyList() {
+export function renderFamilyList() {
   const fleets = state.list.filter((e) => e.mode === 'subfolder');
   const families = state.list.filter((e) => e.mode !== 'subfolder');
   const present = new Set(state.list.map((e) => exampleOf(e.path)));
@@ -252,7 +269,12 @@ export async function selectFamily(entry) {
     setupToolbar();
     switchView('editor');
     renderFileList();
-    if (entry.modelFilePath && entry.modelSource !== null) await showInEditor(entry.modelFilePath, entry.modelSource);
+    drawFamilyPanels();
+    // The scan reads the model again: the editor then shows its text as it is on disk.
+    if (!entry.scanResult) await scanFamily(entry);
+    if (getActiveFamily() === entry && entry.modelFilePath && entry.modelSource !== null) {
+      await showInEditor(entry.modelFilePath, entry.modelSource);
+    }
   }
 }
 
@@ -295,12 +317,15 @@ function refreshFamilyView() {
   renderSearchPanel(null);
   setupToolbar();
   if (getActiveFamily()) renderFileList();
+  drawFamilyPanels();
+  if (state.view === 'table') drawTable();
   if (state.view === 'compare') drawCompare();
 }
 
 async function rescanFamily(entry = getActiveFamily()) {
   if (!entry) return;
   if (entry.mode === 'subfolder') await scanFleet(entry);
+  else await scanFamily(entry);
 }
 
 async function scanFleet(entry) {
@@ -309,33 +334,33 @@ async function scanFleet(entry) {
     return;
   }
   status(tr('Scan sous-dossiers en cours…'));
-  const number = (state.scans.get(entry.id) ?? 0) + 1;
-  state.scans.set(entry.id, number);
+  const latest = scanTicket(entry);
   let scan;
   try {
     scan = await commands.scanSubfolderFamily(entry.path, entry.modelSubfolder, entry.variablesByFile ?? {});
   } catch (error) {
-    if (state.scans.get(entry.id) !== number) return;
+    if (!latest()) return;
     log(`Erreur scan : ${error}`, 'error');
     status(tr('Erreur scan sous-dossiers'));
     return;
   }
-  if (state.scans.get(entry.id) !== number) return;
+  if (!latest()) return;
   entry.subfolderScan = scan;
   if (getActiveFamily() !== entry) { renderFamilyList(); return; }
   refreshFamilyView();
   setupToolbar();
   const machines = countWithNoun(scan.total_variants + 1, 'machine');
   const programmes = countWithNoun(scan.total_model_files, 'programme');
-  status(tr`${entry.name} — ${machines}, ${programmes} par machine`);
+  status(tr`${machines}, ${programmes} par machine`, entry.name);
   log(`Parc ${entry.name} relu : ${machines}, ${programmes}`, 'success');
 }
 
 // ----- Tool bar and views -----
 
 const VIEW_LABELS = { compare: 'Écarts', machine: 'Machine par machine', editor: 'Programme' };
+const FAMILY_VIEWS = ['editor', 'table'];
 
-function setupToolbar() {
+export function setupToolbar() {
   const entry = getActiveFamily();
   const fleet = entry?.mode === 'subfolder';
   const order = fleet ? ['compare', 'machine', 'editor', 'table'] : ['editor', 'table', 'compare', 'machine'];
@@ -343,10 +368,13 @@ function setupToolbar() {
   for (const view of order) group.append(group.querySelector(`[data-view="${view}"]`));
   for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
     const view = button.dataset.view;
-    // Fleets show their differences and their programs.
-    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : view !== 'editor');
+    // Fleets show their differences and their programs; families their model and their parts.
+    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : !FAMILY_VIEWS.includes(view));
     if (fleet && view in VIEW_LABELS) button.textContent = tr(VIEW_LABELS[view]);
     if (!fleet && view === 'editor') button.textContent = tr('Programme modèle');
+    if (!fleet && view === 'table') {
+      button.textContent = entry?.scanResult ? tr`Toutes les pièces · ${entry.scanResult.total_files}` : tr('Toutes les pièces');
+    }
   }
   const right = byId('family-panel-right');
   right.classList.toggle('mode-parc', fleet);
@@ -354,7 +382,8 @@ function setupToolbar() {
   byId('parc-panel').hidden = !fleet;
   if (fleet) cablerOngletsParc();
   const wrap = byId('family-model-wrap');
-  wrap.hidden = !(fleet && entry.subfolderScan);
+  wrap.hidden = !(entry?.subfolderScan || entry?.scanResult);
+  if (entry?.scanResult && !fleet) replaceChildren(byId('family-model-select'), modelOptions(entry));
   if (fleet && entry.subfolderScan) {
     const names = [entry.subfolderScan.model_subfolder, ...entry.subfolderScan.variants.map((v) => v.name)]
       .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
@@ -376,6 +405,7 @@ export function switchView(view) {
   byId('family-panel-right').classList.toggle('vue-comparer', view === 'compare');
   markViewButton(view);
   for (const name of ['editor', 'table', 'compare']) byId(`family-view-${name}`).classList.toggle('active', name === view);
+  if (view === 'table') drawTable();
   if (view === 'compare') drawCompare();
 }
 
@@ -425,7 +455,7 @@ const leaveCompareViews = async () => (await leaveStepView()) && leaveSideBySide
 
 // ----- File list, statistics, opening a program -----
 
-function renderFileList() {
+export function renderFileList() {
   const entry = getActiveFamily();
   if (!entry) return;
   if (entry.mode === 'subfolder') {
@@ -433,8 +463,7 @@ function renderFileList() {
       state.filter, (path) => openFamilyFile(path), (name) => changeReferenceMachine(entry, name));
     renderFileStats();
   } else {
-    byId('family-file-list-header').textContent = tr('Fichiers');
-    byId('family-file-list').replaceChildren();
+    drawFamilyFiles(entry, state.openFile, state.filter);
   }
 }
 
@@ -446,7 +475,7 @@ function renderFileStats() {
   const summary = resumeParc();
   const lines = [];
   lines.push(summary
-    ? h('span', {}, tr('Programme comparé : '), fileText('b', {}, summary.fichier))
+    ? h('span', {}, `${tr('Programme comparé :')} `, fileText('b', {}, summary.fichier))
     : tr`${countWithNoun(scan.total_model_files, 'programme')} par machine`);
   const missing = scan.variants.filter((v) => v.missing.length > 0).length;
   lines.push(missing > 0 ? tr`${countWithNoun(missing, 'machine')} sans tous les programmes`
@@ -457,14 +486,17 @@ function renderFileStats() {
   replaceChildren(byId('family-file-stats'), lines.map((line) => h('div', {}, line)));
 }
 
-async function openFamilyFile(path) {
+export async function openFamilyFile(path) {
+  // Clicks in quick succession: the last program clicked is the one shown.
+  const number = ++state.opening;
   let text;
   try {
     text = await commands.readFile(path);
   } catch (error) {
-    showToast(String(error), 'error');
+    if (number === state.opening) showToast(String(error), 'error');
     return;
   }
+  if (number !== state.opening) return;
   if (state.view === 'compare') {
     if (!(await leaveStepView())) return;
     const entry = getActiveFamily();
@@ -481,7 +513,7 @@ async function openFamilyFile(path) {
   if (state.view !== 'editor') switchView('editor');
 }
 
-async function showInEditor(path, text) {
+export async function showInEditor(path, text) {
   if (!(await familyEditor.leaveEditor())) return false;
   state.openFile = path;
   await familyEditor.createFamilyEditor(byId('family-editor-container'), text, getActiveFamily(), path);
@@ -555,6 +587,8 @@ function wireControls() {
     const entry = getActiveFamily();
     if (entry?.mode === 'subfolder' && event.target.value !== entry.modelSubfolder) {
       changeReferenceMachine(entry, event.target.value);
+    } else if (entry && entry.mode !== 'subfolder' && event.target.value && event.target.value !== entry.modelFilePath) {
+      changeModelProgram(entry, event.target.value);
     }
   });
   byId('family-file-filter').addEventListener('input', (event) => {
@@ -567,7 +601,7 @@ function wireControls() {
   window.addEventListener('tornivex:resume-parc', () => {
     if (getActiveFamily()?.mode === 'subfolder') renderFileList();
   });
-  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily, verifier });
+  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily, updateFamilyModel, verifier });
   byId('family-btn-search-family').addEventListener('click', () => verifier());
 }
 

@@ -2,12 +2,21 @@
 // an editor text) and the range of the current text touched since, and a
 // gutter drawing each changed line's mark. Only the touched lines are
 // compared, so a keystroke costs the size of the change, not of the program.
+// Once the touched lines span a large part of a program (a replace all, a
+// paste over many lines), the marks follow the text through each change and
+// the lines are compared again when typing pauses.
 import { RangeSet, StateEffect, StateField } from '@codemirror/state';
-import { GutterMarker, gutter } from '@codemirror/view';
+import { GutterMarker, ViewPlugin, gutter } from '@codemirror/view';
 import { tr } from '../i18n.js';
 import { changeMarkers } from './model.js';
 
 export const resetMarkers = StateEffect.define();
+export const recomputeMarkers = StateEffect.define();
+
+// Touched spans of up to this many lines are compared inside the keystroke.
+const SYNC_LINES = 5000;
+// The pause after which a larger span is compared again.
+const PAUSE_MS = 300;
 
 class ChangeMarker extends GutterMarker {
   constructor(kind) {
@@ -39,26 +48,35 @@ function linesOf(text, first, last) {
   return lines;
 }
 
-// The marks of `doc` against `baseline`, where only [from, to) of `doc` may
-// differ (the text before and after it is the baseline's own).
+// The lines of `baseline` and `doc` that [from, to) of `doc` touches (the
+// text before and after it is the baseline's own): { first, lastA, lastB }.
+function touchedLines(baseline, doc, from, to) {
+  return {
+    first: doc.lineAt(from).number,
+    lastA: baseline.lineAt(baseline.length - (doc.length - to)).number,
+    lastB: doc.lineAt(to).number,
+  };
+}
+
+// The marks of `doc` against `baseline`, where only [from, to) of `doc` may differ.
 function marksOf(baseline, doc, from, to) {
   if (from < 0) return RangeSet.empty;
-  const first = doc.lineAt(from).number;
-  const lastB = doc.lineAt(to).number;
-  const lastA = baseline.lineAt(baseline.length - (doc.length - to)).number;
+  const { first, lastA, lastB } = touchedLines(baseline, doc, from, to);
   const markers = changeMarkers(linesOf(baseline, first, lastA), linesOf(doc, first, lastB), first);
   return RangeSet.of(markers.map((m) => MARKS[m.kind].range(doc.line(m.line).from)));
 }
 
 function fresh(doc) {
-  return { baseline: doc, from: -1, to: -1, marks: RangeSet.empty };
+  return { baseline: doc, from: -1, to: -1, marks: RangeSet.empty, stale: false };
 }
 
+// `stale`: the marks were carried through changes without comparing the lines again.
 export const markersField = StateField.define({
   create: (state) => fresh(state.doc),
   update(value, transaction) {
     if (transaction.effects.some((effect) => effect.is(resetMarkers))) return fresh(transaction.state.doc);
-    if (!transaction.docChanged) return value;
+    const now = transaction.effects.some((effect) => effect.is(recomputeMarkers));
+    if (!transaction.docChanged && !(now && value.stale)) return value;
     const { changes } = transaction;
     let from = value.from < 0 ? Infinity : changes.mapPos(value.from, -1);
     let to = value.from < 0 ? -Infinity : changes.mapPos(value.to, 1);
@@ -66,14 +84,46 @@ export const markersField = StateField.define({
       from = Math.min(from, fromB);
       to = Math.max(to, toB);
     });
-    return { baseline: value.baseline, from, to, marks: marksOf(value.baseline, transaction.state.doc, from, to) };
+    const { baseline } = value;
+    const doc = transaction.state.doc;
+    const { first, lastA, lastB } = touchedLines(baseline, doc, from, to);
+    if (!now && Math.min(lastA, lastB) - first > SYNC_LINES) {
+      return { baseline, from, to, marks: value.marks.map(changes), stale: true };
+    }
+    return { baseline, from, to, marks: marksOf(baseline, doc, from, to), stale: false };
   },
+});
+
+// Compares the lines again once typing pauses while the marks are stale.
+const recomputeAfterPause = ViewPlugin.fromClass(class {
+  constructor(view) {
+    this.view = view;
+    this.timer = null;
+  }
+
+  update(u) {
+    if (!u.state.field(markersField).stale) {
+      clearTimeout(this.timer);
+      this.timer = null;
+    } else if (u.docChanged || this.timer === null) {
+      clearTimeout(this.timer);
+      this.timer = setTimeout(() => {
+        this.timer = null;
+        this.view.dispatch({ effects: recomputeMarkers.of(null) });
+      }, PAUSE_MS);
+    }
+  }
+
+  destroy() {
+    clearTimeout(this.timer);
+  }
 });
 
 const spacer = new ChangeMarker('spacer');
 
 export const changeMarkersExtension = [
   markersField,
+  recomputeAfterPause,
   gutter({
     class: 'cm-change-markers',
     markers: (view) => view.state.field(markersField).marks,

@@ -1,13 +1,13 @@
 // Change markers without the editor: from the line edit of the saved lines
 // into the current ones, the marker of each line of the current text.
-import { diffOps } from '../diff/line-diff.js';
+import { diffEdit } from '../diff/line-diff.js';
 
-// Bounds that keep a recompute inside a keystroke: the table for small gaps,
-// then a budget of Myers diagonals; beyond it a gap shows as modified lines.
-const TABLE_CELLS = 250_000;
+// The bound that keeps a recompute inside a keystroke: large gaps are cut at
+// their unique lines first, then Myers' search gets this many diagonals;
+// beyond them a gap shows as modified lines.
 const STEPS = 2_000_000;
 
-// The markers of the edit `ops` (flat triples from diffOps) as sorted
+// The markers of the edit `ops` (flat triples from diffEdit) as sorted
 // { line, kind } with lines of the current text counted from `firstLine`:
 // kind "inserted", "modified" (runs of removed and added lines paired one to
 // one) or "deleted" (removed lines only: the mark sits on the line above,
@@ -40,5 +40,5 @@ export function markersFromOps(ops, firstLine = 1) {
 
 // The markers of the lines `current` against the lines `saved`, counted from `firstLine`.
 export function changeMarkers(saved, current, firstLine = 1) {
-  return markersFromOps(diffOps(saved, current, TABLE_CELLS, STEPS), firstLine);
+  return markersFromOps(diffEdit(saved, current, { steps: STEPS }).ops, firstLine);
 }

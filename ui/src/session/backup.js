@@ -58,6 +58,8 @@ export class SessionBackup {
     this.lastKey = null;
     this.timer = null;
     this.running = null;
+    // The error of the last save that could not write, null once one wrote.
+    this.failure = null;
     // Per tab id: the text last hashed and its hash; the text last written.
     this.hashed = new Map();
     this.written = new Map();
@@ -115,11 +117,21 @@ export class SessionBackup {
       await this.write(SESSION_FILE, sessionJson(tabs, this.now()));
     } catch (error) {
       this.warn('Backup failed:', error);
+      this.failure = error;
       return false;
     }
     for (const id of this.written.keys()) if (!hashes.has(id)) this.written.delete(id);
     this.lastKey = key;
+    this.failure = null;
     return true;
+  }
+
+  // Saves the snapshot now, after the save already running (it may hold an
+  // older text); rejects with the error when the session could not be written.
+  async flush(snapshot) {
+    await this.running;
+    await this.tick(snapshot);
+    if (this.failure) throw this.failure;
   }
 
   // The last session: { tabs, contents, timestamp }, or null when "session.json"

@@ -32,6 +32,11 @@ export function collectSessionSnapshot() {
   return { tabs, contents };
 }
 
+// Backs the open tabs up at once (before the page reloads); rejects when it could not.
+export function backupSessionNow() {
+  return appState.backupManager.flush(collectSessionSnapshot);
+}
+
 export function startSessionBackup() {
   appState.backupManager.start(collectSessionSnapshot);
 }

@@ -4,7 +4,7 @@
 import './startup.css';
 import { appState } from '../store.js';
 import { registerActions, runAction } from '../actions.js';
-import { callService, hasService } from '../services.js';
+import { callService, hasService, provide } from '../services.js';
 import { listen } from '../shell.js';
 import { fichiersAuLancement, nettoyerBackups } from '../commands.js';
 import { tr } from '../i18n.js';
@@ -12,7 +12,7 @@ import { checkAllOpenFiles, renderTabs } from '../tabs/index.js';
 import { journalFileOnly } from '../tabs/journal.js';
 import { openFileFromPath } from '../files/index.js';
 import { startExplorer } from '../explorer/index.js';
-import { collectSessionSnapshot, restoreSession } from '../session/index.js';
+import { backupSessionNow, collectSessionSnapshot, restoreSession } from '../session/index.js';
 import { showWelcomeScreen } from './welcome.js';
 
 const TOOLPATH_AFTER_START_MS = 1000;
@@ -62,6 +62,7 @@ export function install() {
     'help.close': closeHelp,
     'help.toggle': toggleHelp,
   });
+  provide({ backupSessionNow });
   helpOverlay()?.addEventListener('click', (event) => {
     if (event.target === event.currentTarget) closeHelp();
   });
@@ -82,6 +83,12 @@ export async function start() {
       callService('computeAndShowToolpath');
     }
   }, TOOLPATH_AFTER_START_MS);
+  // "Tout" of the find panel across tabs.
+  if (hasService('replaceInTabs')) {
+    document.addEventListener('replace-all-tabs', (event) => {
+      callService('replaceInTabs', event.detail).catch((error) => console.error('replace-all-tabs:', error));
+    });
+  }
   window.addEventListener('focus', () => checkAllOpenFiles());
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'visible') checkAllOpenFiles();

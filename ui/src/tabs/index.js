@@ -17,6 +17,7 @@ import {
 } from './tab-bar.js';
 import { majBarreEtat, majEnregistrement, oublierFormat } from './status-bar.js';
 import { journal } from './journal.js';
+import { textOf } from '../editor/dialect.js';
 
 export { flashTab, renderTabs, oublierFormat };
 
@@ -42,7 +43,7 @@ export function saveCurrentTabContent() {
   if (!view || appState.showWelcome || !tab || editorOwner !== tab.id) return;
   const doc = view.state.doc;
   if (copiedDocs.get(tab.id) === doc) return;
-  tab.content = doc.toString();
+  tab.content = textOf(doc);
   copiedDocs.set(tab.id, doc);
 }
 

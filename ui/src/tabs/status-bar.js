@@ -10,7 +10,11 @@ import { guessFamily, parseFamilies } from './family-guess.js';
 const WIDE_WINDOW = '(min-width: 1440px)';
 const formats = new Map();
 
-const EOL_NAMES = { CRLF: 'Windows', LF: 'Unix', CR: 'ancien Mac', mixte: 'mélangées', aucune: 'une seule ligne' };
+// Line ends by the system that writes them (names, the same in every language), else described.
+const EOL_SYSTEMS = { CRLF: 'Windows', LF: 'Unix' };
+const EOL_TEXTS = { CR: 'ancien Mac', mixte: 'mélangées', aucune: 'une seule ligne' };
+
+const eolName = (eol) => EOL_SYSTEMS[eol] ?? (Object.hasOwn(EOL_TEXTS, eol) ? tr(EOL_TEXTS[eol]) : eol);
 
 // Writes a field: empty content hides it; a given tooltip replaces the field's.
 function setField(id, content, tooltip = '') {
@@ -85,5 +89,5 @@ export async function majBarreEtat(tab) {
   if (appState.activeTabId !== tab.id) return;
   setField('status-encoding', format.encodage, tr`Encodage lu et conservé à l'enregistrement`);
   const eol = format.fin_ligne === 'aucune' ? '' : format.fin_ligne;
-  setField('status-eol', eol, tr`Fins de ligne lues et conservées (${tr(EOL_NAMES[format.fin_ligne] ?? format.fin_ligne)})`);
+  setField('status-eol', eol, tr`Fins de ligne lues et conservées (${eolName(format.fin_ligne)})`);
 }

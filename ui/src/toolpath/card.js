@@ -83,7 +83,7 @@ export function renderPlan(container, text, dialect, line) {
     h('i', { style: { background: item.colour } }),
     fileText('b', {}, item.tool),
     fileText('span', { class: 'plan-label' }, item.label),
-    h('span', { class: 'plan-range', 'data-i18n-non': true }, planRange(item)))));
+    h('span', { class: 'plan-range', 'data-i18n-non': true }, planRange(item, (first, last) => tr`l. ${first} – ${last}`)))));
   return items;
 }
 

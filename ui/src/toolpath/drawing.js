@@ -6,16 +6,19 @@
 // starts again from the nearest saved copy of that layer.
 import { SEG, extentsOf } from './compact.js';
 import { yieldToPage } from './pace.js';
-import { Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
+import { CoverPen, Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
 
-const SLICE_MS = 30;
+// Drawing time between two frames: short enough that a frame never waits
+// long, long enough that the frames do not slow the drawing much.
+const SLICE_MS = 10;
 // Copies of the played layer kept for stepping back: at most this many bytes.
 const SNAPSHOT_BYTES = 64 * 1024 * 1024;
 
 
 const now = () => performance.now();
 
-// Pixels drawn by a pen, shown through a canvas of their own.
+// Pixels drawn by a pen, shown through a canvas of their own. `style` is the
+// style the pen last drew with, so drawing goes on exactly where it stopped.
 class Layer {
   constructor(width = 1, height = 1) {
     this.canvas = document.createElement('canvas');
@@ -25,13 +28,37 @@ class Layer {
     this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
     this.pixels = new Uint32Array(this.image.data.buffer);
     this.pen = new Pen(this.pixels, this.canvas.width, this.canvas.height);
+    this.style = null;
   }
 
-  // Sends the pixels (all, or the box the pen touched) to the layer's canvas.
-  publish(all) {
-    const box = this.pen.take();
-    if (all) this.context.putImageData(this.image, 0, 0);
-    else if (box) this.context.putImageData(this.image, 0, 0, box.x, box.y, box.width, box.height);
+  // Sends the pixels to the layer's canvas: all of them, or those of `box`
+  // (by default the box the pen touched since it was last sent).
+  publish(all, box = this.pen.take()) {
+    if (all) {
+      this.context.putImageData(this.image, 0, 0);
+      return;
+    }
+    if (!box) return;
+    // Only the box crosses: putting a part of the whole image costs the whole image.
+    const part = this.context.createImageData(box.width, box.height);
+    const rows = new Uint32Array(part.data.buffer);
+    const { width } = this.canvas;
+    for (let y = 0; y < box.height; y += 1) {
+      const from = (box.y + y) * width + box.x;
+      rows.set(this.pixels.subarray(from, from + box.width), y * box.width);
+    }
+    this.context.putImageData(part, box.x, box.y);
+  }
+
+  // The pixels and the pen as they stand, to come back to.
+  snapshot() {
+    return { pixels: this.pixels.slice(), pen: this.pen.state(), style: this.style };
+  }
+
+  restore(saved) {
+    this.pixels.set(saved.pixels);
+    this.pen.restore(saved.pen);
+    this.style = saved.style;
   }
 }
 
@@ -189,7 +216,7 @@ export class PathDrawing {
     const played = new Layer(...size);
     const under = this.underStyle ? new Layer(...size) : this.under;
     if (!(await this.rasterize(played, this.from, this.from + current, (i) => this.style(i, true), view, generation, clock, snapshots))) return false;
-    if (current % this.snapshotEvery === 0) snapshots.set(current, played.pixels.slice());
+    if (current % this.snapshotEvery === 0) snapshots.set(current, played.snapshot());
     // Underneath, only what lies outside the range: the range covers the rest.
     if (this.underStyle) {
       const styleOf = (i) => this.underStyle(i);
@@ -231,13 +258,12 @@ export class PathDrawing {
   async rasterize(layer, from, to, styleOf, view, generation, clock, snapshots = null) {
     const pen = layer.pen;
     const every = this.snapshotEvery;
-    let last = null;
     for (let i = from; i < to; i += 1) {
-      if (snapshots && (i - this.from) % every === 0) snapshots.set(i - this.from, layer.pixels.slice());
+      if (snapshots && (i - this.from) % every === 0) snapshots.set(i - this.from, layer.snapshot());
       const s = styleOf(i);
-      if (s !== last) {
+      if (s !== layer.style) {
         pen.style(s[0], s[1], s[2]);
-        last = s;
+        layer.style = s;
       }
       strokeSegment(pen, this.toolpath, i, view);
       if ((i & 255) === 0 && now() > clock.deadline) {
@@ -259,15 +285,19 @@ export class PathDrawing {
     const layer = this.played;
     const view = this.layerView;
     if (this.current < this.playedCount) {
+      // Back from the nearest saved copy, drawn on as it was drawn: only the
+      // pixels of the segments taken back change, and only their box is sent.
+      const taken = new CoverPen(layer.canvas.width, layer.canvas.height);
+      for (let k = this.current; k < this.playedCount; k += 1) strokeSegment(taken, this.toolpath, this.from + k, view);
       const every = this.snapshotEvery;
       let base = Math.floor(this.current / every) * every;
+      // A drawing always saves the copy of its start.
       while (base > 0 && !this.snapshots.has(base)) base -= every;
-      const saved = this.snapshots.get(base);
-      if (saved) layer.pixels.set(saved);
-      else layer.pixels.fill(0);
+      layer.restore(this.snapshots.get(base));
       this.playedCount = base;
       this.drawPlayed(this.playedCount, this.current, view);
-      layer.publish(true);
+      layer.pen.take();
+      layer.publish(false, taken.take());
     } else if (this.current - this.playedCount > this.snapshotEvery) {
       // A long jump forward is drawn in slices, like a new drawing.
       this.compose();
@@ -282,15 +312,15 @@ export class PathDrawing {
   }
 
   drawPlayed(from, to, view) {
-    const pen = this.played.pen;
-    let last = null;
+    const layer = this.played;
+    const pen = layer.pen;
     for (let k = from; k < to; k += 1) {
-      if (k % this.snapshotEvery === 0 && !this.snapshots.has(k)) this.snapshots.set(k, this.played.pixels.slice());
+      if (k % this.snapshotEvery === 0 && !this.snapshots.has(k)) this.snapshots.set(k, layer.snapshot());
       const i = this.from + k;
       const s = this.style(i, true);
-      if (s !== last) {
+      if (s !== layer.style) {
         pen.style(s[0], s[1], s[2]);
-        last = s;
+        layer.style = s;
       }
       strokeSegment(pen, this.toolpath, i, view);
     }

@@ -130,11 +130,11 @@ export function planItems(text, dialect) {
   return items;
 }
 
-// The range shown for a plan item: "N20 – N70" or "l. 3 – 8".
-export function planRange(item) {
+// The range shown for a plan item: "N20 – N70", or its lines as `lines` writes them ("l. 3 – 8").
+export function planRange(item, lines = (first, last) => `l. ${first} – ${last}`) {
   return item.firstN !== null && item.lastN !== null
     ? `N${item.firstN} – N${item.lastN}`
-    : `l. ${item.first} – ${item.last}`;
+    : lines(item.first, item.last);
 }
 
 // The index of the plan item holding `line`, or -1.

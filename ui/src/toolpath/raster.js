@@ -45,32 +45,29 @@ export function projector(view) {
   };
 }
 
-// A pen over one pixel buffer: `stroke` draws straight pieces with the
-// current colour, width (1 or more) and dash (0, or the length of the on and
-// off runs); `take` gives the box touched since its last call.
-export class Pen {
-  constructor(pixels, width, height) {
-    this.pixels = pixels;
+// The box of the pixels strokes touched, kept until taken: `cover` widens it
+// to a stroke's end points, `take` gives it (widened by the pen's width,
+// within the buffer) and starts a new one.
+class Cover {
+  constructor(width, height) {
     this.width = width;
     this.height = height;
-    this.colour = 0;
     this.thick = 1;
-    this.dash = 0;
-    this.phase = 0;
-    this.lastX = -1;
-    this.lastY = -1;
     this.boxLeft = Infinity;
     this.boxTop = Infinity;
     this.boxRight = -Infinity;
     this.boxBottom = -Infinity;
   }
 
-  style(colour, thick, dash) {
-    this.colour = colour;
-    this.thick = thick;
-    this.dash = dash;
-    this.phase = 0;
-    this.lastX = -1;
+  cover(x0, y0, x1, y1) {
+    if (x0 < this.boxLeft) this.boxLeft = x0;
+    if (x1 < this.boxLeft) this.boxLeft = x1;
+    if (y0 < this.boxTop) this.boxTop = y0;
+    if (y1 < this.boxTop) this.boxTop = y1;
+    if (x0 > this.boxRight) this.boxRight = x0;
+    if (x1 > this.boxRight) this.boxRight = x1;
+    if (y0 > this.boxBottom) this.boxBottom = y0;
+    if (y1 > this.boxBottom) this.boxBottom = y1;
   }
 
   // The touched box since the last call, in whole pixels within the buffer, or null.
@@ -85,6 +82,57 @@ export class Pen {
     this.boxRight = -Infinity;
     this.boxBottom = -Infinity;
     return right > x && bottom > y ? { x, y, width: right - x, height: bottom - y } : null;
+  }
+}
+
+// A pen that draws nothing: the box its strokes give holds every pixel the
+// same strokes draw with any pen (widths up to 2).
+export class CoverPen extends Cover {
+  constructor(width, height) {
+    super(width, height);
+    this.thick = 2;
+  }
+
+  style() {}
+
+  stroke(ax, ay, bx, by) {
+    if (Number.isFinite(ax) && Number.isFinite(ay) && Number.isFinite(bx) && Number.isFinite(by)) {
+      this.cover(Math.round(ax), Math.round(ay), Math.round(bx), Math.round(by));
+    }
+  }
+}
+
+// A pen over one pixel buffer: `stroke` draws straight pieces with the
+// current colour, width (1 or more) and dash (0, or the length of the on and
+// off runs); `take` gives the box touched since its last call.
+export class Pen extends Cover {
+  constructor(pixels, width, height) {
+    super(width, height);
+    this.pixels = pixels;
+    this.colour = 0;
+    this.dash = 0;
+    this.phase = 0;
+    this.lastX = -1;
+    this.lastY = -1;
+  }
+
+  style(colour, thick, dash) {
+    this.colour = colour;
+    this.thick = thick;
+    this.dash = dash;
+    this.phase = 0;
+    this.lastX = -1;
+  }
+
+  // What the next stroke depends on: drawing on after `restore(state())`
+  // gives the pixels drawing on without stopping gives.
+  state() {
+    const { colour, thick, dash, phase, lastX, lastY } = this;
+    return { colour, thick, dash, phase, lastX, lastY };
+  }
+
+  restore(state) {
+    Object.assign(this, state);
   }
 
   stroke(ax, ay, bx, by) {
@@ -125,14 +173,7 @@ export class Pen {
     if (x0 === x1 && y0 === y1 && x0 === this.lastX && y0 === this.lastY) return;
     this.lastX = x1;
     this.lastY = y1;
-    if (x0 < this.boxLeft) this.boxLeft = x0;
-    if (x1 < this.boxLeft) this.boxLeft = x1;
-    if (y0 < this.boxTop) this.boxTop = y0;
-    if (y1 < this.boxTop) this.boxTop = y1;
-    if (x0 > this.boxRight) this.boxRight = x0;
-    if (x1 > this.boxRight) this.boxRight = x1;
-    if (y0 > this.boxBottom) this.boxBottom = y0;
-    if (y1 > this.boxBottom) this.boxBottom = y1;
+    this.cover(x0, y0, x1, y1);
     const { pixels, width, colour, dash } = this;
     const dx = Math.abs(x1 - x0);
     const dy = -Math.abs(y1 - y0);

@@ -3,9 +3,48 @@
 // compact form, with at most one computation in flight. A request made while
 // another runs waits for it, then the newest request runs; older waiting
 // requests get that newest result (callers check the text they asked for).
+/* global TORNIVEX_TOOLPATH_DECODER */
 import { computeToolpathCompact } from '../commands.js';
 import { decodeToolpath, emptyToolpath } from './compact.js';
 import { yieldToPage } from './pace.js';
+
+// The compact answer is read in a worker, so the window keeps its frames
+// while a long program is read. Where no worker runs (tests in Node, a
+// worker that failed to start), it is read on the page in slices.
+let decoder = null;
+let lastId = 0;
+const decoding = new Map(); // id → { buffer, resolve, reject }
+
+function startDecoder() {
+  if (typeof Worker !== 'function' || typeof TORNIVEX_TOOLPATH_DECODER === 'undefined') return false;
+  const worker = new Worker(TORNIVEX_TOOLPATH_DECODER, { type: 'module' });
+  worker.onmessage = ({ data }) => {
+    const job = decoding.get(data.id);
+    decoding.delete(data.id);
+    if (data.error !== undefined) job.reject(new Error(data.error));
+    else job.resolve(data.toolpath);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault?.();
+    console.error('tool-path decoder:', event.message ?? event);
+    decoder = false;
+    worker.terminate();
+    for (const job of decoding.values()) decodeToolpath(job.buffer, yieldToPage).then(job.resolve, job.reject);
+    decoding.clear();
+  };
+  return worker;
+}
+
+function decode(buffer) {
+  decoder ??= startDecoder();
+  if (!decoder) return decodeToolpath(buffer, yieldToPage);
+  return new Promise((resolve, reject) => {
+    const id = ++lastId;
+    decoding.set(id, { buffer, resolve, reject });
+    // A copy goes to the worker: the page keeps the answer, to read it itself should the worker fail.
+    decoder.postMessage({ id, buffer });
+  });
+}
 
 let current = null;
 let running = null;
@@ -23,7 +62,7 @@ async function compute(request) {
   if (request.text.trim() === '') return { ...request, toolpath: emptyToolpath(), error: null };
   try {
     const buffer = await computeToolpathCompact(request.text, request.dialect, request.chemin, request.system);
-    return { ...request, toolpath: await decodeToolpath(buffer, yieldToPage), error: null };
+    return { ...request, toolpath: await decode(buffer), error: null };
   } catch (error) {
     return { ...request, toolpath: emptyToolpath(), error: String(error?.message ?? error) };
   }

@@ -82,7 +82,7 @@ export class SimulationWindow {
         button('sim-start', '⏮', tr('Debut (Home)')),
         button('sim-back', '◀', tr('Bloc précédent (Haut)')),
         button('sim-forward', '▶', tr('Bloc suivant (Bas)')),
-        button('sim-end', '⏭', 'Fin (End)'),
+        button('sim-end', '⏭', tr('Fin (End)')),
         h('span', { class: 'tp-separator' }),
         button('sim-auto', '⏯', tr('Lecture automatique'), { class: 'tp-toggle' }),
         button('sim-loop', '🔁', tr('Boucle'), { class: 'tp-toggle' }),

@@ -6,7 +6,7 @@ import { StateEffect, StateField } from '@codemirror/state';
 import { appState, update } from '../store.js';
 import { tr } from '../i18n.js';
 import { togglePanel } from '../frame/frame.js';
-import { activeFilePath, currentCodeSystem, currentDialect } from '../editor/dialect.js';
+import { activeFilePath, currentCodeSystem, currentDialect, textOf } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import { toolpathFor } from './result.js';
 import { toolpathViewer } from './viewer.js';
@@ -24,7 +24,7 @@ export function editorSource() {
   const view = appState.editorView;
   const shown = view && !appState.showWelcome;
   return {
-    text: shown ? view.state.doc.toString() : '',
+    text: shown ? textOf(view.state.doc) : '',
     dialect: currentDialect(),
     system: currentCodeSystem(),
     chemin: activeFilePath(),

@@ -112,7 +112,8 @@ function profileOf(drawing) {
   for (let k = 0; k < n; k += 1) {
     const o = (from + k) * SEG.size + axis;
     const col = columns ? Math.floor((k * columns) / n) : 0;
-    for (const v of [f[o] * sign, f[o + 3] * sign]) {
+    for (let end = 0; end <= 3; end += 3) {
+      const v = f[o + end] * sign;
       if (!Number.isFinite(v)) continue;
       if (v < lo) lo = v;
       if (v > hi) hi = v;

@@ -143,3 +143,6 @@ async function reportToUser(summary, level) {
 
 export const { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction } =
   createUndo(commands, reportToUser);
+
+// Under automation the tests reach the undo layer over the real core.
+if (globalThis.navigator?.webdriver) globalThis.__TORNIVEX_TEST_UNDO__ = { ecrireAnnulable, annulerDerniereAction };

@@ -5,7 +5,7 @@ import { appState } from '../store.js';
 import { registerActions } from '../actions.js';
 import { callService } from '../services.js';
 import { h, fileText } from '../dom.js';
-import { tr } from '../i18n.js';
+import { currentLanguage, tr } from '../i18n.js';
 import { confirmDialog, fileVersions, restoreFileVersion } from '../commands.js';
 import { reloadFromDisk, renderTabs } from '../tabs/index.js';
 import { showToast } from '../notices/toast.js';
@@ -20,7 +20,7 @@ function close() {
 
 async function restore(tab, version) {
   const path = tab.filePath;
-  const date = dateVersion(version.id);
+  const date = dateVersion(version.id, currentLanguage());
   let question = `${tr`Remettre la version du ${date} ?`}\n${tr`La version actuelle est gardée dans l'historique.${''}`}`;
   if (tab.modified) question += `\n\n${tr`Les modifications non enregistrées de l'onglet seront perdues.`}`;
   if (!(await confirmDialog(question, tr`Remettre une version`))) return;
@@ -52,8 +52,8 @@ async function open() {
   close();
   const name = tab.filePath.split('/').pop();
   const rows = versions.map((version) => h('li', { class: 'version-row' },
-    fileText('span', { class: 'version-date' }, dateVersion(version.id)),
-    h('span', { class: 'version-size' }, sizeText(version.taille)),
+    fileText('span', { class: 'version-date' }, dateVersion(version.id, currentLanguage())),
+    h('span', { class: 'version-size' }, sizeText(version.taille, currentLanguage())),
     h('button', { type: 'button', class: 'btn', onclick: () => restore(tab, version) }, tr`Remettre`)));
   const overlay = h('div', { id: 'versions-overlay', class: 'modal-overlay' },
     h('div', { class: 'modal', role: 'dialog' },

@@ -1,0 +1,75 @@
+// The work of a user's pattern over a text: counting and locating matches,
+// replacing them all, testing a selection. It runs in the find worker, off
+// the window's thread, since a pattern can take exponential time; `beat()`
+// is called between matches so the page sees the work moving on (and
+// `beat(true)` before one long step). An empty match moves the search one
+// character on, so no walk ever stalls.
+import { anchoredRegExp, buildRegExp } from './pattern.js';
+
+const still = () => {};
+
+// Every match of `expression` (global) in `text`, as `visit(index, length)`;
+// answers how many there were, empty ones included.
+function eachMatch(expression, text, visit, beat) {
+  let count = 0;
+  expression.lastIndex = 0;
+  for (let match = expression.exec(text); match !== null; match = expression.exec(text)) {
+    count++;
+    beat();
+    if (match[0].length === 0) expression.lastIndex = match.index + 1;
+    else visit(match.index, match[0].length);
+  }
+  return count;
+}
+
+// The matches of `params` in `text`: `count` (empty matches included), and
+// the start and end of each non-empty match in order. A pattern that does
+// not compile gives none.
+export function findMatches(text, params, beat = still) {
+  const expression = buildRegExp(params);
+  const starts = [];
+  const ends = [];
+  const count = expression ? eachMatch(expression, text, (index, length) => {
+    starts.push(index);
+    ends.push(index + length);
+  }, beat) : 0;
+  return { count, starts: Int32Array.from(starts), ends: Int32Array.from(ends) };
+}
+
+// Every match of `params` in `text` replaced by `replacement`, with its
+// replacement patterns ($&, $1…, $$). Answers the count and the one change
+// that turns `text` into the result: the span [from, to) of `text` and the
+// text to put there (from = to and "" when nothing changes).
+export function replaceMatches(text, params, replacement, beat = still) {
+  const expression = buildRegExp(params);
+  const count = expression ? eachMatch(expression, text, still, beat) : 0;
+  if (count === 0) return { count, from: 0, to: 0, insert: '' };
+  // The walk above went through every match in time: the replacement walks them again.
+  beat(true);
+  const result = text.replace(expression, replacement);
+  let from = 0;
+  const shorter = Math.min(text.length, result.length);
+  while (from < shorter && text.charCodeAt(from) === result.charCodeAt(from)) from++;
+  let to = text.length;
+  let end = result.length;
+  while (to > from && end > from && text.charCodeAt(to - 1) === result.charCodeAt(end - 1)) {
+    to--;
+    end--;
+  }
+  return { count, from, to, insert: result.slice(from, end) };
+}
+
+// Whether the whole of `selection` matches the pattern of `params`.
+export function matchesWhole(selection, params) {
+  return anchoredRegExp(params)?.test(selection) ?? false;
+}
+
+// One request of the page: { op: "find" | "replace" | "whole", … }.
+export function answer(request, beat = still) {
+  switch (request.op) {
+    case 'find': return findMatches(request.text, request.params, beat);
+    case 'replace': return replaceMatches(request.text, request.params, request.replacement, beat);
+    case 'whole': return matchesWhole(request.text, request.params);
+    default: throw new Error(`unknown request ${request.op}`);
+  }
+}

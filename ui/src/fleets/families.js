@@ -1,0 +1,161 @@
+// The part families of the workspace: the folder scan, the model program and
+// its variables, the parts list, the table and the statistics. The family
+// record itself is described in family.js.
+import { h, fileText, replaceChildren } from '../dom.js';
+import { tr, countWithNoun } from '../i18n.js';
+import * as commands from '../commands.js';
+import { showToast } from '../notices/toast.js';
+import { log } from '../log/log.js';
+import { lastComponent } from './entries.js';
+import { scanModel, withDefaults } from './family.js';
+import { listePieces, toutesLesPieces } from './family-table.js';
+import { renderVariableList } from './variables.js';
+import * as familyEditor from './editor.js';
+import {
+  currentView, findEntry, getActiveFamily, openFamilyFile, renderFamilyList, renderFileList, saveFamilies, scanTicket,
+  setupToolbar, showInEditor, status, switchView,
+} from './workspace.js';
+
+const byId = (id) => document.getElementById(id);
+const collator = new Intl.Collator();
+
+// The selected variable's id, of the active family.
+let selectedId = null;
+
+// The variable selected in the right panel, or null.
+export function selectedVariable(entry = getActiveFamily()) {
+  return entry?.variables?.find((v) => v.id === selectedId) ?? null;
+}
+
+// Scans the family's folder against its model; the model program is read
+// again first, so the scan never works on an outdated model.
+export async function scanFamily(entry) {
+  const latest = scanTicket(entry);
+  status(tr('Scan en cours…'));
+  if (entry.modelFilePath) {
+    try {
+      const text = await commands.readFile(entry.modelFilePath);
+      if (!latest()) return;
+      entry.modelSource = text;
+      entry.variables = withDefaults(text, entry.variables ?? []);
+      saveFamilies();
+    } catch { /* the stored text and values stay */ }
+  }
+  let result;
+  try {
+    result = await commands.scanFamilyFolder(entry.path, scanModel(entry));
+  } catch {
+    if (latest()) status(tr('Erreur scan'));
+    return;
+  }
+  if (!latest()) return;
+  entry.scanResult = result;
+  const active = getActiveFamily() === entry;
+  if (active) setupToolbar();
+  if (active && currentView() === 'table') drawTable();
+  renderFamilyList();
+  if (active) {
+    renderFileList();
+    drawFamilyPanels();
+  }
+  const fichiers = countWithNoun(result.total_files, 'fichier');
+  status(tr`${entry.name} — ${fichiers}`);
+  log(`Scan ${entry.name} : ${fichiers}`, 'success');
+}
+
+// The variables marked in the family editor become the family's, on the
+// model program `modelFilePath` whose text is `source`.
+export async function updateFamilyModel(familyId, modelFilePath, source, variables) {
+  const entry = findEntry(familyId);
+  if (!entry) return;
+  entry.modelFilePath = modelFilePath;
+  entry.modelSource = source;
+  entry.variables = withDefaults(source, variables);
+  saveFamilies();
+  if (getActiveFamily() === entry) drawFamilyPanels();
+  await scanFamily(entry);
+}
+
+// Makes the program `path` the family's model; its variables go, after the
+// user agreed, since they point into the former model.
+export async function changeModelProgram(entry, path) {
+  const name = lastComponent(path);
+  const n = entry.variables.length;
+  if (n > 0) {
+    const names = entry.variables.map((v) => v.name).join(', ');
+    const yes = await commands.confirmDialog(`Prendre « ${name} » comme programme modèle ?\n\nLes ${countWithNoun(n, 'variable')} du modèle actuel (${names}) ${n === 1 ? 'sera retirée' : 'seront retirées'} : elles désignent des endroits de l'ancien modèle.`,
+      'Programme modèle');
+    if (!yes) {
+      byId('family-model-select').value = entry.modelFilePath ?? '';
+      return;
+    }
+  }
+  let text;
+  try {
+    text = await commands.readFile(path);
+  } catch (error) {
+    showToast(tr`Programme illisible : ${error}`, 'error');
+    return;
+  }
+  Object.assign(entry, { modelSource: text, modelFilePath: path, variables: [] });
+  selectedId = null;
+  saveFamilies();
+  log(`${entry.name} : programme modèle = ${name}`, 'success');
+  await scanFamily(entry);
+  setupToolbar();
+  if (await showInEditor(path, text) && currentView() !== 'editor') switchView('editor');
+}
+
+// The model selector's options: every part, the model selected; "— à choisir —" first without a model.
+export function modelOptions(entry) {
+  const files = [...(entry.scanResult?.files ?? [])].sort((a, b) => collator.compare(a.relative_path, b.relative_path));
+  return [
+    entry.modelFilePath ? null : h('option', { value: '', selected: true }, tr('— à choisir —')),
+    files.map((file) => fileText('option', { value: file.path, selected: file.path === entry.modelFilePath }, file.relative_path)),
+  ];
+}
+
+// The right panel of the active family: its variables (and what reads them).
+export function drawFamilyPanels() {
+  const entry = getActiveFamily();
+  if (!entry || entry.mode === 'subfolder') return;
+  if (!entry.variables.some((v) => v.id === selectedId)) selectedId = null;
+  renderVariableList(entry, selectedId, {
+    select: (v) => { selectedId = v.id; drawFamilyPanels(); },
+    remove: (v) => removeVariable(entry, v),
+  });
+}
+
+// Takes a variable off the family (the program is not changed).
+function removeVariable(entry, variable) {
+  entry.variables = entry.variables.filter((v) => v.id !== variable.id);
+  if (selectedId === variable.id) selectedId = null;
+  familyEditor.removeMark(variable.id);
+  saveFamilies();
+  drawFamilyPanels();
+  if (entry.scanResult) scanFamily(entry);
+}
+
+// The parts of the left column.
+export function drawFamilyFiles(entry, openPath, filter) {
+  const header = byId('family-file-list-header');
+  const list = byId('family-file-list');
+  if (!entry.scanResult) {
+    header.textContent = tr('Fichiers');
+    list.replaceChildren();
+    byId('family-file-stats').replaceChildren();
+    return;
+  }
+  header.textContent = tr`Pièces de la famille · ${entry.scanResult.total_files}`;
+  replaceChildren(list, listePieces(entry, openPath, filter, (path) => openFamilyFile(path)));
+  const stats = entry.scanResult;
+  byId('family-file-stats').textContent = `✅ ${stats.compatible} \u00a0 ⚠️ ${stats.quasi_compatible} \u00a0 ❌ ${stats.incompatible}`;
+}
+
+// The table of the parts, in the table view.
+export function drawTable() {
+  const entry = getActiveFamily();
+  const container = byId('family-table-container');
+  if (!entry?.scanResult) { container.replaceChildren(); return; }
+  replaceChildren(container, toutesLesPieces(entry, (path) => openFamilyFile(path)));
+}

@@ -1471,4 +1471,7 @@ export const DICTIONARY = [
   ["illisible : {0}", "unreadable: {0}"],
   ["{0} {1} : {2}", "{0} {1}: {2}"],
   ["{0} : modifié depuis l'aperçu — rien n'a été écrit", "{0}: changed since the preview — nothing was written"],
+  ["{0} (Annuler dans « À traiter »)", "{0} (Undo in “To handle”)"],
+  ["Tornivex", "Tornivex"],
+  ["{0} : modifié depuis la lecture — relisez les dossiers", "{0}: changed since it was read — read the folders again"],
 ];

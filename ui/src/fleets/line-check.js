@@ -80,7 +80,7 @@ const STATUS_CLASS = { Identical: 'same', Different: 'diff' };
 function hitRow(hit) {
   let state;
   if (hit.status === 'Identical') state = tr('identique');
-  else if (hit.status === 'Different') state = [tr('autre valeur : '), fileText('b', {}, hit.found_text)];
+  else if (hit.status === 'Different') state = [tr('autre valeur :'), ' ', fileText('b', {}, hit.found_text)];
   else if (hit.status === 'OtherLine') state = tr('ligne différente du modèle');
   else state = hit.context_line === '(programme plus court)' ? tr('programme plus court') : tr('programme absent');
   return h('div', {
@@ -99,7 +99,7 @@ export function renderSearchPanel(result) {
   }
   if (!result) {
     replaceChildren(panel, h('div', { class: 'fs-hint' },
-      tr('Sélectionnez une valeur dans le programme modèle, puis '), h('b', {}, tr('Vérifier')), tr(' (Ctrl+Shift+F).')));
+      tr('Sélectionnez une valeur dans le programme modèle, puis'), ' ', h('b', {}, tr('Vérifier')), ' (Ctrl+Shift+F).'));
     return;
   }
   const other = result.matches.filter((m) => m.status === 'OtherLine').length;
@@ -114,7 +114,7 @@ export function renderSearchPanel(result) {
   const who = different.length > 1 ? tr`les ${countWithNoun(different.length, 'machine')}` : tr('la machine');
   replaceChildren(panel,
     fileText('div', { class: 'fs-search family-search-value' }, `« ${result.search_text} »`),
-    h('div', { class: 'fs-place' }, tr`ligne ${result.line + 1} · `, fileText('span', {}, result.relative_file)),
+    h('div', { class: 'fs-place' }, tr`ligne ${result.line + 1}`, ' · ', fileText('span', {}, result.relative_file)),
     h('div', { class: 'fs-summary' }, parts.join(' · ')),
     result.matches.map(hitRow),
     different.length > 0

@@ -50,7 +50,7 @@ export function renderValueChange(entry, variable, hooks) {
     },
   });
   replaceChildren(section, strip,
-    h('div', { class: 'retro-model' }, tr('Valeur du modèle : '), fileText('b', {}, variable.default_value)),
+    h('div', { class: 'retro-model' }, tr('Valeur du modèle :'), ' ', fileText('b', {}, variable.default_value)),
     h('label', { class: 'retro-label', for: 'family-retro-value' }, tr('Nouvelle valeur')),
     input,
     h('div', { id: 'family-retro-apercu' }),

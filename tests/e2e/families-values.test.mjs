@@ -1,7 +1,7 @@
 // A value changed across a part family in the real window: the preview, the
 // apply written byte for byte (CR LF kept), the undo with the variable put
-// back, a part changed on disk since the preview refused, and the alignment
-// of a part's other lines on the model.
+// back, a part changed on disk since the preview refused, the alignment of a
+// part's other lines on the model, and a part compared side by side with it.
 
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -120,5 +120,18 @@ describe('value change across a part family', () => {
     await waitText(app, '.tornivex-toast', '1 pièce alignée sur le modèle (Annuler dans le panneau de droite)');
     assert.equal(readFileSync(file('REF-A18.MPF'), 'utf8'), MODEL.replace('X12', 'X18'));
     assert.equal(readFileSync(file('REF-A12B.MPF'), 'utf8'), PARTS['REF-A12B.MPF']);
+  });
+
+  test('side by side with the model: a block applied and saved', async () => {
+    await app.script('document.getElementById("family-btn-view-compare").click()');
+    await app.waitFor(() => app.script('return !!document.querySelector("#family-file-list .family-file-item[data-path$=\'REF-A18.MPF\']")'), 'the parts');
+    await app.script('document.querySelector("#family-file-list .family-file-item[data-path$=\'REF-A18.MPF\']").click()');
+    // The variable's line differs: a removed and an added row, one block.
+    await waitText(app, '.sv-summary', '2 différences sur 7 lignes alignées');
+    await app.script('document.querySelector(".family-compare-block-arrow").click()');
+    await waitText(app, '.sv-summary', 'modifications non sauvegardées');
+    await app.script('document.getElementById("family-compare-header-save").click()');
+    await waitText(app, '.tornivex-toast', 'Fichier sauvegardé');
+    assert.equal(readFileSync(file('REF-A18.MPF'), 'utf8'), MODEL);
   });
 });

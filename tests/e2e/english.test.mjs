@@ -6,12 +6,13 @@
 // and keeps the work in progress.
 
 import assert from 'node:assert/strict';
-import { utimesSync, writeFileSync } from 'node:fs';
+import { mkdirSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
 
 import { startFakeOllama } from './fake-ollama.mjs';
+import { setField, setScope } from './find-support.mjs';
 import { makeSandbox, root, startApp } from './harness.mjs';
 import { DICTIONARY } from '../../ui/src/dictionary.js';
 import { FRENCH } from '../../ui/test/support/french.mjs';
@@ -108,6 +109,7 @@ describe('the page in English', () => {
   let app;
   let path;
   let server;
+  let folder;
   const swept = new Set();
   const visited = [];
 
@@ -129,13 +131,21 @@ describe('the page in English', () => {
 
   before(async () => {
     sandbox = makeSandbox();
-    path = join(sandbox.work, 'principal.nc');
+    // Twin programs in the Tornivex folder: the explorer shows them and they make a part family.
+    folder = join(sandbox.master, 'Rings');
+    mkdirSync(folder, { recursive: true });
+    path = join(folder, 'principal.nc');
     writeFileSync(path, `${PROGRAM}\n`);
-    server = await startFakeOllama({ models: ['qwen3.5:9b'] });
+    // The local AI answers a comparison and an explanation (model answers stay as written).
+    const comparison = { compatible: false, similarity: 0.9, summary: 'One speed differs', movedBlocks: [], semanticMatches: [] };
+    server = await startFakeOllama({
+      models: ['qwen3.5:9b'],
+      generate: ({ prompt }) => ({ response: prompt.includes('Compare ces deux programmes') ? JSON.stringify(comparison) : 'Constant surface speed.' }),
+    });
     app = await startApp(sandbox, {
       language: 'en',
       env: {
-        TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: false, confirm: false, open: sandbox.work }),
+        TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: false, confirm: false, open: folder }),
         TORNIVEX_OLLAMA_ADDR: server.address,
       },
     });
@@ -255,7 +265,7 @@ describe('the page in English', () => {
   });
 
   test('explorer, a file changed on disk, renaming, go to line, closing a changed tab', async () => {
-    const other = join(sandbox.work, 'second.nc');
+    const other = join(folder, 'second.nc');
     writeFileSync(other, 'G0 X1\nM30\n');
     await app.script('document.getElementById("explorer-open-initial").click()');
     await app.waitFor(() => app.script('return !!document.querySelector("#file-browser .file-tree")'), 'the folder');
@@ -288,6 +298,40 @@ describe('the page in English', () => {
     assert.ok(question.includes('This program has unsaved changes.\nClose anyway?'), question.join('|'));
   });
 
+  test('find and replace, and the comparison of two tabs', async () => {
+    await click(app, '#btn-replace');
+    await app.waitFor(() => shown(app, '#search-panel'), 'the find panel');
+    await sweep('find');
+    for (const list of ['history', 'patterns']) {
+      await click(app, `[data-action="find.${list}"]`);
+      await app.waitFor(() => shown(app, '.sp-dropdown'), `the ${list}`);
+      await sweep(`find ${list}`);
+      await click(app, `[data-action="find.${list}"]`);
+    }
+    // Replacing across every tab asks first (answered no).
+    await setField(app, 'sp-find', 'T0101');
+    await setField(app, 'sp-replace', 'T0303');
+    await setScope(app, 'all-tabs');
+    await click(app, '[data-action="find.replaceAll"]');
+    await dialogShown(app);
+    await sweep('replacing across tabs');
+    await click(app, '[data-action="find.hide"]');
+
+    await click(app, '#btn-diff');
+    await app.waitFor(() => shown(app, '#modal-diff-overlay .modal'), 'the choice of tabs');
+    await sweep('comparison dialog');
+    await app.script(`const tabs = ${hook}.appState.tabs;
+      document.getElementById('diff-select-a').value = tabs.find((t) => t.title === 'principal.nc').id;
+      document.getElementById('diff-select-b').value = tabs.find((t) => t.title === 'second.nc').id;`);
+    await click(app, '#modal-diff-compare');
+    await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_COMPARE__.views()'), 'the comparison');
+    await sweep('comparison');
+    assert.ok(await app.script('return [...document.querySelectorAll("#diff-container .cm-line")].some((l) => l.textContent === arguments[0])',
+      `N20 T0101 ${COMMENT}`));
+    await click(app, '#diff-container .diff-close');
+    await app.waitFor(() => app.script('return !window.__TORNIVEX_TEST_COMPARE__.views()'), 'the comparison closed');
+  });
+
   test('fleets and families workspace', async () => {
     await click(app, '#btn-family');
     await app.waitFor(() => shown(app, '#workspace-family'), 'the workspace');
@@ -295,6 +339,29 @@ describe('the page in English', () => {
     await app.script(`[...document.querySelectorAll('#family-accueil button')].find((b) => /example/i.test(b.textContent))?.click()`);
     await app.waitFor(() => app.script('return !!document.querySelector(".mc-summary")'), 'the example fleet');
     await sweep('fleet table');
+    // An action and its undo, the columns of a group, every row, a missing program.
+    const redrawn = async (work) => {
+      await app.script('window.__drawn = document.querySelector(".mc-summary")');
+      await work();
+      await app.waitFor(() => app.script('const s = document.querySelector(".mc-summary"); return s && s !== window.__drawn'), 'a new drawing');
+    };
+    const clickText = (selector, label) => app.script(`
+      [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1])).click()`, selector, label);
+    await app.script('window.__tornivexSkipConfirm = true');
+    await action(app, 'log.toggle');
+    await redrawn(() => clickText('#parc-cartes .pc-card button', 'Fix like the reference'));
+    await sweep('fleet after a fix');
+    await redrawn(() => clickText('.pc-undo button', 'Cancel'));
+    await sweep('fleet after its undo');
+    await action(app, 'log.toggle');
+    await redrawn(() => click(app, '.mass-compare-table th.mc-group'));
+    await sweep('fleet group opened');
+    await redrawn(() => click(app, '#mass-compare-diff-only'));
+    await sweep('fleet every row');
+    await redrawn(() => app.script(`const select = document.getElementById('mass-compare-file-select');
+      select.value = 'TRONCONNAGE.MPF';
+      select.dispatchEvent(new Event('change'));`));
+    await sweep('fleet missing program');
     for (const tab of ['gardes', 'verifier', 'traiter']) {
       await click(app, `.parc-tab[data-t="${tab}"]`);
       await sweep(`fleet panel ${tab}`);
@@ -303,6 +370,16 @@ describe('the page in English', () => {
       await click(app, `#family-btn-view-${view}`);
       await sweep(`fleet view ${view}`);
     }
+    // The local AI's helps in the view of one machine.
+    await click(app, '#family-btn-view-machine');
+    await app.waitFor(() => app.script('return !!document.querySelector(".sv-view .sv-count")'), 'the view of one machine');
+    await clickText('.sv-bar button', '🧠 AI analysis');
+    await app.waitFor(() => app.script('return /Similarity/.test(document.querySelector(".sv-panel")?.textContent ?? "")'), 'the analysis');
+    await sweep('AI analysis');
+    await app.script(`document.querySelector('.sv-row[data-model-line="7"]').dispatchEvent(new MouseEvent('dblclick', { bubbles: true }))`);
+    await app.waitFor(() => app.script('return /Constant surface speed\\./.test(document.querySelector(".sv-panel")?.textContent ?? "")'), 'the explanation');
+    await sweep('AI explanation');
+    await click(app, '#family-btn-view-table');
     await click(app, '#family-btn-info');
     await sweep('fleets help');
     await app.script('document.querySelector("#family-list .family-list-add").click()');
@@ -313,6 +390,20 @@ describe('the page in English', () => {
     await app.waitFor(() => app.script('return document.getElementById("ajout-overlay").textContent !== arguments[0]', before), 'the verdict');
     await sweep('add wizard verdict');
     await app.script('document.querySelector("#ajout-overlay [data-act=annuler]").click()');
+    // A part family: its wizard, then its views.
+    await app.script('document.querySelectorAll("#family-list .family-list-add")[1].click()');
+    await app.waitFor(() => app.script('return !!document.getElementById("ajout-overlay")'), 'the family wizard');
+    await sweep('family wizard');
+    await app.script('document.querySelector("#ajout-overlay [data-act=parcourir]").click()');
+    await app.waitFor(() => app.script('return !document.querySelector("#ajout-overlay [data-act=valider]")?.disabled'), 'the family verdict');
+    await sweep('family wizard verdict');
+    await app.script('document.querySelector("#ajout-overlay [data-act=valider]").click()');
+    await app.waitFor(() => app.script('return [...document.querySelectorAll("#family-list .family-item-name")].some((e) => e.textContent === "Rings")'), 'the family added');
+    await sweep('family');
+    for (const view of ['table', 'compare', 'editor']) {
+      await click(app, `#family-btn-view-${view}`);
+      await sweep(`family view ${view}`);
+    }
     await click(app, '#family-btn-back');
   });
 

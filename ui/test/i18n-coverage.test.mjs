@@ -103,8 +103,8 @@ test('every text the scripts translate or show in a dialog has its English', (t)
       if (!isLanguage(text.replace(/\{\d+\}/g, ''))) continue;
       failure = holes ? reachShape(text, false) : reach(text.trim(), { template: true });
     } else {
-      // A dialog's text is translated line by line.
-      for (const line of text.split('\n').map((l) => l.trim()).filter((l) => LETTER.test(l))) {
+      // A dialog's text is translated line by line; names stay as they are.
+      for (const line of text.split('\n').map((l) => l.trim()).filter((l) => isLanguage(l.replace(/\{\d+\}/g, '')))) {
         failure ??= /\{\d+\}/.test(line) ? reachShape(line, false) : reach(line, { template: true });
       }
     }

@@ -11,9 +11,10 @@ import { scanModel, withDefaults } from './family.js';
 import { listePieces, toutesLesPieces } from './family-table.js';
 import { renderVariableList } from './variables.js';
 import * as familyEditor from './editor.js';
+import { alignFamily, renderValueChange } from './value-change.js';
 import {
   currentView, findEntry, getActiveFamily, openFamilyFile, renderFamilyList, renderFileList, saveFamilies, scanTicket,
-  setupToolbar, showInEditor, status, switchView,
+  setupToolbar, showInEditor, status, switchView, trackWrittenFile,
 } from './workspace.js';
 
 const byId = (id) => document.getElementById(id);
@@ -59,7 +60,7 @@ export async function scanFamily(entry) {
     drawFamilyPanels();
   }
   const fichiers = countWithNoun(result.total_files, 'fichier');
-  status(tr`${entry.name} — ${fichiers}`);
+  status(fichiers, entry.name);
   log(`Scan ${entry.name} : ${fichiers}`, 'success');
 }
 
@@ -83,8 +84,10 @@ export async function changeModelProgram(entry, path) {
   const n = entry.variables.length;
   if (n > 0) {
     const names = entry.variables.map((v) => v.name).join(', ');
-    const yes = await commands.confirmDialog(`Prendre « ${name} » comme programme modèle ?\n\nLes ${countWithNoun(n, 'variable')} du modèle actuel (${names}) ${n === 1 ? 'sera retirée' : 'seront retirées'} : elles désignent des endroits de l'ancien modèle.`,
-      'Programme modèle');
+    const removed = n === 1 ? tr('sera retirée') : tr('seront retirées');
+    const yes = await commands.confirmDialog(`${tr`Prendre « ${name} » comme programme modèle ?`}\n\n`
+      + `${tr`Les ${countWithNoun(n, 'variable')} du modèle actuel (${names})`} ${tr`${removed} : elles désignent des endroits de l'ancien modèle.`}`,
+    'Programme modèle');
     if (!yes) {
       byId('family-model-select').value = entry.modelFilePath ?? '';
       return;
@@ -115,7 +118,10 @@ export function modelOptions(entry) {
   ];
 }
 
-// The right panel of the active family: its variables (and what reads them).
+// What the value change and the alignment need of the workspace.
+const valueChangeHooks = { scanFamily, saveFamilies, showInEditor, trackWrittenFile };
+
+// The right panel of the active family: its variables and the change of a value.
 export function drawFamilyPanels() {
   const entry = getActiveFamily();
   if (!entry || entry.mode === 'subfolder') return;
@@ -124,6 +130,13 @@ export function drawFamilyPanels() {
     select: (v) => { selectedId = v.id; drawFamilyPanels(); },
     remove: (v) => removeVariable(entry, v),
   });
+  renderValueChange(entry, selectedVariable(entry), valueChangeHooks);
+}
+
+// Aligns the active family's parts on the model.
+export function alignParts() {
+  const entry = getActiveFamily();
+  return entry && entry.mode !== 'subfolder' ? alignFamily(entry, valueChangeHooks) : undefined;
 }
 
 // Takes a variable off the family (the program is not changed).

@@ -47,7 +47,7 @@ export function toutesLesPieces(entry, onOpen) {
     aligning > 0 ? [
       h('span', { class: 'pieces-sep' }, '·'),
       h('span', {}, big(aligning, 'pieces-n-mod'), ' ',
-        aligning > 1 ? tr('pièces avec des lignes') : tr('pièce avec une ligne'), tr(' hors variables')),
+        aligning > 1 ? tr('pièces avec des lignes') : tr('pièce avec une ligne'), ` ${tr('hors variables')}`),
       h('button', { type: 'button', id: 'pieces-aligner', class: 'pc-btn', 'data-action': 'family.align' },
         tr('Aligner les lignes hors variables sur le modèle')),
     ] : null);
@@ -86,8 +86,8 @@ export function toutesLesPieces(entry, onOpen) {
   return [
     summary,
     scroller,
-    h('p', { class: 'pieces-aide' }, tr('Cliquez une pièce pour ouvrir son programme. Les valeurs propres à une pièce sont normales : seules les lignes '),
-      h('b', {}, tr('hors variables')), tr(' sont signalées.')),
+    h('p', { class: 'pieces-aide' }, `${tr('Cliquez une pièce pour ouvrir son programme. Les valeurs propres à une pièce sont normales : seules les lignes')} `,
+      h('b', {}, tr('hors variables')), ` ${tr('sont signalées.')}`),
   ];
 }
 

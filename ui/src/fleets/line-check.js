@@ -80,7 +80,7 @@ const STATUS_CLASS = { Identical: 'same', Different: 'diff' };
 function hitRow(hit) {
   let state;
   if (hit.status === 'Identical') state = tr('identique');
-  else if (hit.status === 'Different') state = [tr('autre valeur : '), fileText('b', {}, hit.found_text)];
+  else if (hit.status === 'Different') state = [`${tr('autre valeur :')} `, fileText('b', {}, hit.found_text)];
   else if (hit.status === 'OtherLine') state = tr('ligne différente du modèle');
   else state = hit.context_line === '(programme plus court)' ? tr('programme plus court') : tr('programme absent');
   return h('div', {
@@ -99,7 +99,7 @@ export function renderSearchPanel(result) {
   }
   if (!result) {
     replaceChildren(panel, h('div', { class: 'fs-hint' },
-      tr('Sélectionnez une valeur dans le programme modèle, puis '), h('b', {}, tr('Vérifier')), tr(' (Ctrl+Shift+F).')));
+      `${tr('Sélectionnez une valeur dans le programme modèle, puis')} `, h('b', {}, tr('Vérifier')), ` ${tr('(Ctrl+Shift+F).')}`));
     return;
   }
   const other = result.matches.filter((m) => m.status === 'OtherLine').length;
@@ -114,7 +114,7 @@ export function renderSearchPanel(result) {
   const who = different.length > 1 ? tr`les ${countWithNoun(different.length, 'machine')}` : tr('la machine');
   replaceChildren(panel,
     fileText('div', { class: 'fs-search family-search-value' }, `« ${result.search_text} »`),
-    h('div', { class: 'fs-place' }, tr`ligne ${result.line + 1} · `, fileText('span', {}, result.relative_file)),
+    h('div', { class: 'fs-place' }, `${tr`ligne ${result.line + 1}`} · `, fileText('span', {}, result.relative_file)),
     h('div', { class: 'fs-summary' }, parts.join(' · ')),
     result.matches.map(hitRow),
     different.length > 0
@@ -164,23 +164,23 @@ async function changeValue(result, hits, value, withModel) {
       if (!(await commands.confirmDialog(text, withModel ? 'Changer la valeur sur tout le parc' : 'Aligner sur le modèle'))) return;
     }
     const n = plan.writes.length;
-    const label = withModel ? `${result.search_text} → ${value} sur le parc` : `Mettre ${countWithNoun(n, 'machine')} à ${value}`;
+    const label = withModel ? tr`${result.search_text} → ${value} sur le parc` : tr`Mettre ${countWithNoun(n, 'machine')} à ${value}`;
     const stale = await staleTarget(plan.writes);
     let report;
     let level;
     if (stale) {
-      report = `${label} : ${stale} modifié depuis la lecture — relisez les dossiers`;
+      report = tr`${label} : ${stale} modifié depuis la lecture — relisez les dossiers`;
       level = 'error';
     } else {
       const written = await ecrireAnnulable(label, plan.writes.map(({ path, content }) => ({ path, content })));
       for (const w of plan.writes.slice(0, written.ok)) check.hooks?.onWrite(w.path);
-      report = `${label} : ${countWithNoun(written.ok, 'fichier')} ${written.ok > 1 ? 'réécrits' : 'réécrit'}`;
-      if (plan.left.length) report += ` — laissés : ${plan.left.join(', ')}`;
-      if (written.erreur) report += ` — interrompu : ${written.erreur}`;
+      report = tr`${label} : ${countWithNoun(written.ok, 'fichier')} réécrit${written.ok > 1 ? 's' : ''}`;
+      if (plan.left.length) report += ` ${tr`— laissés : ${plan.left.join(', ')}`}`;
+      if (written.erreur) report += ` ${tr`— interrompu : ${written.erreur}`}`;
       level = written.erreur ? 'error' : 'success';
     }
     log(report, level);
-    showToast(`${report} (Annuler dans « À traiter »)`, level, 8000);
+    showToast(`${report} ${tr('(Annuler dans « À traiter »)')}`, level, 8000);
     renderSearchPanel(null);
     await check.hooks?.rescan();
   } finally {

@@ -25,8 +25,8 @@ export function updateModelPanel() {
   const variables = marks.length > 0 ? marks : (model?.variables ?? []);
   if (marks.length === 0 && !model) {
     replaceChildren(inner, h('div', { class: 'model-empty' }, tr('Aucune variable.'),
-      h('div', { class: 'model-empty-hint' }, tr('Sélectionnez du texte dans le code puis '), h('b', {}, 'Ctrl+K'),
-        tr(' pour créer une variable.'))));
+      h('div', { class: 'model-empty-hint' }, `${tr('Sélectionnez du texte dans le code puis')} `, h('b', {}, 'Ctrl+K'),
+        ` ${tr('pour créer une variable.')}`)));
     return;
   }
   replaceChildren(inner,

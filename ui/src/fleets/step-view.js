@@ -175,7 +175,7 @@ async function leave() {
   const name = machineOf().name;
   const save = !window.__tornivexSkipConfirm && await ask(
     `${name} a des modifications non enregistrées.\n\nLes enregistrer avant de changer de machine ?\n(Non = les abandonner)`,
-    { title: 'Tornivex', kind: 'warning' });
+    { title: 'Modifications non sauvegardées', kind: 'warning' });
   if (save && (await write([])) === 'échec') return false;
   step.pending = false;
   return true;
@@ -254,7 +254,7 @@ async function write(others) {
   if (!(await confirmWrite(`Enregistrer les modifications de ${names}.`, writes.map((w) => w.path)))) return 'annulé';
   const stale = step.read === null ? machine.filePath : await staleTarget(writes);
   if (stale) {
-    log(`${stale} : modifié depuis la lecture — relisez les dossiers`, 'error');
+    log(tr`${stale} : modifié depuis la lecture — relisez les dossiers`, 'error');
     draw(null, firstVisibleModelLine());
     return 'échec';
   }

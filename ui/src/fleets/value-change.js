@@ -3,7 +3,7 @@
 // is written is exactly the plan shown: typing empties the plan, and every
 // part is read again just before writing and refused when it changed since.
 import { h, fileText, replaceChildren } from '../dom.js';
-import { tr, countWithNoun, nounForCount } from '../i18n.js';
+import { tr, translateMessage, countWithNoun, nounForCount } from '../i18n.js';
 import * as commands from '../commands.js';
 import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
@@ -50,7 +50,7 @@ export function renderValueChange(entry, variable, hooks) {
     },
   });
   replaceChildren(section, strip,
-    h('div', { class: 'retro-model' }, tr('Valeur du modèle : '), fileText('b', {}, variable.default_value)),
+    h('div', { class: 'retro-model' }, `${tr('Valeur du modèle :')} `, fileText('b', {}, variable.default_value)),
     h('label', { class: 'retro-label', for: 'family-retro-value' }, tr('Nouvelle valeur')),
     input,
     h('div', { id: 'family-retro-apercu' }),
@@ -65,7 +65,7 @@ function undoStrip(entry) {
   const memo = change.last;
   if (!last || !memo || memo.famille !== entry?.id || memo.libelle !== last.libelle) return null;
   return h('div', { class: 'pc-undo retro-strip' },
-    `↶ ${tr('Dernière action :')} `, fileText('b', {}, memo.libelle), ` (${countWithNoun(last.n, 'fichier')})`,
+    `↶ ${tr('Dernière action :')} `, fileText('b', {}, translateMessage(memo.libelle)), ` (${countWithNoun(last.n, 'fichier')})`,
     h('button', { type: 'button', id: 'retro-undo', class: 'pc-btn', onclick: () => undoValueChange() }, tr('Annuler')));
 }
 

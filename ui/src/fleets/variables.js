@@ -20,7 +20,7 @@ export function renderVariableList(entry, selectedId, on) {
   const list = byId('family-var-list');
   if (variables.length === 0) {
     replaceChildren(list, h('div', { class: 'family-var-empty' },
-      tr('Sélectionnez une cote dans le programme modèle, puis '), h('b', {}, tr('Marquer comme variable')), ' (Ctrl+K)'));
+      `${tr('Sélectionnez une cote dans le programme modèle, puis')} `, h('b', {}, tr('Marquer comme variable')), ' (Ctrl+K)'));
     return;
   }
   replaceChildren(list, variables.map((v) => h('div', {
@@ -64,7 +64,7 @@ export function demanderNomVariable(selectedText, line, proposedName, suggestion
       finish({ nom: name, description: desc.value.trim() || null });
     };
     const form = h('div', { class: 'var-form' },
-      h('div', { class: 'var-form-titre' }, tr('Nouvelle variable : '), fileText('code', {}, selectedText), tr` · ligne ${line + 1}`),
+      h('div', { class: 'var-form-titre' }, `${tr('Nouvelle variable :')} `, fileText('code', {}, selectedText), ` ${tr`· ligne ${line + 1}`}`),
       h('label', {}, tr('Nom'), nom),
       h('label', {}, tr('Description'), desc),
       error,

@@ -33,6 +33,12 @@ async function click(app, selector, label) {
 const markedRows = (app) => app.script(`return [...document.querySelectorAll('.sv-row.sv-diff')]
   .map((r) => [...r.querySelectorAll('.sv-text')].map((t) => t.textContent.trim()))`);
 
+// Opens AXE_D12.MPF of `machine` from the machine list (its programs shown first).
+const openProgram = (app, machine) => app.script(`
+  const row = document.querySelector('#family-file-list .fam-mach[data-machine=' + arguments[0] + ']');
+  if (row.nextElementSibling.hidden) row.click();
+  [...row.parentElement.querySelectorAll('.family-file-item')].find((e) => e.textContent === 'AXE_D12.MPF').click();`, machine);
+
 // Opens the workspace on the installed example fleet, its table drawn.
 async function openExample(app) {
   await app.script('window.__tornivexSkipConfirm = true; document.getElementById("btn-family").click()');
@@ -109,10 +115,23 @@ describe('fleet line tools', () => {
     assert.deepEqual(readFileSync(file('M03')), readFileSync(file('M01')));
   });
 
-  test('a program of the reference machine has no model to compare with', async () => {
+  test('another program opened over unsaved changes: they are saved first', async () => {
     await app.waitFor(() => app.script('return !!document.querySelector(".mass-compare-table")'), 'the table after the save');
-    await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M01]").click()');
-    await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
+    await openProgram(app, 'M04');
+    await waitText(app, '.sv-summary', 'différences sur');
+    await app.script('document.querySelector(".family-compare-diff button.sv-arrow").click()');
+    await waitText(app, '.sv-summary', 'modifications non sauvegardées');
+    const before = readFileSync(file('M04'), 'utf8');
+    await openProgram(app, 'M02');
+    await app.waitFor(() => readFileSync(file('M04'), 'utf8') !== before, 'M04 saved before M02 is shown');
+    // M02 already holds the reference's lines (first test).
+    await waitText(app, '.sv-summary', '0 différence sur 41 lignes alignées');
+    await app.driver.sleep(1000);
+    assert.match(await text(app, '.family-compare .sv-summary'), /^0 différence sur 41 lignes alignées/, 'the comparison stays in place');
+  });
+
+  test('a program of the reference machine has no model to compare with', async () => {
+    await openProgram(app, 'M01');
     await waitText(app, '.sv-missing', 'Impossible de trouver le fichier modèle correspondant.');
   });
 });

@@ -10,7 +10,7 @@ import { showToast } from '../notices/toast.js';
 import { splitLines } from './lines.js';
 import { align, applyBlock, applyEntry, blocksOf, pairing } from './line-pairs.js';
 import { joinPath, lastComponent, normalizePath } from './entries.js';
-import { staleTarget } from './overview.js';
+import { resetOverview, staleTarget } from './overview.js';
 import { rowWindow } from './row-window.js';
 
 const IGNORE_N_KEY = 'tornivex_family_ignoreN';
@@ -64,6 +64,8 @@ export async function showSideBySide(path, text, hooks) {
   const { entry, container } = hooks;
   const model = await modelFor(entry, path);
   if (number !== side.drawing) return false;
+  // A fleet view still being drawn (after a save's rescan) gives way.
+  resetOverview();
   side.hooks = hooks;
   if (model.error) {
     side.path = null;

@@ -18,8 +18,8 @@ const dialectShown = (app) => app.script(`
 const showing = (app, expected, what) => app.waitFor(async () => JSON.stringify(await dialectShown(app)) === JSON.stringify(expected), what);
 
 const DETECTED = ['Fanuc (A) · detected',
-  'Language recognised from the program text. To impose one: the Auto / Siemens 840D / Fanuc list, at the top.', 'Auto (Fanuc)', 'auto'];
-const IMPOSED = ['Fanuc (A)', 'Language imposed for this file (the Auto / Siemens 840D / Fanuc list, at the top).', 'Auto (Fanuc)', 'fanuc'];
+  'Language recognized from the program text. To force one: the Auto / Siemens 840D / Fanuc list, at the top.', 'Auto (Fanuc)', 'auto'];
+const IMPOSED = ['Fanuc (A)', 'Language forced for this file (the Auto / Siemens 840D / Fanuc list, at the top).', 'Auto (Fanuc)', 'fanuc'];
 
 test('dialect in English: detected, imposed, carried by a save under a name, found again after a restart', async () => {
   const sandbox = makeSandbox();

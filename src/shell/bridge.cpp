@@ -39,6 +39,8 @@ void finish(WebKitURISchemeRequest* request, unsigned status, const char* type, 
   // Headers given here replace the response's own: the type goes in again.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type);
+  // The page reads a large answer piece by piece, as it arrives.
+  soup_message_headers_set_content_length(headers, static_cast<goffset>(size));
   if (no_store) soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);

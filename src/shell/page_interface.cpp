@@ -1,19 +1,88 @@
 #include "shell/page_interface.h"
 
 #include "core/identity.h"
+#include "ipc/dispatcher.h"
+#include "json/writer.h"
 
 namespace tornivex::shell {
+
+namespace {
+
+// The commands that read or write files: the core runs them in the order
+// they arrive, so the page sends them in the order they were made.
+std::string ordered_commands() {
+  std::vector<std::string> names;
+  const auto table = ipc::command_table();
+  for (const auto& command : table.commands())
+    if (command.mode == ipc::Mode::Read || command.mode == ipc::Mode::Write) names.emplace_back(command.name);
+  return json::to_json(names);
+}
+
+}  // namespace
 
 std::string page_interface_script() {
   return R"js((() => {
   'use strict';
   if (window.__TORNIVEX__) return;
   const endpoint = ')js" + std::string(identity::kOrigin) + R"js(/ipc/';
+  const ordered = new Set()js" + ordered_commands() + R"js();
+
+  // A call carrying a large text is sent in a task of its own, one after the
+  // other: writing and sending its body takes tens of milliseconds, meanwhile
+  // the answers of the other calls are taken and frames are drawn. Light
+  // calls go at once, past them, except that calls reading or writing files
+  // never pass each other; a large one waits (a little at most) for the light
+  // ones already sent to be answered.
+  const kLarge = 256 * 1024;
+  const kLargeAnswer = 1024 * 1024;
+  const kPatienceMs = 250;
+  const waiting = [];
+  let orderedWaiting = 0;
+  let lightInFlight = 0;
+  function large(args, raw) {
+    if (raw) return args.byteLength > kLarge;
+    let size = 0;
+    for (const value of Object.values(args ?? {})) if (typeof value === 'string') size += value.length;
+    return size > kLarge;
+  }
+  function sendNext() {
+    const since = performance.now();
+    const go = () => {
+      if (lightInFlight > 0 && performance.now() - since < kPatienceMs) return setTimeout(go, 2);
+      waiting.shift()();
+      if (waiting.length) sendNext();
+    };
+    setTimeout(go, 0);
+  }
+  function turn(name) {
+    const keepsOrder = ordered.has(name);
+    if (keepsOrder) orderedWaiting++;
+    return new Promise((resolve) => {
+      waiting.push(() => {
+        if (keepsOrder) orderedWaiting--;
+        resolve();
+      });
+      if (waiting.length === 1) sendNext();
+    });
+  }
 
   // One request per call: resolves to the JSON value (an ArrayBuffer for a
   // byte answer) or rejects with the error text.
   async function invoke(name, args = {}) {
     const raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    if (large(args, raw) || (orderedWaiting > 0 && ordered.has(name))) {
+      await turn(name);
+      return send(name, args, raw);
+    }
+    lightInFlight++;
+    try {
+      return await send(name, args, raw);
+    } finally {
+      lightInFlight--;
+    }
+  }
+
+  async function send(name, args, raw) {
     let response;
     try {
       response = await fetch(endpoint + encodeURIComponent(name), {
@@ -26,7 +95,25 @@ std::string page_interface_script() {
     }
     if (!response.ok) throw await response.text();
     const type = response.headers.get('Content-Type') || '';
-    return type.startsWith('application/json') ? response.json() : response.arrayBuffer();
+    if (!type.startsWith('application/json')) return response.arrayBuffer();
+    if (!(Number(response.headers.get('Content-Length')) > kLargeAnswer)) return response.json();
+    return JSON.parse(await textOf(response));
+  }
+
+  // A large answer is decoded piece by piece as it arrives, in the tasks
+  // that receive it, instead of all at once at its end; the text is the one
+  // response.json() would read.
+  async function textOf(response) {
+    const reader = response.body.getReader();
+    const decoder = new TextDecoder();
+    const parts = [];
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(decoder.decode(value, { stream: true }));
+    }
+    parts.push(decoder.decode());
+    return parts.join('');
   }
 
   const handlers = new Map();  // event name -> Map(id -> handler)

@@ -2,8 +2,8 @@
 // coloured lines with and without the options, the arrows (whole runs,
 // single lines, at the first line), saving a side into its file and tab,
 // a failed save, a side without a file, exact paths, closing with unsaved
-// edits (also by going to the fleets workspace), and two 100,000-line tabs
-// differing in three places.
+// edits (also by going to the fleets workspace), two 100,000-line tabs
+// differing in three places, and the note past the alignment's bound.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -205,6 +205,24 @@ describe('comparison, every question answered no', () => {
       [[11, 1, 11, 1], [50_001, 0, 50_001, 1], [90_000, 2, 90_001, 0]]);
     assert.deepEqual(await coloured(app), { removed: ['N110 G1 X10 Z-10.5'], added: ['N110 G1 X99'] });
     assert.equal(await app.script('return document.querySelector("#diff-container .diff-approximate").hidden'), true);
+    await app.driver.findElement(By.css('#diff-container .diff-close')).click();
+    await app.waitFor(() => editorShown(app), 'closed');
+  });
+
+  test('past the bound the comparison says it is approximate and shows one block', async () => {
+    // Lines drawn from 20 values: nothing anchors the alignment, and it needs too many steps.
+    let seed = 7;
+    const line = () => {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      return `G1 X${(seed >>> 16) % 20}`;
+    };
+    const a = await openTab(app, Array.from({ length: 30_000 }, line).join('\n'));
+    const b = await openTab(app, Array.from({ length: 30_000 }, line).join('\n'));
+    await compareTabs(app, a, b);
+    assert.equal(await app.script('return document.querySelector("#diff-container .diff-approximate").hidden'), false);
+    assert.equal(await app.script('return document.querySelector("#diff-container .diff-approximate").textContent'),
+      'Comparaison approchée : la partie trop différente pour être alignée ligne à ligne est montrée en un seul bloc.');
+    assert.equal(await app.script(`return ${compareHook}.hunks().length`), 1);
     await app.driver.findElement(By.css('#diff-container .diff-close')).click();
     await app.waitFor(() => editorShown(app), 'closed');
   });

@@ -319,15 +319,30 @@ describe('program editor', () => {
     assert.deepEqual(await app.script('const s = window.__TORNIVEX_TEST_EDITOR__.appState.editorView.state.selection.main; return [s.from, s.to]'), [0, 17]);
   });
 
-  test('a tab shown again keeps its text, selection and undo history', async () => {
+  test('a tab shown again keeps its text, selection and undo history, and its checks', async () => {
+    await watchCommands(app);
+    const checkedOnce = async (before) => {
+      await app.waitFor(async () => (await commandCalls(app, 'validate')) > before, 'checked');
+      await app.driver.sleep(300);
+      return diagnosticsText(app);
+    };
     const first = await openTab(app, 'G0 X0\nG1 X1');
+    let checks = await commandCalls(app, 'validate');
     await setText(app, 'G0 X0\nG1 X1\nM30');
     await select(app, 3);
+    const firstFindings = await checkedOnce(checks);
     const view = await app.script('return window.__firstView = window.__TORNIVEX_TEST_EDITOR__.appState.editorView, true');
     assert.equal(view, true);
-    await openTab(app, 'N10 G0');
-    assert.equal(await editorText(app), 'N10 G0');
+    checks = await commandCalls(app, 'validate');
+    await openTab(app, 'N10 G0 X0 Y0 Z0 A0');
+    assert.equal(await editorText(app), 'N10 G0 X0 Y0 Z0 A0');
+    assert.notEqual(await checkedOnce(checks), firstFindings);
+    // The text shown again was checked already: its findings come back without the core.
+    checks = await commandCalls(app, 'validate');
     await showTab(app, first);
+    await app.waitFor(async () => (await diagnosticsText(app)) === firstFindings, 'the findings back');
+    await app.driver.sleep(800);
+    assert.equal(await commandCalls(app, 'validate'), checks);
     assert.equal(await app.script('return document.querySelectorAll("#editor-container .cm-editor").length'), 1);
     assert.equal(await editorText(app), 'G0 X0\nG1 X1\nM30');
     assert.equal(await app.script('return window.__TORNIVEX_TEST_EDITOR__.appState.editorView.state.selection.main.head'), 3);

@@ -210,6 +210,8 @@ describe('part families', () => {
   test('Ctrl+K in a fleet only says where variables are marked: nothing is scanned', async () => {
     await app.script('document.querySelector(".family-example[data-example=siemens840d]").click()');
     await waitText(app, '.mc-summary', 'écarts avec le modèle');
+    // In the program view a program opens in the editor (the differences view compares it).
+    await app.script('document.getElementById("family-btn-view-editor").click()');
     await app.script('document.querySelector("#family-file-list .fam-mach[data-machine=M02]").click()');
     await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
     await waitText(app, '#family-editor-title', 'AXE_D12.MPF');

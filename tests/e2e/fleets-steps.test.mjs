@@ -150,6 +150,13 @@ describe('"Vérifier une ligne" across the example fleet', () => {
     sandbox?.remove();
   });
 
+  test('the workspace editor colours the program as the main editor does', async () => {
+    await app.waitFor(() => app.script('return !!document.querySelector("#family-editor-container .tnx-gcode")'), 'the G words marked');
+    const colours = await app.script(`return ['.tnx-gcode', '.tnx-comment', '.tnx-blockNumber']
+      .map((s) => getComputedStyle(document.querySelector('#family-editor-container ' + s)).color)`);
+    assert.equal(new Set(colours).size, 3, colours.join(' / '));
+  });
+
   test('an empty selection is refused; a value is found on every machine', async () => {
     assert.equal(await app.script('return getComputedStyle(document.getElementById("family-search-section")).display'), 'block');
     await selectOn(7, null);

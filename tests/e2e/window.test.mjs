@@ -71,6 +71,26 @@ describe('window', () => {
     assert.deepEqual(await app.invoke('commande_inconnue'), { error: 'Command commande_inconnue not found' });
   });
 
+  test('large texts cross the bridge byte-exact, and file commands keep their order', async () => {
+    const path = join(sandbox.work, 'grand.nc');
+    const answers = await app.driver.executeAsyncScript(`
+      const [path, done] = arguments;
+      const invoke = window.__TORNIVEX__.core.invoke;
+      // 3.5 MB with accents, CR LF and a character outside the BMP.
+      let text = '';
+      for (let i = 0; text.length < 3500000; i++) text += 'N' + i + ' G1 X' + (i % 997) + ' (Ø é \u{1F527})\\r\\n';
+      // The save goes in a task of its own; the reads made after it still see it.
+      Promise.all([
+        invoke('write_file', { path, content: text }),
+        invoke('check_file', { path }),
+        invoke('read_file', { path }),
+      ]).then(([, check, read]) => done({ exists: check.exists, same: read === text, size: read.length }),
+        (e) => done(String(e)));`, path);
+    assert.equal(answers.exists, true);
+    assert.equal(answers.same, true, `read ${answers.size} characters`);
+    assert.equal(readFileSync(path, 'utf8').length, answers.size);
+  });
+
   test('an asynchronous command answers from the main loop', async () => {
     // Several at once: each request gets its own answer.
     const answers = await app.driver.executeAsyncScript(`

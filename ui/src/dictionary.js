@@ -1465,4 +1465,5 @@ export const DICTIONARY = [
   ["{0} : modifié depuis l'aperçu — rien n'a été écrit", "{0}: changed since the preview — nothing was written"],
   ["{0} : modifié depuis la lecture — relisez les dossiers", "{0}: changed since it was read — reread the folders"],
   ["{0} : {1} modifié depuis la lecture — relisez les dossiers", "{0}: {1} changed since it was read — reread the folders"],
+  ["{0} (Annuler dans « À traiter »)", "{0} (Undo in “To handle”)"],
 ];

@@ -1,7 +1,6 @@
 // The program editor feature: the editor view of the active tab (CodeMirror,
 // loaded on first use), the dialect choice, the documentation panel, the
 // program checks and the editor commands of the ribbon and shortcuts.
-import './idle.js';
 import { appState, defineState, subscribe } from '../store.js';
 import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';

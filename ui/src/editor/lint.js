@@ -40,6 +40,27 @@ function wholeLine(doc, finding) {
 }
 
 const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
+
+// The core's findings per document, dialect and path: a text checked once is
+// not sent again (a tab shown again, a change of code system). A failed check
+// is forgotten, so the next run asks again.
+const findings = new WeakMap();
+
+function validateOnce(doc, text, dialect, chemin) {
+  let known = findings.get(doc);
+  if (!known) {
+    known = new Map();
+    findings.set(doc, known);
+  }
+  const key = `${dialect}\n${chemin ?? ''}`;
+  if (!known.has(key)) {
+    known.set(key, validateCode(text, dialect, chemin).catch((error) => {
+      known.delete(key);
+      throw error;
+    }));
+  }
+  return known.get(key);
+}
 function unwrap(settled) {
   if ('error' in settled) throw settled.error;
   return settled.value;
@@ -62,10 +83,10 @@ async function checkProgram(view) {
     // the text goes to the core once when the dialect stays, which is the
     // usual case; a changed dialect is checked again.
     const guess = dialect;
-    const checking = settle(validateCode(text, guess, chemin));
+    const checking = settle(validateOnce(doc, text, guess, chemin));
     dialect = await applyDialect(view, false, text);
     if (dialect === null) return [];
-    const issues = unwrap(dialect === guess ? await checking : await settle(validateCode(text, dialect, chemin)));
+    const issues = unwrap(dialect === guess ? await checking : await settle(validateOnce(doc, text, dialect, chemin)));
     if (!stillShows(view, doc)) return [];
     diagnostics = issues.map((issue) => issueToDiagnostic(doc, issue, translateMessage));
   } catch (error) {

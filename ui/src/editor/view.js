@@ -54,8 +54,8 @@ function savedTextOf(entry, tab, before) {
 }
 
 // Tells the tab list when the tab's modified mark must change. The texts are
-// compared as editor texts (`Text.eq`); the tab list is asked, with the two
-// texts, only when the mark flips.
+// compared as editor texts (`Text.eq`), never joined; the tab list is told
+// only when the mark flips.
 function reportChange(update_) {
   if (appState._reloadingTab || !hasService('markTabModified')) return;
   const tab = appState.tabs.find((t) => t.id === shownTabId);
@@ -67,8 +67,7 @@ function reportChange(update_) {
   const modified = saved === null || !update_.state.doc.eq(saved);
   if (modified === wasModified) return;
   const before = update_.startState.doc;
-  const after = update_.state.doc;
-  callService('markTabModified', () => textOf(before), () => textOf(after));
+  callService('markTabModified', modified, () => textOf(before));
   // Not modified before: the tab list took the text before the change as the
   // saved text, which is the editor text kept here.
   if (!wasModified && entry.saved?.fromDoc) entry.saved.ref = tab.savedContent;

@@ -11,9 +11,10 @@ import { scanModel, withDefaults } from './family.js';
 import { listePieces, toutesLesPieces } from './family-table.js';
 import { renderVariableList } from './variables.js';
 import * as familyEditor from './editor.js';
+import { alignFamily, renderValueChange } from './value-change.js';
 import {
   currentView, findEntry, getActiveFamily, openFamilyFile, renderFamilyList, renderFileList, saveFamilies, scanTicket,
-  setupToolbar, showInEditor, status, switchView,
+  setupToolbar, showInEditor, status, switchView, trackWrittenFile,
 } from './workspace.js';
 
 const byId = (id) => document.getElementById(id);
@@ -117,7 +118,10 @@ export function modelOptions(entry) {
   ];
 }
 
-// The right panel of the active family: its variables (and what reads them).
+// What the value change and the alignment need of the workspace.
+const valueChangeHooks = { scanFamily, saveFamilies, showInEditor, trackWrittenFile };
+
+// The right panel of the active family: its variables and the change of a value.
 export function drawFamilyPanels() {
   const entry = getActiveFamily();
   if (!entry || entry.mode === 'subfolder') return;
@@ -126,6 +130,13 @@ export function drawFamilyPanels() {
     select: (v) => { selectedId = v.id; drawFamilyPanels(); },
     remove: (v) => removeVariable(entry, v),
   });
+  renderValueChange(entry, selectedVariable(entry), valueChangeHooks);
+}
+
+// Aligns the active family's parts on the model.
+export function alignParts() {
+  const entry = getActiveFamily();
+  return entry && entry.mode !== 'subfolder' ? alignFamily(entry, valueChangeHooks) : undefined;
 }
 
 // Takes a variable off the family (the program is not changed).

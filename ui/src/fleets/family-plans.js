@@ -3,7 +3,7 @@
 // and the model's lines put back where a part differs outside the variables.
 // Each change entry keeps the text it was planned from (`lu`), so the write
 // can refuse a part changed since.
-import { splitLines } from './lines.js';
+import { lineSpan, splitLines } from './lines.js';
 import { isModelPart, nWord } from './family.js';
 
 // How many times `value` stands in `line`, occurrences that overlap included.
@@ -39,17 +39,21 @@ export async function planChangerValeur(entry, variable, value, read) {
       p.raison = `illisible : ${error}`;
       return;
     }
-    const lines = splitLines(text);
-    if (line >= lines.length) {
+    // The line is found and changed in place: a part is never cut into lines.
+    const lf = text.includes('\r') ? text.replace(/\r\n?/g, '\n') : text;
+    const span = lineSpan(lf, line);
+    if (!span) {
       p.raison = `pas de ligne ${line + 1}`;
       return;
     }
-    const count = occurrences(lines[line], model);
+    const [start, end] = span;
+    const own = lf.slice(start, end);
+    const count = occurrences(own, model);
     if (count === 0) p.raison = `${model} introuvable ligne ${line + 1}`;
     else if (count > 1) p.raison = `${model} présent plusieurs fois ligne ${line + 1}`;
     else {
-      lines[line] = lines[line].replace(model, () => value);
-      Object.assign(p, { nouveau: lines.join('\n'), avant: model, apres: value, lu: text });
+      const nouveau = lf.slice(0, start) + own.replace(model, () => value) + lf.slice(end);
+      Object.assign(p, { nouveau, avant: model, apres: value, lu: text });
     }
   });
   return plan;

@@ -58,5 +58,6 @@ export function install() {
     'family.rescan': workspaceAction('rescan'),
     'family.openFolder': workspaceAction('openFolder'),
     'family.help': workspaceAction('help'),
+    'family.align': workspaceAction('align'),
   });
 }

@@ -1,6 +1,6 @@
 // One value of the reference's program looked for on the same line of every
 // machine's copy, and the change of that value across the fleet: pure logic.
-import { splitLines } from './lines.js';
+import { lineSpan, splitLines } from './lines.js';
 
 // The text between `before` and `after` when `line` starts with the one and
 // ends with the other (exact comparison), else null.
@@ -23,14 +23,9 @@ export function lineAt(text, index) {
     const match = ends.exec(text);
     return text.slice(start, match ? match.index : text.length);
   }
-  let start = 0;
-  for (let k = 0; k < index; k++) {
-    const at = text.indexOf('\n', start);
-    if (at < 0) return undefined;
-    start = at + 1;
-  }
-  const end = text.indexOf('\n', start);
-  const line = text.slice(start, end < 0 ? text.length : end);
+  const span = lineSpan(text, index);
+  if (!span) return undefined;
+  const line = text.slice(...span);
   return line.endsWith('\r') ? line.slice(0, -1) : line;
 }
 

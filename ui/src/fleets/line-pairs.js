@@ -1,8 +1,7 @@
 // One program set line against line with its model, as the step view of a
 // machine and the side-by-side comparison show it, and the single-line moves
 // that carry model lines over into the program.
-import { diffOps } from '../diff/line-diff.js';
-import { normalizeLine } from '../diff/line-diff.js';
+import { diffOps, normalizeLine } from '../diff/line-diff.js';
 
 // A program set against its model: both texts' lines, their normalised
 // forms (kept in step with the edits, so a redraw normalises nothing again)

@@ -6,6 +6,19 @@ export function splitLines(text) {
   return (s.includes('\r') ? s.replace(/\r\n?/g, '\n') : s).split('\n');
 }
 
+// Where line `index` (0-based) of `text`, cut at line feeds only, starts and
+// ends: [start, end], or null when the text has fewer lines.
+export function lineSpan(text, index) {
+  let start = 0;
+  for (let k = 0; k < index; k++) {
+    const at = text.indexOf('\n', start);
+    if (at < 0) return null;
+    start = at + 1;
+  }
+  const end = text.indexOf('\n', start);
+  return [start, end < 0 ? text.length : end];
+}
+
 // Splits a line into its code and its comment. Fanuc: every "(…)" comment
 // (to the end of the line when unclosed) becomes a blank in the code, the
 // comments are joined by " · ", and a final ";" is dropped from the code.

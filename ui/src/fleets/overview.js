@@ -75,6 +75,20 @@ export function basculerGroupe(name) {
 
 // ----- Loading -----
 
+// A frame of the window drawn: the next animation frame, then out of it.
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+// Work cut into slices: the function it gives lets the window draw a frame
+// once the current slice has run for more than a few milliseconds.
+function timeSlice(budget = 8) {
+  let start = performance.now();
+  return async () => {
+    if (performance.now() - start < budget) return;
+    await nextFrame();
+    start = performance.now();
+  };
+}
+
 // Reads the compared program on the reference and on every machine, aligns
 // them and draws. A newer call makes this one stop at its next step.
 export async function renderOverview(container, entry, hooks) {
@@ -114,14 +128,17 @@ export async function renderOverview(container, entry, hooks) {
   const reads = machines.map((machine) => commands.readFile(machine.filePath).catch(() => null));
   const texts = [];
   const aligns = [];
+  const slice = timeSlice();
   for (const read of reads) {
     const text = await read;
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await slice();
     if (number !== view.drawing) return;
     texts.push(text);
     aligns.push(text === null ? null : alignMachine(model, splitLines(text)));
   }
   const dialect = (await dialectAnswer) === 'fanuc' ? 'fanuc' : 'siemens840d';
+  if (number !== view.drawing) return;
+  await slice();
   if (number !== view.drawing) return;
   const rows = buildRows(modelLines, aligns);
   const withDiff = rows.filter((r) => r.hasDiff).length;

@@ -175,7 +175,7 @@ async function leave() {
   const name = machineOf().name;
   const save = !window.__tornivexSkipConfirm && await ask(
     `${name} a des modifications non enregistrées.\n\nLes enregistrer avant de changer de machine ?\n(Non = les abandonner)`,
-    { title: 'Tornivex', kind: 'warning' });
+    { title: 'Modifications non sauvegardées', kind: 'warning' });
   if (save && (await write([])) === 'échec') return false;
   step.pending = false;
   return true;

@@ -23,7 +23,7 @@ import { performFamilySearch, renderSearchPanel } from './line-check.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
 import {
-  changeModelProgram, drawFamilyFiles, drawFamilyPanels, drawTable, modelOptions, scanFamily, updateFamilyModel,
+  alignParts, changeModelProgram, drawFamilyFiles, drawFamilyPanels, drawTable, modelOptions, scanFamily, updateFamilyModel,
 } from './families.js';
 
 const byId = (id) => document.getElementById(id);
@@ -617,6 +617,7 @@ export const actions = {
     if (await leaveCompareViews()) await rescanFamily();
   }),
   openFolder: () => ouvrirDansExplorateur(getActiveFamily()?.path),
+  align: () => busy('align', () => alignParts()),
   help: () => message(HELP, { title: 'Parcs & familles — Aide', kind: 'info' }),
 };
 

@@ -47,18 +47,19 @@ export function saveCurrentTabContent() {
   copiedDocs.set(tab.id, doc);
 }
 
-// Called by the editor on each change of its text (not while a tab is reloaded):
-// the tab is modified while its text differs from the last saved one.
-export function markTabModified(previousText, currentText) {
+// Called by the editor when a change of its text (not while a tab is
+// reloaded) turns the tab's modified mark: `modified` tells whether the text
+// now differs from the last saved one, which the editor compares without
+// joining the text. `previousText()` gives the text before the change: the
+// saved text of a tab that had none.
+export function markTabModified(modified, previousText) {
   const tab = activeTab();
   if (!tab || appState._reloadingTab) return;
-  const was = tab.modified;
-  if (!tab.modified && previousText && tab.savedContent === undefined) tab.savedContent = previousText();
-  tab.modified = tab.savedContent === undefined || !currentText ? true : currentText() !== tab.savedContent;
-  if (was !== tab.modified) {
-    renderTabs();
-    updateBreadcrumb();
-  }
+  if (!tab.modified && tab.savedContent === undefined) tab.savedContent = previousText();
+  if (tab.modified === modified) return;
+  tab.modified = modified;
+  renderTabs();
+  updateBreadcrumb();
 }
 
 // Appends a tab record to the tab bar, without activating it.

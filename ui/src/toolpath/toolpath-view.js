@@ -239,9 +239,9 @@ const passLengthNote = StateField.define({
 // Editor ----------------------------------------------------------------
 
 // After a change of the editor's text: playback stops (the user edits), the
-// card follows 300 ms later.
+// card follows 300 ms later. A key costs nothing more when nothing plays.
 function editorTextChanged() {
-  toolpathPause();
+  if (appState.toolpathPlaying) toolpathPause();
   scheduleInsight();
 }
 

@@ -2,8 +2,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { EditorState } from '@codemirror/state';
 import {
-  etatPiece, familyFile, newVariable, orderedParts, partValue, proposeName, guessType, sameText, withDefaults,
+  etatPiece, familyFile, newVariable, orderedParts, partValue, proposeName, guessType, withDefaults,
 } from '../src/fleets/family.js';
+import { sameText } from '../src/undo/index.js';
 import {
   addVariableEffect, getEditorVariables, removeVariableEffect, setVariableMarks, setVariablesEffect, variableMarks,
   variableDecorations,

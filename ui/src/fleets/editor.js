@@ -8,9 +8,9 @@ import * as commands from '../commands.js';
 import { callService, hasService } from '../services.js';
 import { appState, subscribe } from '../store.js';
 import { showToast } from '../notices/toast.js';
-import { toLineFeeds } from '../undo/index.js';
+import { toLineFeeds } from '../tabs/paths.js';
+import { sameText } from '../undo/index.js';
 import { lastComponent } from './entries.js';
-import { sameText } from './family.js';
 
 let codemirror = null;
 let marks = null; // the variable marks module, loaded with CodeMirror

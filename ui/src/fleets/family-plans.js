@@ -4,6 +4,7 @@
 // Each change entry keeps the text it was planned from (`lu`), so the write
 // can refuse a part changed since.
 import { lineSpan, splitLines } from './lines.js';
+import { toLineFeeds } from '../tabs/paths.js';
 import { isModelPart, nWord } from './family.js';
 
 // How many times `value` stands in `line`, occurrences that overlap included.
@@ -40,7 +41,7 @@ export async function planChangerValeur(entry, variable, value, read) {
       return;
     }
     // The line is found and changed in place: a part is never cut into lines.
-    const lf = text.includes('\r') ? text.replace(/\r\n?/g, '\n') : text;
+    const lf = toLineFeeds(text);
     const span = lineSpan(lf, line);
     if (!span) {
       p.raison = `pas de ligne ${line + 1}`;

@@ -72,13 +72,6 @@ export function familyFile(model, text, variables, id, date = new Date()) {
   return { id, name: model.name, model: saved, variants: [] };
 }
 
-// Whether two program texts are the same once cut at any line ending.
-export function sameText(a, b) {
-  if (a === b) return true;
-  if (typeof a !== 'string' || typeof b !== 'string' || (!a.includes('\r') && !b.includes('\r'))) return false;
-  return a.replace(/\r\n?/g, '\n') === b.replace(/\r\n?/g, '\n');
-}
-
 // ----- Parts -----
 
 export const isModelPart = (entry, file) => Boolean(entry.modelFilePath) && file.path === entry.modelFilePath;

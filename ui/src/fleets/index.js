@@ -29,7 +29,7 @@ async function applyModelMarks() {
   const view = appState.editorView;
   const model = appState.currentModel;
   if (!view || !(model?.variables?.length > 0)) return;
-  const [{ setVariablesEffect }, { sameText }] = await Promise.all([import('./variable-marks.js'), import('./family.js')]);
+  const [{ setVariablesEffect }, { sameText }] = await Promise.all([import('./variable-marks.js'), import('../undo/index.js')]);
   if (appState.editorView !== view || appState.currentModel !== model) return;
   if (sameText(view.state.doc.toString(), model.source)) view.dispatch({ effects: setVariablesEffect.of(model.variables) });
 }

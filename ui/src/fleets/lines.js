@@ -1,9 +1,9 @@
 // Lines of G-code programs: cutting, comments, normalising.
+import { toLineFeeds } from '../tabs/paths.js';
 
 // The lines of a text cut at CR LF, CR or LF (the terminators are dropped).
 export function splitLines(text) {
-  const s = String(text);
-  return (s.includes('\r') ? s.replace(/\r\n?/g, '\n') : s).split('\n');
+  return toLineFeeds(String(text)).split('\n');
 }
 
 // Where line `index` (0-based) of `text`, cut at line feeds only, starts and

@@ -4,14 +4,12 @@
 // puts back every file that has not changed since the action, and leaves the
 // others with a reason.
 import * as commands from '../commands.js';
+import { toLineFeeds } from '../tabs/paths.js';
 
-// Every CR LF and lone CR as a line feed.
-export function toLineFeeds(text) {
-  return String(text).replace(/\r\n?/g, '\n');
-}
-
-// Two texts are the same when they are equal with their line ends as line feeds.
+// Two program texts are the same when they are equal once cut at any line ending.
 export function sameText(a, b) {
+  if (a === b) return true;
+  if (typeof a !== 'string' || typeof b !== 'string') return false;
   return toLineFeeds(a) === toLineFeeds(b);
 }
 

@@ -8,6 +8,7 @@ import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable } from '../undo/index.js';
 import { joinPath, normalizePath } from './entries.js';
+import { oneLineSelection } from './lines.js';
 import { checkHit, planChange, relativeToReference } from './line-check-model.js';
 import { staleTarget } from './overview.js';
 
@@ -29,9 +30,8 @@ export async function performFamilySearch(view, entry, programPath, hooks) {
     showToast(tr('Sélectionnez une valeur dans le programme modèle'), 'warning');
     return;
   }
-  const doc = view.state.doc;
-  const first = doc.lineAt(selection.from);
-  if (doc.lineAt(selection.to).number !== first.number) {
+  const picked = oneLineSelection(view.state);
+  if (!picked) {
     showToast(tr('Sélectionnez une valeur sur une seule ligne'), 'warning');
     return;
   }
@@ -41,18 +41,16 @@ export async function performFamilySearch(view, entry, programPath, hooks) {
     showToast(tr('Ouvrez le programme de la machine de référence'), 'warning');
     return;
   }
-  const colStart = selection.from - first.from;
-  const colEnd = selection.to - first.from;
   const result = {
-    search_text: doc.sliceString(selection.from, selection.to),
-    line: first.number - 1,
-    col_start: colStart,
-    col_end: colEnd,
+    search_text: picked.text,
+    line: picked.line,
+    col_start: picked.colStart,
+    col_end: picked.colEnd,
     relative_file: relative,
     model_path: programPath,
-    model_line: first.text,
-    before: first.text.slice(0, colStart),
-    after: first.text.slice(colEnd),
+    model_line: picked.lineText,
+    before: picked.lineText.slice(0, picked.colStart),
+    after: picked.lineText.slice(picked.colEnd),
   };
   check.busy = true;
   renderSearchPanel(null);

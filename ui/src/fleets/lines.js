@@ -37,3 +37,12 @@ export function splitComment(line, dialect) {
   if (at < 0) return { code: line, commentaire: '' };
   return { code: line.slice(0, at), commentaire: line.slice(at + 1).trim() };
 }
+
+// The editor's main selection when it lies on one line: its 0-based line, its
+// columns in that line (UTF-16 units) and its text; null when it spans lines.
+export function oneLineSelection(state) {
+  const { from, to } = state.selection.main;
+  const first = state.doc.lineAt(from);
+  if (state.doc.lineAt(to).number !== first.number) return null;
+  return { line: first.number - 1, colStart: from - first.from, colEnd: to - first.from, text: state.doc.sliceString(from, to), lineText: first.text };
+}

@@ -7,6 +7,7 @@ import { showToast } from '../notices/toast.js';
 import { VARIABLE_NAME, guessType, newVariable, nowText, proposeName } from './family.js';
 import { addVariableEffect } from './variable-marks.js';
 import { updateModelPanel } from './model-panel.js';
+import { oneLineSelection } from './lines.js';
 
 let open = null; // { element, stopWatch }
 
@@ -37,17 +38,15 @@ export function openVariablePopover() {
     showToast(tr('Sélectionnez du texte pour créer une variable'), 'warning');
     return;
   }
-  const doc = view.state.doc;
-  const first = doc.lineAt(selection.from);
-  if (doc.lineAt(selection.to).number !== first.number) {
+  const picked = oneLineSelection(view.state);
+  if (!picked) {
     showToast(tr('Les variables multi-lignes ne sont pas encore supportées'), 'warning');
     return;
   }
   const coords = view.coordsAtPos(selection.from);
   if (!coords) return;
-  const line = first.number - 1;
-  const text = doc.sliceString(selection.from, selection.to);
-  const pending = { line, colStart: selection.from - first.from, colEnd: selection.to - first.from, text };
+  const { line, colStart, colEnd, text } = picked;
+  const pending = { line, colStart, colEnd, text };
   let type = guessType(text);
 
   closePopover();

@@ -7,6 +7,7 @@ import { callService, hasService } from '../services.js';
 import { showToast } from '../notices/toast.js';
 import { VARIABLE_NAME, newVariable, proposeName } from './family.js';
 import { addVariableEffect, getEditorVariables } from './variable-marks.js';
+import { oneLineSelection } from './lines.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -117,9 +118,8 @@ export async function markVariable(editor, { modified, stillCurrent }) {
     showToast(tr('Les variables se marquent sur le programme modèle. Pour prendre ce programme comme modèle : « Modèle : … » en haut.'), 'warning', 8000);
     return null;
   }
-  const doc = view.state.doc;
-  const first = doc.lineAt(selection.from);
-  if (doc.lineAt(selection.to).number !== first.number) {
+  const picked = oneLineSelection(view.state);
+  if (!picked) {
     showToast(tr('Variables multi-lignes pas encore supportées'), 'warning');
     return null;
   }
@@ -128,9 +128,8 @@ export async function markVariable(editor, { modified, stillCurrent }) {
     showToast(tr('Enregistrez d\'abord le programme (Ctrl+S)'), 'warning');
     return null;
   }
-  const line = first.number - 1;
-  const text = doc.sliceString(selection.from, selection.to);
-  const suggestion = suggestName(doc.toString(), text, first.text, line);
+  const { line, colStart, colEnd, text } = picked;
+  const suggestion = suggestName(view.state.doc.toString(), text, picked.lineText, line);
   const answer = await demanderNomVariable(text, line, proposeName(text, line), suggestion);
   if (!answer || !stillCurrent()) return null;
   if ((family.variables ?? []).some((v) => v.name === answer.nom)) {
@@ -140,7 +139,7 @@ export async function markVariable(editor, { modified, stillCurrent }) {
   view.dispatch({
     effects: addVariableEffect.of(newVariable({
       id: crypto.randomUUID(), name: answer.nom, text, description: answer.description,
-      line, colStart: selection.from - first.from, colEnd: selection.to - first.from,
+      line, colStart, colEnd,
     })),
   });
   showToast(tr`Variable "${answer.nom}" créée`, 'success');

@@ -26,6 +26,9 @@ export const removeLineNumbers = (source) => invoke('remove_line_numbers', { sou
 // Program files and versions.
 export const checkFile = (path) => invoke('check_file', { path });
 export const readFile = (path) => invoke('read_file', { path });
+// Line `line` (0-based) of the text readFile gives, cut at CR LF, CR or LF;
+// null when the text has fewer lines. Rejects as readFile does.
+export const readFileLine = (path, line) => invoke('read_file_line', { path, line });
 export const fileFormat = (path) => invoke('file_format', { path });
 export const fileVersions = (path) => invoke('file_versions', { path });
 export const listDirectory = (path) => invoke('list_directory', { path });

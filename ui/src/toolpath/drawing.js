@@ -12,10 +12,19 @@ import { CoverPen, Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './r
 // long, long enough that the frames do not slow the drawing much.
 const SLICE_MS = 10;
 // Copies of the played layer kept for stepping back: at most this many bytes.
-const SNAPSHOT_BYTES = 64 * 1024 * 1024;
+// Each copy is fresh memory written during the drawing, which costs more
+// than redrawing the few thousand segments between two copies on a step back.
+const SNAPSHOT_BYTES = 16 * 1024 * 1024;
 
 
 const now = () => performance.now();
+
+// A canvas drawn on the processor, not the graphics card: its pixels come
+// from the page's own buffers, and where the card is emulated in software an
+// accelerated canvas compiles its shaders on the window's thread at its first
+// paint (300 to 400 ms on a 100,000-segment program) and copies every put
+// buffer to the card.
+const context2d = (canvas) => canvas.getContext('2d', { willReadFrequently: true });
 
 // Pixels drawn by a pen, shown through a canvas of their own. `style` is the
 // style the pen last drew with, so drawing goes on exactly where it stopped.
@@ -24,7 +33,7 @@ class Layer {
     this.canvas = document.createElement('canvas');
     this.canvas.width = Math.max(1, width);
     this.canvas.height = Math.max(1, height);
-    this.context = this.canvas.getContext('2d');
+    this.context = context2d(this.canvas);
     this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
     this.pixels = new Uint32Array(this.image.data.buffer);
     this.pen = new Pen(this.pixels, this.canvas.width, this.canvas.height);
@@ -68,7 +77,7 @@ class Layer {
 export class PathDrawing {
   constructor(canvas, { background, style, underStyle = null, overlays, grid }) {
     this.canvas = canvas;
-    this.context = canvas.getContext('2d');
+    this.context = context2d(canvas);
     this.background = background;
     this.style = style;
     this.underStyle = underStyle;

@@ -34,6 +34,21 @@ function afterFrame(resolve) {
   setTimeout(go, NO_FRAME_MS);
 }
 
+// Resolves once the frame after the next one is due, so that what changed
+// before the call is laid out and painted in a frame of its own, and work
+// started then lands in the following one (or after a while without frames).
+export const afterOwnFrame = () => new Promise((resolve) => {
+  let done = false;
+  const go = () => {
+    if (done) return;
+    done = true;
+    resolve();
+  };
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(go, 0)));
+  // A long paint of that frame must not be taken for a window without frames.
+  setTimeout(go, 5 * NO_FRAME_MS);
+});
+
 export const yieldToPage = () => new Promise((resolve) => {
   watchFrames();
   if (performance.now() - lastFrame > FRAME_DUE_MS) afterFrame(resolve);

@@ -84,3 +84,19 @@ export function newEntry({ type, nom, chemin, modele }, id) {
     modelSubfolder: type === 'parc' ? modele : null, subfolderScan: null, variablesByFile: {},
   };
 }
+
+// A fleet's scan from the compact tree the core answers for the page
+// (`scanSubfolderTree`): a program given by its relative path alone lies
+// under that path in its folder ("model_folder" for the reference, the
+// machine's "path" otherwise) and is named by the path's last component.
+// The machines' programs carry no comparison.
+export function expandFleetTree({ model_folder: modelFolder, ...tree }) {
+  const program = (folder, f) => (typeof f === 'string'
+    ? { relative_path: f, absolute_path: `${folder}/${f}`, filename: f.slice(f.lastIndexOf('/') + 1) }
+    : f);
+  return {
+    ...tree,
+    model_tree: tree.model_tree.map((f) => program(modelFolder, f)),
+    variants: tree.variants.map((v) => ({ ...v, files: v.files.map((f) => program(v.path, f)) })),
+  };
+}

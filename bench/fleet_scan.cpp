@@ -1,6 +1,7 @@
 // The scan of a fleet by sub-folders on 50 machines x 500 programs x 300
 // lines, beside GNU `diff -r` of the reference machine against each other
-// machine on the same files (warm cache).
+// machine on the same files (warm cache), and the same fleet's folders
+// without the comparisons, in the compact form the page reads.
 //
 // The fleet is generated once into $TMPDIR/tornivex-bench-fleet (kept for
 // later runs); `--benchmark_filter` picks one side.
@@ -99,6 +100,21 @@ void BM_ScanSubfolderFamily(benchmark::State& state) {
   state.counters["files"] = (kMachines - 1) * kPrograms;
 }
 
+void BM_ScanSubfolderTree(benchmark::State& state) {
+  lancement::FichiersLancement lancement;
+  ipc::Dispatcher dispatcher(ipc::Context{AppHandle{}, &lancement});
+  const ipc::Json payload{{"folder", fleet()}, {"modelSubfolder", "M01"}};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    ipc::Answer answer = dispatcher.call("scan_subfolder_tree_cmd", ipc::Payload{payload});
+    if (answer.kind != ipc::Answer::Kind::Json) state.SkipWithError(answer.body.c_str());
+    bytes = answer.body.size();
+    benchmark::DoNotOptimize(answer);
+  }
+  state.counters["json_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["files"] = (kMachines - 1) * kPrograms;
+}
+
 void BM_DiffRecursive(benchmark::State& state) {
   const std::string reference = fleet() + "/M01";
   for (auto _ : state) {
@@ -134,5 +150,6 @@ const bool warmed = [] {
 }  // namespace
 
 BENCHMARK(BM_ScanSubfolderFamily)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ScanSubfolderTree)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DiffRecursive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -89,14 +89,15 @@ export function newEntry({ type, nom, chemin, modele }, id) {
 // (`scanSubfolderTree`): a program given by its relative path alone lies
 // under that path in its folder ("model_folder" for the reference, the
 // machine's "path" otherwise) and is named by the path's last component.
-// The machines' programs carry no comparison.
+// The machines' programs carry no comparison; each machine's list is made on
+// first use (tens of thousands of programs, most never looked at).
 export function expandFleetTree({ model_folder: modelFolder, ...tree }) {
-  const program = (folder, f) => (typeof f === 'string'
+  const programs = (folder, list) => list.map((f) => (typeof f === 'string'
     ? { relative_path: f, absolute_path: `${folder}/${f}`, filename: f.slice(f.lastIndexOf('/') + 1) }
-    : f);
-  return {
-    ...tree,
-    model_tree: tree.model_tree.map((f) => program(modelFolder, f)),
-    variants: tree.variants.map((v) => ({ ...v, files: v.files.map((f) => program(v.path, f)) })),
+    : f));
+  const machine = (v) => {
+    let files = null;
+    return Object.defineProperty({ ...v }, 'files', { enumerable: true, get: () => (files ??= programs(v.path, v.files)) });
   };
+  return { ...tree, model_tree: programs(modelFolder, tree.model_tree), variants: tree.variants.map(machine) };
 }

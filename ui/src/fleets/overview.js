@@ -20,7 +20,7 @@ const IGNORES_KEY = 'tornivex_parc_ignores';
 const ROWS_PER_PAGE = 400;
 // Elements (about one per table cell, a few dozen per card) built before the
 // window is given a frame; their layout then takes a few milliseconds.
-const PIECE = 400;
+const PIECE = 600;
 // Elements of one machine's row in the machine list.
 const MACHINE_ELEMENTS = 5;
 

@@ -362,10 +362,16 @@ async function drawTable(c, step, current) {
     h('thead', {}, h('tr', {}, h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
       analysis.columns.map((col) => headerCell(c, col)))),
     body);
-  const scroller = h('div', { class: 'mc-scroll' }, table);
+  // The first page does not scroll while its pieces are added: a scrolling
+  // area paints the whole of its content again at each piece.
+  const scroller = h('div', { class: 'mc-scroll mc-drawing' }, table);
   replaceChildren(c.container, h('div', { class: 'mc-toolbar' }, select, toggle), summaryLine, scroller);
-  await step(elementsIn(table));
-  if (!current() || !(await appendPage(step))) return false;
+  try {
+    await step(elementsIn(table));
+    if (!current() || !(await appendPage(step))) return false;
+  } finally {
+    scroller.classList.remove('mc-drawing');
+  }
   if (next < order.length) {
     const observer = new IntersectionObserver(async (entries) => {
       if (paging || !entries.some((e) => e.isIntersecting)) return;

@@ -85,13 +85,13 @@ ipc::Json variables_by_file() {
   return map;
 }
 
-void BM_ScanSubfolderFamily(benchmark::State& state) {
+// Times `command` on `payload` through the dispatcher, with the size of its answer.
+void time_command(benchmark::State& state, const char* command, const ipc::Json& payload) {
   lancement::FichiersLancement lancement;
   ipc::Dispatcher dispatcher(ipc::Context{AppHandle{}, &lancement});
-  const ipc::Json payload{{"folder", fleet()}, {"modelSubfolder", "M01"}, {"variablesByFile", variables_by_file()}};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    ipc::Answer answer = dispatcher.call("scan_subfolder_family_cmd", ipc::Payload{payload});
+    ipc::Answer answer = dispatcher.call(command, ipc::Payload{payload});
     if (answer.kind != ipc::Answer::Kind::Json) state.SkipWithError(answer.body.c_str());
     bytes = answer.body.size();
     benchmark::DoNotOptimize(answer);
@@ -100,19 +100,13 @@ void BM_ScanSubfolderFamily(benchmark::State& state) {
   state.counters["files"] = (kMachines - 1) * kPrograms;
 }
 
+void BM_ScanSubfolderFamily(benchmark::State& state) {
+  time_command(state, "scan_subfolder_family_cmd",
+               {{"folder", fleet()}, {"modelSubfolder", "M01"}, {"variablesByFile", variables_by_file()}});
+}
+
 void BM_ScanSubfolderTree(benchmark::State& state) {
-  lancement::FichiersLancement lancement;
-  ipc::Dispatcher dispatcher(ipc::Context{AppHandle{}, &lancement});
-  const ipc::Json payload{{"folder", fleet()}, {"modelSubfolder", "M01"}};
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    ipc::Answer answer = dispatcher.call("scan_subfolder_tree_cmd", ipc::Payload{payload});
-    if (answer.kind != ipc::Answer::Kind::Json) state.SkipWithError(answer.body.c_str());
-    bytes = answer.body.size();
-    benchmark::DoNotOptimize(answer);
-  }
-  state.counters["json_MB"] = static_cast<double>(bytes) / 1e6;
-  state.counters["files"] = (kMachines - 1) * kPrograms;
+  time_command(state, "scan_subfolder_tree_cmd", {{"folder", fleet()}, {"modelSubfolder", "M01"}});
 }
 
 void BM_DiffRecursive(benchmark::State& state) {

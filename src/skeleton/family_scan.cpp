@@ -516,22 +516,33 @@ void sort_machines(SubfolderScan& scan) {
                    [](const VariantScan& a, const VariantScan& b) { return a.name < b.name; });
 }
 
-// A program written as its relative path alone when the rest follows from it.
-void write_program(json::Writer& w, const std::string& base, const std::string& relative_path,
-                   const std::string& absolute_path, const std::string& filename) {
-  const std::size_t slash = relative_path.rfind('/');
+// A program written as its relative path alone when the rest follows from
+// it: its absolute path is `base`, "/" and the relative path, and its file
+// name ends the relative path.
+template <class Program>
+void write_program(json::Writer& w, const std::string& base, const Program& f) {
+  const std::string& relative = f.relative_path;
+  const std::size_t slash = relative.rfind('/');
   const std::string_view last =
-      slash == std::string::npos ? std::string_view(relative_path) : std::string_view(relative_path).substr(slash + 1);
-  if (absolute_path.size() == base.size() + 1 + relative_path.size() && absolute_path.starts_with(base) &&
-      absolute_path[base.size()] == '/' && absolute_path.ends_with(relative_path) && filename == last) {
-    w.value(relative_path);
+      slash == std::string::npos ? std::string_view(relative) : std::string_view(relative).substr(slash + 1);
+  if (f.absolute_path.size() == base.size() + 1 + relative.size() && f.absolute_path.starts_with(base) &&
+      f.absolute_path[base.size()] == '/' && f.absolute_path.ends_with(relative) && f.filename == last) {
+    w.value(relative);
     return;
   }
   w.begin_object();
-  w.field("relative_path", relative_path);
-  w.field("absolute_path", absolute_path);
-  w.field("filename", filename);
+  w.field("relative_path", relative);
+  w.field("absolute_path", f.absolute_path);
+  w.field("filename", f.filename);
   w.end_object();
+}
+
+template <class Program>
+void write_programs(json::Writer& w, std::string_view key, const std::string& base, const std::vector<Program>& list) {
+  w.key(key);
+  w.begin_array();
+  for (const auto& f : list) write_program(w, base, f);
+  w.end_array();
 }
 
 }  // namespace
@@ -542,20 +553,14 @@ void write_json(json::Writer& w, const FleetTree& t) {
   w.field("folder", s.folder);
   w.field("model_subfolder", s.model_subfolder);
   w.field("model_folder", t.model_folder);
-  w.key("model_tree");
-  w.begin_array();
-  for (const auto& f : s.model_tree) write_program(w, t.model_folder, f.relative_path, f.absolute_path, f.filename);
-  w.end_array();
+  write_programs(w, "model_tree", t.model_folder, s.model_tree);
   w.key("variants");
   w.begin_array();
   for (const auto& v : s.variants) {
     w.begin_object();
     w.field("name", v.name);
     w.field("path", v.path);
-    w.key("files");
-    w.begin_array();
-    for (const auto& f : v.files) write_program(w, v.path, f.relative_path, f.absolute_path, f.filename);
-    w.end_array();
+    write_programs(w, "files", v.path, v.files);
     w.field("missing", v.missing);
     w.field("extra", v.extra);
     w.field("status", v.status);

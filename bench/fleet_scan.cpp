@@ -1,6 +1,7 @@
 // The scan of a fleet by sub-folders on 50 machines x 500 programs x 300
 // lines, beside GNU `diff -r` of the reference machine against each other
-// machine on the same files (warm cache).
+// machine on the same files (warm cache), and the same fleet's folders
+// without the comparisons, in the compact form the page reads.
 //
 // The fleet is generated once into $TMPDIR/tornivex-bench-fleet (kept for
 // later runs); `--benchmark_filter` picks one side.
@@ -84,19 +85,28 @@ ipc::Json variables_by_file() {
   return map;
 }
 
-void BM_ScanSubfolderFamily(benchmark::State& state) {
+// Times `command` on `payload` through the dispatcher, with the size of its answer.
+void time_command(benchmark::State& state, const char* command, const ipc::Json& payload) {
   lancement::FichiersLancement lancement;
   ipc::Dispatcher dispatcher(ipc::Context{AppHandle{}, &lancement});
-  const ipc::Json payload{{"folder", fleet()}, {"modelSubfolder", "M01"}, {"variablesByFile", variables_by_file()}};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    ipc::Answer answer = dispatcher.call("scan_subfolder_family_cmd", ipc::Payload{payload});
+    ipc::Answer answer = dispatcher.call(command, ipc::Payload{payload});
     if (answer.kind != ipc::Answer::Kind::Json) state.SkipWithError(answer.body.c_str());
     bytes = answer.body.size();
     benchmark::DoNotOptimize(answer);
   }
   state.counters["json_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["files"] = (kMachines - 1) * kPrograms;
+}
+
+void BM_ScanSubfolderFamily(benchmark::State& state) {
+  time_command(state, "scan_subfolder_family_cmd",
+               {{"folder", fleet()}, {"modelSubfolder", "M01"}, {"variablesByFile", variables_by_file()}});
+}
+
+void BM_ScanSubfolderTree(benchmark::State& state) {
+  time_command(state, "scan_subfolder_tree_cmd", {{"folder", fleet()}, {"modelSubfolder", "M01"}});
 }
 
 void BM_DiffRecursive(benchmark::State& state) {
@@ -134,5 +144,6 @@ const bool warmed = [] {
 }  // namespace
 
 BENCHMARK(BM_ScanSubfolderFamily)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ScanSubfolderTree)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DiffRecursive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -84,14 +84,19 @@ try {
   console.log(`fleets  machine list drawn again          ${rescan.list.toFixed(1)} ms`);
 
   const drawn = await select('Long');
+  // The first frame after the switch, and the table's first page of rows
+  // and the panel drawn whole (the summary is published then).
   const toggle = await app.driver.executeAsyncScript(`
     const done = arguments[0];
     const box = document.getElementById('mass-compare-diff-only');
     const t = performance.now();
+    let first = null;
+    window.addEventListener('tornivex:resume-parc', () => requestAnimationFrame(() => done({ first, whole: performance.now() - t })), { once: true });
     box.checked = !box.checked;
     box.dispatchEvent(new Event('change'));
-    requestAnimationFrame(() => done(performance.now() - t));`);
-  console.log(`fleets  10×100,000 lines comparison drawn ${drawn.toFixed(0)} ms; "Écarts seulement" switched ${toggle.toFixed(0)} ms`);
+    requestAnimationFrame(() => { first = performance.now() - t; });`);
+  console.log(`fleets  10×100,000 lines comparison drawn ${drawn.toFixed(0)} ms; "Écarts seulement" switched ${toggle.first.toFixed(0)} ms`
+    + ` (its rows and panel drawn whole ${toggle.whole.toFixed(0)} ms)`);
 
   await select('Wide');
   const write = await app.driver.executeAsyncScript(`

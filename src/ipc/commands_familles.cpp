@@ -37,6 +37,8 @@ void add_familles_commands(CommandTable& table) {
             RecordArg<Model>{"model"}, Disk{});
   table.add("scan_subfolder_family_cmd", Mode::Read, skeleton::scan_subfolder_family, Text{"folder"},
             Text{"modelSubfolder"}, RecordArg<skeleton::VariablesByFile>{"variablesByFile"}, Disk{});
+  table.add("scan_subfolder_tree_cmd", Mode::Read, skeleton::scan_subfolder_tree, Text{"folder"},
+            Text{"modelSubfolder"}, Disk{});
   table.add("search_text_in_family_cmd", Mode::Read, skeleton::search_text_in_family, Text{"folder"},
             Text{"modelSubfolder"}, Text{"relativeFile"}, Text{"searchText"}, Count{"line"}, Count{"colStart"},
             Count{"colEnd"}, Disk{});

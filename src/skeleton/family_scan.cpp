@@ -413,12 +413,16 @@ class Reference {
   fichiers::Disque& disque_;
 };
 
-VariantScan scan_machine(const Entry& entry, const std::vector<Program>& tree, const Reference& reference,
+// One machine's programs and how its tree differs from the reference's;
+// nothing compared yet. `programs` receives the walk, in the order of
+// `files`, for the comparisons.
+VariantScan machine_tree(const Entry& entry, const std::vector<Program>& tree,
+                         const std::unordered_set<std::string_view>& in_tree, std::vector<Program>& programs,
                          fichiers::Disque& disque) {
   VariantScan machine;
   machine.name = utf8::remplacer_invalides(entry.name);
   machine.path = utf8::remplacer_invalides(entry.path);
-  const std::vector<Program> programs = programs_of(entry.path, disque);
+  programs = programs_of(entry.path, disque);
   std::unordered_set<std::string_view> held;
   for (const auto& p : programs) held.insert(p.texts.relative_path);
   for (const auto& r : tree)
@@ -428,10 +432,7 @@ VariantScan scan_machine(const Entry& entry, const std::vector<Program>& tree, c
     matched.relative_path = p.texts.relative_path;
     matched.absolute_path = p.texts.absolute_path;
     matched.filename = p.texts.filename;
-    if (reference.has(p.texts.relative_path))
-      matched.match_result = reference.compare(p);
-    else
-      machine.extra.push_back(p.texts.relative_path);
+    if (!in_tree.count(p.texts.relative_path)) machine.extra.push_back(p.texts.relative_path);
     machine.files.push_back(std::move(matched));
   }
   machine.status = !machine.extra.empty()     ? VariantStatus::Incoherent
@@ -462,20 +463,33 @@ void run_shared(std::size_t count, const Job& job) {
 
 }  // namespace
 
-Result<SubfolderScan> scan_subfolder_family(const std::string& folder, const std::string& model_subfolder,
-                                            const VariablesByFile& variables_by_file, fichiers::Disque& disque) {
+namespace {
+
+// A fleet's folders walked: the scan without comparisons, the reference's
+// programs and each machine's, in the order of `scan.variants` (not sorted
+// yet).
+struct FleetWalk {
+  SubfolderScan scan;
+  std::string model_folder;
+  std::vector<Program> tree;
+  std::vector<std::vector<Program>> programs;
+};
+
+Result<FleetWalk> walk_fleet(const std::string& folder, const std::string& model_subfolder,
+                             fichiers::Disque& disque) {
   for (const std::string* path : {&folder, &model_subfolder})
     if (auto refus = fichiers::verifier_chemin(*path); !refus) return error(refus.error());
-  SubfolderScan scan;
+  FleetWalk walk;
+  SubfolderScan& scan = walk.scan;
   scan.folder = folder;
   scan.model_subfolder = model_subfolder;
   const std::string reference_folder = join(folder, model_subfolder);
-  const std::vector<Program> tree =
-      fichiers::est_dossier(disque, reference_folder) ? programs_of(reference_folder, disque) : std::vector<Program>{};
-  for (const auto& p : tree) scan.model_tree.push_back(p.texts);
+  walk.model_folder = utf8::remplacer_invalides(reference_folder);
+  if (fichiers::est_dossier(disque, reference_folder)) walk.tree = programs_of(reference_folder, disque);
+  for (const auto& p : walk.tree) scan.model_tree.push_back(p.texts);
 
   const auto entries = list_folder(folder, disque);
-  if (!entries) return scan;
+  if (!entries) return walk;
 
   std::vector<const Entry*> machines;
   for (const Entry& e : *entries) {
@@ -485,15 +499,105 @@ Result<SubfolderScan> scan_subfolder_family(const std::string& folder, const std
       machines.push_back(&e);
     }
   }
-  const Reference reference(tree, variables_by_file, disque);
+  std::unordered_set<std::string_view> in_tree;
+  for (const auto& p : walk.tree) in_tree.insert(p.texts.relative_path);
   scan.variants.resize(machines.size());
-  run_shared(machines.size(),
-             [&](std::size_t i) { scan.variants[i] = scan_machine(*machines[i], tree, reference, disque); });
-  std::stable_sort(scan.variants.begin(), scan.variants.end(),
-                   [](const VariantScan& a, const VariantScan& b) { return a.name < b.name; });
+  walk.programs.resize(machines.size());
+  run_shared(machines.size(), [&](std::size_t i) {
+    scan.variants[i] = machine_tree(*machines[i], walk.tree, in_tree, walk.programs[i], disque);
+  });
   scan.total_variants = scan.variants.size();
   scan.total_model_files = scan.model_tree.size();
-  return scan;
+  return walk;
+}
+
+void sort_machines(SubfolderScan& scan) {
+  std::stable_sort(scan.variants.begin(), scan.variants.end(),
+                   [](const VariantScan& a, const VariantScan& b) { return a.name < b.name; });
+}
+
+// A program written as its relative path alone when the rest follows from
+// it: its absolute path is `base`, "/" and the relative path, and its file
+// name ends the relative path.
+template <class Program>
+void write_program(json::Writer& w, const std::string& base, const Program& f) {
+  const std::string& relative = f.relative_path;
+  const std::size_t slash = relative.rfind('/');
+  const std::string_view last =
+      slash == std::string::npos ? std::string_view(relative) : std::string_view(relative).substr(slash + 1);
+  if (f.absolute_path.size() == base.size() + 1 + relative.size() && f.absolute_path.starts_with(base) &&
+      f.absolute_path[base.size()] == '/' && f.absolute_path.ends_with(relative) && f.filename == last) {
+    w.value(relative);
+    return;
+  }
+  w.begin_object();
+  w.field("relative_path", relative);
+  w.field("absolute_path", f.absolute_path);
+  w.field("filename", f.filename);
+  w.end_object();
+}
+
+template <class Program>
+void write_programs(json::Writer& w, std::string_view key, const std::string& base, const std::vector<Program>& list) {
+  w.key(key);
+  w.begin_array();
+  for (const auto& f : list) write_program(w, base, f);
+  w.end_array();
+}
+
+}  // namespace
+
+void write_json(json::Writer& w, const FleetTree& t) {
+  const SubfolderScan& s = t.scan;
+  w.begin_object();
+  w.field("folder", s.folder);
+  w.field("model_subfolder", s.model_subfolder);
+  w.field("model_folder", t.model_folder);
+  write_programs(w, "model_tree", t.model_folder, s.model_tree);
+  w.key("variants");
+  w.begin_array();
+  for (const auto& v : s.variants) {
+    w.begin_object();
+    w.field("name", v.name);
+    w.field("path", v.path);
+    write_programs(w, "files", v.path, v.files);
+    w.field("missing", v.missing);
+    w.field("extra", v.extra);
+    w.field("status", v.status);
+    w.field("total_files", v.total_files);
+    w.end_object();
+  }
+  w.end_array();
+  w.field("orphans", s.orphans);
+  w.field("total_variants", s.total_variants);
+  w.field("total_model_files", s.total_model_files);
+  w.end_object();
+}
+
+Result<SubfolderScan> scan_subfolder_family(const std::string& folder, const std::string& model_subfolder,
+                                            const VariablesByFile& variables_by_file, fichiers::Disque& disque) {
+  auto walk = walk_fleet(folder, model_subfolder, disque);
+  if (!walk) return error(walk.error());
+  SubfolderScan& scan = walk->scan;
+  if (!scan.variants.empty()) {
+    const Reference reference(walk->tree, variables_by_file, disque);
+    run_shared(scan.variants.size(), [&](std::size_t i) {
+      const std::vector<Program>& programs = walk->programs[i];
+      std::vector<MatchedFile>& files = scan.variants[i].files;
+      for (std::size_t k = 0; k < files.size(); ++k)
+        if (reference.has(files[k].relative_path)) files[k].match_result = reference.compare(programs[k]);
+    });
+  }
+  sort_machines(scan);
+  return std::move(scan);
+}
+
+Result<FleetTree> scan_subfolder_tree(const std::string& folder, const std::string& model_subfolder,
+                                      fichiers::Disque& disque) {
+  auto walk = walk_fleet(folder, model_subfolder, disque);
+  if (!walk) return error(walk.error());
+  sort_machines(walk->scan);
+  return FleetTree{std::move(walk->model_folder), std::move(walk->scan)};
 }
 
 // ---- Text check across a fleet ------------------------------------------------

@@ -87,6 +87,14 @@ struct SubfolderScan {
   std::uint64_t total_model_files = 0;
 };
 
+// A fleet's folders as a scan finds them (its machines, their programs, the
+// programs missing or in excess, the orphans), no program compared.
+// `model_folder` is the reference machine's folder.
+struct FleetTree {
+  std::string model_folder;
+  SubfolderScan scan;
+};
+
 struct SearchHit {
   std::string variant_name;
   std::string variant_path;
@@ -115,6 +123,12 @@ void write_json(json::Writer& w, const MatchedFile& f);
 void write_json(json::Writer& w, const VariantScan& v);
 void write_json(json::Writer& w, const FileEntry& f);
 void write_json(json::Writer& w, const SubfolderScan& s);
+// The compact form: a program whose absolute path is its folder's path, "/"
+// and its relative path, and whose file name ends its relative path, is
+// written as its relative path alone; any other as the object `ModelFile`
+// writes. The folder of the reference's programs is "model_folder", of a
+// machine's its "path".
+void write_json(json::Writer& w, const FleetTree& t);
 void write_json(json::Writer& w, const SearchHit& h);
 void write_json(json::Writer& w, const TextSearch& t);
 
@@ -153,6 +167,10 @@ Result<FamilyScanResult> scan_family_folder(const std::string& folder, const Mod
 // system would cut short.
 Result<SubfolderScan> scan_subfolder_family(const std::string& folder, const std::string& model_subfolder,
                                             const VariablesByFile& variables_by_file, fichiers::Disque& disque);
+
+// The folders of the same scan, without the comparisons.
+Result<FleetTree> scan_subfolder_tree(const std::string& folder, const std::string& model_subfolder,
+                                      fichiers::Disque& disque);
 
 // What each machine's copy of `relative_file` holds at one line and span of
 // characters. Fails when `relative_file` leaves the machine folder or a path

@@ -7,6 +7,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { expandFleetTree } from '../../ui/src/fleets/entries.js';
 import { makeSandbox, startApp } from './harness.mjs';
 
 async function startInFrench(sandbox, dialogs) {
@@ -164,6 +165,27 @@ describe('fleets workspace', () => {
     assert.match(await text(app, '.pc-ignored'), /1 machine sans ce programme, ignorée : M04 · ne plus ignorer/);
     await afterRedraw(app, () => clickText(app, '.pc-ignored a', 'ne plus ignorer'));
     assert.match(await text(app, '#parc-cartes'), /M04 n'a pas le programme/);
+  });
+
+  test('the compact tree the workspace reads is the full scan without its comparisons', async () => {
+    const folder = join(sandbox.master, 'Arbre');
+    const files = {
+      'M01/A.MPF': 'G0 X1\n', 'M01/sous dossier/B é.MPF': 'G0\n', 'M02/A.MPF': 'G0 X2\n', 'M02/C.nc': 'M30\n',
+      'M03/sous dossier/B é.MPF': 'G0\n', 'Archive/A.MPF': 'x', 'O.MPF': 'x',
+    };
+    for (const [name, content] of Object.entries(files)) {
+      mkdirSync(join(folder, name, '..'), { recursive: true });
+      writeFileSync(join(folder, name), content);
+    }
+    const invoke = (name, args) => app.driver.executeAsyncScript(
+      'const [name, args, done] = arguments; window.__TORNIVEX__.core.invoke(name, args).then(done, (e) => done({ error: String(e) }));',
+      name, args);
+    for (const modelSubfolder of ['M01', 'M02', 'M01/']) {
+      const full = await invoke('scan_subfolder_family_cmd', { folder, modelSubfolder, variablesByFile: {} });
+      for (const v of full.variants) for (const f of v.files) delete f.match_result;
+      const tree = await invoke('scan_subfolder_tree_cmd', { folder, modelSubfolder });
+      assert.deepEqual(expandFleetTree(tree), full, modelSubfolder);
+    }
   });
 
   test('the wizard adds a fleet and refuses the same folder again', async () => {

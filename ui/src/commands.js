@@ -49,6 +49,9 @@ export const saveFamilyToFile = (path, family) => invoke('save_family_cmd', { pa
 export const scanFamilyFolder = (folder, model) => invoke('scan_family_folder_cmd', { folder, model });
 export const scanSubfolderFamily = (folder, modelSubfolder, variablesByFile) =>
   invoke('scan_subfolder_family_cmd', { folder, modelSubfolder, variablesByFile });
+// The same fleet's folders without the comparisons, in a compact form
+// (fleets/entries.js `expandFleetTree`).
+export const scanSubfolderTree = (folder, modelSubfolder) => invoke('scan_subfolder_tree_cmd', { folder, modelSubfolder });
 export const searchTextInFamily = (folder, modelSubfolder, relativeFile, searchText, line, colStart, colEnd) =>
   invoke('search_text_in_family_cmd', { folder, modelSubfolder, relativeFile, searchText, line, colStart, colEnd });
 export const createModel = (source, variables, name) => invoke('create_model_cmd', { source, variables, name });

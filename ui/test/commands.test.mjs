@@ -47,6 +47,7 @@ const WRAPPERS = [
   ['scanFamilyFolder', ['/f', model], 'scan_family_folder_cmd', { folder: '/f', model }],
   ['scanSubfolderFamily', ['/f', 'T1', { 'a.nc': [] }], 'scan_subfolder_family_cmd',
     { folder: '/f', modelSubfolder: 'T1', variablesByFile: { 'a.nc': [] } }],
+  ['scanSubfolderTree', ['/f', 'T1'], 'scan_subfolder_tree_cmd', { folder: '/f', modelSubfolder: 'T1' }],
   ['searchTextInFamily', ['/f', 'T1', 'a.nc', 'X5', 3, 1, 4], 'search_text_in_family_cmd',
     { folder: '/f', modelSubfolder: 'T1', relativeFile: 'a.nc', searchText: 'X5', line: 3, colStart: 1, colEnd: 4 }],
   ['createModel', ['G1', [], 'M'], 'create_model_cmd', { source: 'G1', variables: [], name: 'M' }],
@@ -68,7 +69,7 @@ test('every wrapper sends its command with exactly its keys', async () => {
     assert.deepEqual(shell.calls, [{ name: command, args: payload }], name);
   }
   // Every command of the core has its wrapper.
-  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 44);
+  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 45);
 });
 
 test('answers and rejections pass through unchanged', async () => {

@@ -1,6 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { exampleOf, joinPath, newEntry, normalizePath, parseFamilies, serializeFamilies } from '../src/fleets/entries.js';
+import {
+  exampleOf, expandFleetTree, joinPath, newEntry, normalizePath, parseFamilies, serializeFamilies,
+} from '../src/fleets/entries.js';
 import { allFleetRequests, verdict } from '../src/fleets/wizard-verdict.js';
 import { machineGroups, machineRows } from '../src/fleets/machine-list.js';
 
@@ -11,6 +13,28 @@ test('paths compare exactly, lose their trailing "/" and join with "/"', () => {
   assert.equal(exampleOf('/m/Exemples/Parc axe Ø12/'), 'siemens840d');
   assert.equal(exampleOf('/m/Exemples/Parc axe Ø12 (Fanuc)'), 'fanuc');
   assert.equal(exampleOf('/m/exemples/parc axe ø12'), null);
+});
+
+test('the compact tree of a fleet gives back every program\'s paths and name', () => {
+  const whole = { relative_path: 'P.nc', absolute_path: '/f/M1//P.nc', filename: 'P.nc' };
+  const tree = {
+    folder: '/f', model_subfolder: 'M1', model_folder: '/f/M1', model_tree: ['P.nc', 'sous/Q.nc', whole],
+    variants: [{ name: 'M2', path: '/f/M2', files: ['sous/Q.nc'], missing: ['P.nc'], extra: [], status: 'Partiel', total_files: 1 }],
+    orphans: [{ path: '/f/O.nc', filename: 'O.nc' }], total_variants: 1, total_model_files: 3,
+  };
+  assert.deepEqual(expandFleetTree(tree), {
+    folder: '/f', model_subfolder: 'M1',
+    model_tree: [
+      { relative_path: 'P.nc', absolute_path: '/f/M1/P.nc', filename: 'P.nc' },
+      { relative_path: 'sous/Q.nc', absolute_path: '/f/M1/sous/Q.nc', filename: 'Q.nc' },
+      whole,
+    ],
+    variants: [{
+      name: 'M2', path: '/f/M2', files: [{ relative_path: 'sous/Q.nc', absolute_path: '/f/M2/sous/Q.nc', filename: 'Q.nc' }],
+      missing: ['P.nc'], extra: [], status: 'Partiel', total_files: 1,
+    }],
+    orphans: [{ path: '/f/O.nc', filename: 'O.nc' }], total_variants: 1, total_model_files: 3,
+  });
 });
 
 test('stored lists that cannot be used never reach the workspace', () => {

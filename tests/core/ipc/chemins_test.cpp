@@ -55,6 +55,8 @@ TEST_F(CheminsCommandes, APathHoldingANulIsRefusedByEveryCommand) {
        {{"folder", nul(d, "/x")}, {"modelSubfolder", "M1"}, {"variablesByFile", Json::object()}}},
       {"scan_subfolder_family_cmd",
        {{"folder", d}, {"modelSubfolder", nul("M1", "x")}, {"variablesByFile", Json::object()}}},
+      {"scan_subfolder_tree_cmd", {{"folder", nul(d, "/x")}, {"modelSubfolder", "M1"}}},
+      {"scan_subfolder_tree_cmd", {{"folder", d}, {"modelSubfolder", nul("M1", "x")}}},
       {"search_text_in_family_cmd",
        {{"folder", nul(d, "/x")}, {"modelSubfolder", "M1"}, {"relativeFile", "P.nc"}, {"searchText", "G0"},
         {"line", 0u}, {"colStart", 0u}, {"colEnd", 2u}}},

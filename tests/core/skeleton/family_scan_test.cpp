@@ -295,6 +295,46 @@ TEST_F(FleetScan, Golden) {
       R"("total_model_files":2})");
 }
 
+TEST_F(FleetScan, TreeInCompactForm) {
+  tree_.write("Parc/M2/sous/OP20.mpf", "G0 X1\nM30\n");
+  const std::string answer =
+      commands_.call("scan_subfolder_tree_cmd", Json{{"folder", tree_.path("Parc")}, {"modelSubfolder", "M1"}});
+  EXPECT_EQ(replaced(answer, tree_.path(), "<root>"),
+            R"(json {"folder":"<root>/Parc","model_subfolder":"M1","model_folder":"<root>/Parc/M1",)"
+            R"("model_tree":["OP10.mpf","sous/OP20.mpf"],)"
+            R"("variants":[{"name":"M2","path":"<root>/Parc/M2","files":["OP10.mpf","OP30.mpf","fifo.nc","sous/OP20.mpf"],)"
+            R"("missing":[],"extra":["OP30.mpf","fifo.nc"],"status":"Incoherent","total_files":4},)"
+            R"({"name":"M3","path":"<root>/Parc/M3","files":[],"missing":["OP10.mpf","sous/OP20.mpf"],"extra":[],)"
+            R"("status":"Partiel","total_files":0}],)"
+            R"("orphans":[{"path":"<root>/Parc/OP10.mpf","filename":"OP10.mpf"}],"total_variants":2,)"
+            R"("total_model_files":2})");
+  // A reference folder named with a final "/": its programs' paths do not
+  // follow from it, so they are written whole.
+  const std::string whole =
+      commands_.call("scan_subfolder_tree_cmd", Json{{"folder", tree_.path("Parc")}, {"modelSubfolder", "M1/"}});
+  EXPECT_NE(replaced(whole, tree_.path(), "<root>")
+                .find(R"("model_folder":"<root>/Parc/M1/","model_tree":[{"relative_path":"OP10.mpf",)"
+                      R"("absolute_path":"<root>/Parc/M1/OP10.mpf","filename":"OP10.mpf"},)"),
+            std::string::npos)
+      << whole;
+}
+
+// The tree is the full scan without its comparisons, whatever the fleet.
+TEST_F(FleetScan, TreeIsTheScanWithoutComparisons) {
+  tree_.folder("Parc/a");
+  tree_.write("Parc/M3/sous/OP20.mpf", "G0 X2\n");
+  for (const std::string reference : {"M1", "M2", "M9", "M1/"}) {
+    SubfolderScan full = *scan_subfolder_family(tree_.path("Parc"), reference, {}, fichiers::disque_systeme());
+    for (auto& v : full.variants)
+      for (auto& f : v.files) f.match_result.reset();
+    const FleetTree tree = *scan_subfolder_tree(tree_.path("Parc"), reference, fichiers::disque_systeme());
+    EXPECT_EQ(json::to_json(tree.scan), json::to_json(full)) << reference;
+    EXPECT_EQ(tree.model_folder, tree_.path("Parc/" + reference)) << reference;
+  }
+  EXPECT_EQ(scan_subfolder_tree(tree_.path("Parc"), std::string("M1\0x", 4), fichiers::disque_systeme()).error(),
+            "Chemin refusé : il contient un caractère nul");
+}
+
 TEST_F(FleetScan, MachineOrderAndUnreadablePrograms) {
   tree_.folder("Parc/b");
   tree_.folder("Parc/A");

@@ -84,3 +84,20 @@ export function newEntry({ type, nom, chemin, modele }, id) {
     modelSubfolder: type === 'parc' ? modele : null, subfolderScan: null, variablesByFile: {},
   };
 }
+
+// A fleet's scan from the compact tree the core answers for the page
+// (`scanSubfolderTree`): a program given by its relative path alone lies
+// under that path in its folder ("model_folder" for the reference, the
+// machine's "path" otherwise) and is named by the path's last component.
+// The machines' programs carry no comparison; each machine's list is made on
+// first use (tens of thousands of programs, most never looked at).
+export function expandFleetTree({ model_folder: modelFolder, ...tree }) {
+  const programs = (folder, list) => list.map((f) => (typeof f === 'string'
+    ? { relative_path: f, absolute_path: `${folder}/${f}`, filename: f.slice(f.lastIndexOf('/') + 1) }
+    : f));
+  const machine = (v) => {
+    let files = null;
+    return Object.defineProperty({ ...v }, 'files', { enumerable: true, get: () => (files ??= programs(v.path, v.files)) });
+  };
+  return { ...tree, model_tree: programs(modelFolder, tree.model_tree), variants: tree.variants.map(machine) };
+}

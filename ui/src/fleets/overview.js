@@ -18,6 +18,11 @@ const KEPT_KEY = 'tornivex_kept_diffs';
 const SHOW_ALL_KEY = 'tornivex_compare_showAll';
 const IGNORES_KEY = 'tornivex_parc_ignores';
 const ROWS_PER_PAGE = 400;
+// Elements (about one per table cell, a few dozen per card) built before the
+// window is given a frame; their layout then takes a few milliseconds.
+const PIECE = 600;
+// Elements of one machine's row in the machine list.
+const MACHINE_ELEMENTS = 5;
 
 const byId = (id) => document.getElementById(id);
 
@@ -26,6 +31,8 @@ const view = {
   expanded: new Set(),   // first members of the groups shown one column each
   tab: 'traiter',
   drawing: 0,            // number of the latest drawing; older ones stop
+  pass: 0,               // number of the latest drawing of the table and panel
+  panelPass: 0,          // number of the latest drawing of the panel
   current: null,         // what the latest finished drawing built
   summary: null,
   hooks: null,
@@ -90,6 +97,24 @@ function timeSlice(budget = 8) {
   };
 }
 
+// The elements of `node`, itself included.
+const elementsIn = (node) => node.getElementsByTagName('*').length + 1;
+
+// Drawing in pieces: the function it gives counts the elements each step
+// built and, past `budget`, lets the window draw a frame before the next
+// step. Time cannot tell when to stop here: most of a piece's cost is the
+// layout of its elements, paid after it. A small table and its panel go in
+// one task; a large one never holds a frame for long.
+function pieces(budget = PIECE) {
+  let built = 0;
+  return async (count) => {
+    built += count;
+    if (built < budget) return;
+    await nextFrame();
+    built = 0;
+  };
+}
+
 // Reads the compared program on the reference and on every machine, aligns
 // them and draws. A newer call makes this one stop at its next step.
 export async function renderOverview(container, entry, hooks) {
@@ -151,18 +176,25 @@ export async function renderOverview(container, entry, hooks) {
   redraw();
 }
 
-// Draws the table and the panel again from the rows already built.
-function redraw() {
+// Draws the table and the panel again from the rows already built, in
+// pieces; the summary is published once both are drawn. A newer drawing
+// makes this one stop at its next piece.
+async function redraw() {
   const c = view.current;
   if (!c) return;
+  const pass = ++view.pass;
+  const current = () => pass === view.pass && view.current === c;
   const kept = new Set(storedList(KEPT_KEY, c.fleetPath));
   c.analysis = analyse({ rows: c.rows, machines: c.machines, read: c.read, kept, program: c.program, expanded: view.expanded });
   c.control = controlState(c.rows, c.analysis, c.machines, c.read, storedList(IGNORES_KEY, c.fleetPath));
   view.summary = c.analysis.summary;
+  const step = pieces();
+  if (!(await drawTable(c, step, current)) || !(await drawPanel(c, step, current))) return;
+  // The machine list, drawn again on the publication, counts as a piece.
+  await step(c.machines.length * MACHINE_ELEMENTS);
+  if (!current()) return;
   window.dispatchEvent(new Event('tornivex:resume-parc'));
   for (const resolve of waiting.splice(0)) resolve(view.summary);
-  drawTable(c);
-  drawPanel(c);
 }
 
 // ----- The table -----
@@ -264,7 +296,8 @@ function drawnRows(c) {
   return out;
 }
 
-function drawTable(c) {
+// Answers false when a newer drawing took over before the first page was drawn.
+async function drawTable(c, step, current) {
   const { analysis, machines, scan } = c;
   const numbers = new Map(analysis.numbered.map((d) => [`${d.r}:${d.v}`, d.num]));
   const select = h('select', {
@@ -307,35 +340,47 @@ function drawTable(c) {
   const body = h('tbody', { [FILE_ATTR]: true });
   const width = analysis.columns.length + 2;
   let next = 0;
+  let paging = false;
   const more = h('tr', { class: 'mc-more' }, h('td', { colspan: width }, '…'));
-  // Long tables are drawn a page of rows at a time as they scroll into view.
-  const appendPage = () => {
-    const end = Math.min(order.length, next + ROWS_PER_PAGE);
-    const fragment = document.createDocumentFragment();
-    for (; next < end; next++) {
-      const r = order[next];
-      fragment.append(r < 0 ? h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···')) : tableRow(c, c.rows[r], r, numbers));
-    }
+  // Long tables are drawn a page of rows at a time as they scroll into view,
+  // each page in pieces.
+  const appendPage = async (pageStep) => {
+    paging = true;
     more.remove();
-    body.append(fragment);
+    const end = Math.min(order.length, next + ROWS_PER_PAGE);
+    while (next < end) {
+      const r = order[next++];
+      body.append(r < 0 ? h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···')) : tableRow(c, c.rows[r], r, numbers));
+      await pageStep(elementsIn(body.lastChild));
+      if (!current()) return false;
+    }
     if (next < order.length) body.append(more);
+    paging = false;
+    return true;
   };
-  appendPage();
   const table = h('table', { class: 'mass-compare-table' },
     h('thead', {}, h('tr', {}, h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
       analysis.columns.map((col) => headerCell(c, col)))),
     body);
-  const scroller = h('div', { class: 'mc-scroll' }, table);
+  // The first page does not scroll while its pieces are added: a scrolling
+  // area paints the whole of its content again at each piece.
+  const scroller = h('div', { class: 'mc-scroll mc-drawing' }, table);
+  replaceChildren(c.container, h('div', { class: 'mc-toolbar' }, select, toggle), summaryLine, scroller);
+  try {
+    await step(elementsIn(table));
+    if (!current() || !(await appendPage(step))) return false;
+  } finally {
+    scroller.classList.remove('mc-drawing');
+  }
   if (next < order.length) {
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) {
-        appendPage();
-        if (next >= order.length) observer.disconnect();
-      }
+    const observer = new IntersectionObserver(async (entries) => {
+      if (paging || !entries.some((e) => e.isIntersecting)) return;
+      await appendPage(pieces());
+      if (next >= order.length || !current()) observer.disconnect();
     }, { root: scroller });
     observer.observe(more);
   }
-  replaceChildren(c.container, h('div', { class: 'mc-toolbar' }, select, toggle), summaryLine, scroller);
+  return true;
 }
 
 // ----- The right panel -----
@@ -486,13 +531,14 @@ function isolatedTitle(c, d) {
   return tr`Seule ${name} diffère du modèle ici`;
 }
 
-function controlSection(c) {
+// The cards of the fleet control, each made when it is drawn.
+function controlCards(c) {
   const { control } = c;
   const prog = lastComponent(c.program) || tr('le programme');
-  const cards = [
-    ...control.alerts.map((alert, i) => alertCard(c, alert, i)),
-    ...control.isolated.map((d) => differenceCard(c, d, isolatedTitle(c, d))),
-    ...control.manquantes.map((v) => {
+  return [
+    ...control.alerts.map((alert, i) => () => alertCard(c, alert, i)),
+    ...control.isolated.map((d) => () => differenceCard(c, d, isolatedTitle(c, d))),
+    ...control.manquantes.map((v) => () => {
       const name = c.machines[v].name;
       return h('div', { class: 'pc-card pc-absent' },
         h('div', { class: 'pc-head' }, h('span', { class: 'mc-num' }, '!'), fileText('b', {}, tr`${name} n'a pas le programme`)),
@@ -502,8 +548,13 @@ function controlSection(c) {
           actionButton(tr`Ignorer ${name}`, null, () => runControle('ignorer', v))));
     }),
   ];
+}
+
+// The machines left out of the control, or null.
+function ignoredLine(c) {
+  const { control } = c;
   const k = control.ignorees.length;
-  const ignored = k > 0
+  return k > 0
     ? h('div', { class: 'pc-ignored' },
       fileText('span', {}, k > 1
         ? tr`${countWithNoun(k, 'machine')} sans ce programme, ignorées : ${control.ignorees.map((v) => c.machines[v].name).join(', ')}`
@@ -511,8 +562,6 @@ function controlSection(c) {
       ' · ',
       h('a', { href: '#', onclick: (event) => { event.preventDefault(); runControle('designorer', -1); } }, tr('ne plus ignorer')))
     : null;
-  if (cards.length === 0) return ignored;
-  return h('div', { class: 'pc-control' }, h('div', { class: 'pc-title' }, tr('Contrôle du parc')), cards, ignored);
 }
 
 function undoBar() {
@@ -548,23 +597,42 @@ function keptCards(c) {
   return out;
 }
 
-function drawPanel(c) {
+// Answers false when a newer drawing took over before the cards were drawn.
+async function drawPanel(c, step = pieces(), current = () => view.current === c) {
+  const number = ++view.panelPass;
+  const shown = () => number === view.panelPass && current();
   const panel = byId('parc-cartes');
   const alerts = c.control.alerts.length + c.control.isolated.length + c.control.manquantes.length;
   byId('parc-n-traiter').textContent = String(c.control.cards.length + alerts);
   byId('parc-n-gardes').textContent = String(c.analysis.counts.kept);
   for (const tab of document.querySelectorAll('.parc-tab')) tab.classList.toggle('active', (tab.dataset.t || 'traiter') === view.tab);
   document.getElementById('family-panel-right').classList.toggle('verifier', view.tab === 'verifier');
-  if (view.tab === 'verifier') { panel.replaceChildren(); return; }
+  if (view.tab === 'verifier') { panel.replaceChildren(); return true; }
   if (view.tab === 'gardes') {
     const cards = keptCards(c);
     replaceChildren(panel, undoBar(), cards.length ? cards : h('div', { class: 'pc-empty' }, tr('Aucun écart gardé.')));
-    return;
+    return true;
   }
-  replaceChildren(panel, undoBar(), controlSection(c),
-    c.control.cards.length === 0 && alerts === 0 ? h('div', { class: 'pc-empty' }, tr('Aucun écart à traiter : le parc est aligné sur le modèle.')) : null,
-    c.control.cards.map((d) => differenceCard(c, d)),
-    h('p', { class: 'pc-note' }, tr('Les alertes du contrôle se calculent en comptant les machines : une valeur partagée par la majorité désigne le modèle comme suspect ; une valeur portée par une seule machine est signalée comme isolée. Chaque action montre la liste des fichiers avant d\'écrire, et peut être annulée. Les anciennes versions restent dans « Versions précédentes ».')));
+  // The control section (its title, its cards, the machines left out), then
+  // the difference cards; the cards are added in pieces.
+  const controls = controlCards(c);
+  const ignored = ignoredLine(c);
+  const section = controls.length > 0 ? h('div', { class: 'pc-control' }, h('div', { class: 'pc-title' }, tr('Contrôle du parc'))) : null;
+  replaceChildren(panel, undoBar(), section ?? ignored,
+    c.control.cards.length === 0 && alerts === 0 ? h('div', { class: 'pc-empty' }, tr('Aucun écart à traiter : le parc est aligné sur le modèle.')) : null);
+  for (const card of controls) {
+    section.append(card());
+    await step(elementsIn(section.lastChild));
+    if (!shown()) return false;
+  }
+  if (section && ignored) section.append(ignored);
+  for (const d of c.control.cards) {
+    panel.append(differenceCard(c, d));
+    await step(elementsIn(panel.lastChild));
+    if (!shown()) return false;
+  }
+  panel.append(h('p', { class: 'pc-note' }, tr('Les alertes du contrôle se calculent en comptant les machines : une valeur partagée par la majorité désigne le modèle comme suspect ; une valeur portée par une seule machine est signalée comme isolée. Chaque action montre la liste des fichiers avant d\'écrire, et peut être annulée. Les anciennes versions restent dans « Versions précédentes ».')));
+  return true;
 }
 
 let tabsWired = false;

@@ -12,7 +12,7 @@ import * as commands from '../commands.js';
 import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
 import {
-  FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, lastComponent, newEntry, normalizePath,
+  FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, expandFleetTree, lastComponent, newEntry, normalizePath,
   parseFamilies, serializeFamilies, joinPath,
 } from './entries.js';
 import { renderSubfolderFileList } from './machine-list.js';
@@ -337,7 +337,7 @@ async function scanFleet(entry) {
   const latest = scanTicket(entry);
   let scan;
   try {
-    scan = await commands.scanSubfolderFamily(entry.path, entry.modelSubfolder, entry.variablesByFile ?? {});
+    scan = expandFleetTree(await commands.scanSubfolderTree(entry.path, entry.modelSubfolder));
   } catch (error) {
     if (!latest()) return;
     log(`Erreur scan : ${error}`, 'error');

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { StringStream } from '@codemirror/language';
-import { Text } from '@codemirror/state';
+import { ChangeSet, Text } from '@codemirror/state';
 
 import {
   FANUC_RULES, MAX_TOKEN_COLUMN, SIEMENS_RULES, fanucToken, lineTokens, siemensToken,
@@ -13,6 +13,7 @@ import {
 } from '../src/editor/dialect.js';
 import { fallbackChecks, issueToDiagnostic, scalarColumnToOffset } from '../src/editor/checks.js';
 import { codeAtCursor } from '../src/editor/lookup.js';
+import { colourRanges, recolourRanges } from '../src/editor/grammars.js';
 import { commentChanges, lineNumberAnswer } from '../src/editor/textedits.js';
 
 // The styled tokens of one line: [text, style] for each token with a style.
@@ -64,6 +65,41 @@ test('a line read for colouring: styled tokens as offsets, neighbours of one sty
   assert.deepEqual(lineTokens('', fanucToken), []);
   const found = lineTokens('G1 '.repeat(5000), siemensToken);
   assert.equal(found.length / 3, Math.floor(MAX_TOKEN_COLUMN / 3) + 1);
+});
+
+test('after a change, the marks of the lines shown are those of reading every shown line again', () => {
+  const marksOf = (set) => {
+    const out = [];
+    for (const cursor = set.iter(); cursor.value; cursor.next()) out.push([cursor.from, cursor.to, cursor.value.spec.class]);
+    return out;
+  };
+  const lines = Array.from({ length: 300 }, (_, i) => (i % 9 === 0 ? '' : `N${i * 10} G1 X${i}.5 Z-${i} F0.2 ; p${i}`));
+  const shown = (doc) => [{ from: doc.line(100).from, to: doc.line(160).to }, { from: doc.line(170).from, to: doc.line(200).to }];
+  const edits = [
+    { from: 0, insert: 'G0 X1\n' },                        // above the lines shown
+    (doc) => ({ from: doc.line(120).from + 4, insert: 'G2 ' }),  // inside a line
+    (doc) => ({ from: doc.line(130).to, to: doc.line(131).from }), // two lines joined
+    (doc) => ({ from: doc.line(140).from, to: doc.line(142).to, insert: 'IF R1\n"a;b" ; c\nM30' }),
+    (doc) => ({ from: doc.line(100).from, insert: 'N5 ' }),      // at the first line shown
+    (doc) => ({ from: doc.line(200).to, insert: '\nG1 X2' }),    // at the end of a range
+    (doc) => [{ from: doc.line(110).from, insert: 'X' }, { from: doc.line(175).from + 2, to: doc.line(175).from + 6 }],
+  ];
+  for (const token of [siemensToken, fanucToken]) {
+    let doc = Text.of(lines);
+    let ranges = shown(doc);
+    let marks = colourRanges(doc, ranges, token);
+    for (const edit of edits) {
+      const changes = ChangeSet.of(typeof edit === 'function' ? edit(doc) : edit, doc.length);
+      doc = changes.apply(doc);
+      const now = ranges.map((r) => ({ from: changes.mapPos(r.from, -1), to: changes.mapPos(r.to, 1) }));
+      marks = recolourRanges(marks, ranges, changes, doc, now, token);
+      assert.deepEqual(marksOf(marks), marksOf(colourRanges(doc, now, token)));
+      ranges = now;
+    }
+    // Shown lines that moved otherwise than with the text: every line is read again.
+    const changes = ChangeSet.of({ from: 0, insert: 'G1\n' }, doc.length);
+    assert.equal(recolourRanges(marks, ranges, changes, changes.apply(doc), shown(changes.apply(doc)), token), null);
+  }
 });
 
 test('the detection gets the first lines only, from a text or an editor document; a document is joined once', () => {

@@ -14,6 +14,7 @@ import {
 import { fallbackChecks, issueToDiagnostic, scalarColumnToOffset } from '../src/editor/checks.js';
 import { codeAtCursor } from '../src/editor/lookup.js';
 import { colourRanges, recolourRanges } from '../src/editor/grammars.js';
+import { changedLines, followChanges, keptRequest } from '../src/editor/kept.js';
 import { commentChanges, lineNumberAnswer } from '../src/editor/textedits.js';
 
 // The styled tokens of one line: [text, style] for each token with a style.
@@ -100,6 +101,52 @@ test('after a change, the marks of the lines shown are those of reading every sh
     const changes = ChangeSet.of({ from: 0, insert: 'G1\n' }, doc.length);
     assert.equal(recolourRanges(marks, ranges, changes, changes.apply(doc), shown(changes.apply(doc)), token), null);
   }
+});
+
+// What the core does with a request naming a kept text: its lines first…last replaced.
+function replaceLines(base, { first, last, source }) {
+  const lines = base.split('\n');
+  assert.ok(first >= 1 && first <= last && last <= lines.length, `${first}-${last} of ${lines.length}`);
+  lines.splice(first - 1, last - first + 1, source);
+  return lines.join('\n');
+}
+
+test('a check sends the lines changed since the text the core keeps, which rebuild the text', () => {
+  const edits = [
+    (doc) => ({ from: doc.line(3).from + 2, insert: 'X1' }),
+    (doc) => ({ from: doc.line(2).to, to: doc.line(4).from }),               // lines removed
+    (doc) => ({ from: doc.length, insert: '\nM30\n' }),                      // at the end
+    (doc) => ({ from: 0, insert: 'O1000\n' }),                                // at the start
+    (doc) => [{ from: doc.line(1).from, insert: ';' }, { from: doc.line(6).to, insert: ' F1' }],
+    (doc) => ({ from: 0, to: doc.length, insert: '' }),                       // everything
+  ];
+  let base = Text.of(['G0 X0', 'G1 X1 F1', 'G1 Z-2', '', 'G2 X3 CR=1', 'G0 Z5', 'M5']);
+  for (const edit of edits) {
+    let changes = ChangeSet.of(edit(base), base.length);
+    let doc = changes.apply(base);
+    // Two edits in a row, composed as the editor tells them.
+    const more = ChangeSet.of({ from: doc.lineAt(Math.floor(doc.length / 2)).from, insert: 'N5 ' }, doc.length);
+    changes = changes.compose(more);
+    doc = more.apply(doc);
+    assert.equal(replaceLines(base.toString(), changedLines(base, changes, doc)), doc.toString());
+    assert.equal(replaceLines(base.toString(), changedLines(base, ChangeSet.empty(base.length), base)), base.toString());
+    base = doc.length ? doc : Text.of(['G0']);
+  }
+
+  // The editor's text followed from request to request.
+  const first = Text.of(['G0 X0', 'G1 X1 F1', 'M30']);
+  const whole = keptRequest(first);
+  assert.deepEqual({ ...whole, texte: typeof whole.texte }, { texte: 'string', base: null, first: 0, last: 0, source: first.toString() });
+  const typed = ChangeSet.of({ from: first.line(2).to, insert: ' Z2' }, first.length);
+  const second = typed.apply(first);
+  followChanges(first, typed, second);
+  const lines = keptRequest(second);
+  assert.deepEqual(lines, { texte: lines.texte, base: whole.texte, first: 2, last: 2, source: 'G1 X1 F1 Z2' });
+  assert.notEqual(lines.texte, whole.texte);
+  // Asked again without a base: the whole text.
+  assert.equal(keptRequest(second, true).source, second.toString());
+  // A text the editor never told of goes whole.
+  assert.equal(keptRequest(Text.of(['G1'])).base, null);
 });
 
 test('the detection gets the first lines only, from a text or an editor document; a document is joined once', () => {

@@ -117,9 +117,10 @@ try {
       view.focus();
       await new Promise((r) => setTimeout(r, 1500));
       window.__underline = null;
-      // From the last key of the burst, by its own time stamp.
+      // From the moment the page takes the last key of the burst (the driver
+      // stamps a whole burst at once, so the keys' own stamps come too early).
       window.__lastKey = null;
-      window.__noteKey ??= (event) => { window.__lastKey = event.timeStamp; };
+      window.__noteKey ??= () => { window.__lastKey = performance.now(); };
       window.addEventListener('keydown', window.__noteKey, { capture: true });
       const observer = new MutationObserver(() => {
         if (window.__lastKey !== null && document.querySelector('#editor-container .cm-lintRange-error')) {

@@ -3,14 +3,18 @@
 // frames while
 //  1. each heavy command runs alone on its largest realistic input (a
 //     100,000-line program, a 50 MB PDF, a folder of 2,000 programs);
-//  2. 200 calls are made at once: 20 `compute_toolpath` of 100,000 lines
-//     among 180 light commands; the light calls' latencies and the program's
-//     peak memory are reported.
+//  2. 200 calls are made at once: 20 tool paths of 100,000 lines among 180
+//     light commands; the light calls' latencies and the program's peak
+//     memory are reported. The tool paths are asked as the page asks them
+//     (`compute_toolpath_compact`, its bytes decoded in the page's decoder
+//     worker), then once more in the JSON form of `compute_toolpath`, which
+//     the page itself never asks for a whole program.
 //   node bench/window_frames.mjs [gaps|load]   (DISPLAY set; TORNIVEX_BINARY may name
 //   the program; one part alone when named)
 
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { makeSandbox, startApp } from '../tests/e2e/harness.mjs';
 
@@ -66,6 +70,10 @@ const light = [
   ['check_file', { path: programFile }],
 ];
 
+// The page's own tool-path decoder, as the page build named it.
+const assets = join(dirname(fileURLToPath(import.meta.url)), '..', 'ui', 'dist', 'assets');
+const decoder = `/assets/${readdirSync(assets).find((name) => name.startsWith('toolpath-decoder-'))}`;
+
 const app = await startApp(sandbox);
 await app.driver.manage().setTimeouts({ script: 600000 });
 
@@ -82,7 +90,18 @@ await app.script(`
     },
     start() { this.gap = 0; this.last = 0; this.frames = 0; this.running = true; requestAnimationFrame(this.frame); },
     stop() { this.running = false; return this.frames > 2 ? this.gap : NaN; },
-  };`);
+  };
+  // A compact tool path is read as the page reads it: its bytes go to the
+  // decoder worker, which hands the typed arrays back.
+  const decoder = new Worker(arguments[0], { type: 'module' });
+  const decoding = new Map();
+  let lastId = 0;
+  decoder.onmessage = ({ data }) => { decoding.get(data.id)(data); decoding.delete(data.id); };
+  window.__decode = (buffer) => new Promise((resolve, reject) => {
+    const id = ++lastId;
+    decoding.set(id, (data) => (data.error === undefined ? resolve(data.toolpath) : reject(data.error)));
+    decoder.postMessage({ id, buffer }, [buffer]);
+  });`, decoder);
 
 // The page's own start keeps its frames back for a moment: measuring starts
 // once a second of frames flows.
@@ -103,7 +122,9 @@ async function run(calls) {
     // A few frames first, so the loop is running when the calls go.
     new Promise((r) => setTimeout(r, 200)).then(() => {
       const t0 = performance.now();
-      return Promise.all(window.__calls.map(([name, args]) => invoke(name, args).then(
+      const call = (name, args) => (name === 'compute_toolpath_compact'
+        ? invoke(name, args).then(window.__decode) : invoke(name, args));
+      return Promise.all(window.__calls.map(([name, args]) => call(name, args).then(
         () => ({ name, ms: performance.now() - t0 }),
         (e) => ({ name, ms: performance.now() - t0, error: String(e).slice(0, 200) }))));
     }).then((results) => new Promise((r) => setTimeout(() => r(results), 200)))
@@ -127,21 +148,23 @@ try {
   }
 
   if (part !== 'gaps') {
-    const calls = [];
-    for (let i = 0; i < 200; i++) calls.push(i % 10 === 0 ? ['compute_toolpath', { source }] : light[i % light.length]);
     const pid = app.programPid();
-    const { results, gap, error } = await run(calls);
-    if (error) throw new Error(error);
-    const failed = results.filter((r) => r.error);
-    if (failed.length) throw new Error(`${failed.length} calls failed: ${failed[0].name}: ${failed[0].error}`);
-    const lightMs = results.filter((r) => r.name !== 'compute_toolpath').map((r) => r.ms);
-    const heavyMs = results.filter((r) => r.name === 'compute_toolpath').map((r) => r.ms);
-    const peak = /VmHWM:\s*(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1];
-    console.log('200 calls at once: 20 compute_toolpath of 100,000 lines among 180 light commands');
-    console.log(`  light calls   median ${median(lightMs).toFixed(0)} ms, slowest ${Math.max(...lightMs).toFixed(0)} ms`);
-    console.log(`  heavy calls   median ${median(heavyMs).toFixed(0)} ms, slowest ${Math.max(...heavyMs).toFixed(0)} ms`);
-    console.log(`  longest gap between frames ${gap.toFixed(0)} ms`);
-    console.log(`  peak memory of the program ${(Number(peak) / 1024).toFixed(0)} MiB`);
+    for (const heavyCall of ['compute_toolpath_compact', 'compute_toolpath']) {
+      const calls = [];
+      for (let i = 0; i < 200; i++) calls.push(i % 10 === 0 ? [heavyCall, { source }] : light[i % light.length]);
+      const { results, gap, error } = await run(calls);
+      if (error) throw new Error(error);
+      const failed = results.filter((r) => r.error);
+      if (failed.length) throw new Error(`${failed.length} calls failed: ${failed[0].name}: ${failed[0].error}`);
+      const lightMs = results.filter((r) => r.name !== heavyCall).map((r) => r.ms);
+      const heavyMs = results.filter((r) => r.name === heavyCall).map((r) => r.ms);
+      const peak = /VmHWM:\s*(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1];
+      console.log(`200 calls at once: 20 ${heavyCall} of 100,000 lines among 180 light commands`);
+      console.log(`  light calls   median ${median(lightMs).toFixed(0)} ms, slowest ${Math.max(...lightMs).toFixed(0)} ms`);
+      console.log(`  heavy calls   median ${median(heavyMs).toFixed(0)} ms, slowest ${Math.max(...heavyMs).toFixed(0)} ms`);
+      console.log(`  longest gap between frames ${gap.toFixed(0)} ms`);
+      console.log(`  peak memory of the program so far ${(Number(peak) / 1024).toFixed(0)} MiB`);
+    }
   }
 } finally {
   await app.quit();

@@ -1,8 +1,8 @@
 // The program editor in the real window on a 100,000-line program: opening it
 // to the first paint, Ctrl+End, key to paint at line 50,000 (highlighting and
-// checks active), last key to the new finding underlined, and renumbering
-// from the action to the applied text. Prints milliseconds (the page's clock
-// counts whole milliseconds).
+// checks active; each key timed from its own event), last key to the new
+// finding underlined, and renumbering from the action to the applied text.
+// Prints milliseconds (the page's clock counts whole milliseconds).
 //   node bench/page/editor.mjs   (DISPLAY set; tests/e2e/with_display.sh gives one)
 
 import { writeFileSync } from 'node:fs';
@@ -66,24 +66,46 @@ try {
   await app.waitFor(() => app.script('return window.__ctrlEnd !== null'), 'Ctrl+End painted', 30000);
   const ctrlEnd = await app.script('return window.__ctrlEnd');
 
-  // Typing at line 50,000: key-down to the frame painted after it.
-  await page(`
-    const view = hook.appState.editorView;
-    const at = view.state.doc.line(50000).to;
-    view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
-    view.focus();
-    await frame();
-    window.__keys = [];
-    window.__keyListener = () => {
-      const t = performance.now();
-      requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => window.__keys.push(performance.now() - t); c.port2.postMessage(0); });
-    };
-    document.addEventListener('keydown', window.__keyListener, { capture: true });`);
+  // Typing at line 50,000, to the frame painted after each key. Typed twice:
+  // at a fast typist's pace (a key every 100 ms), timed from each key event's
+  // own time stamp, so a key waiting behind the page's work counts its wait;
+  // and in one burst as fast as the driver sends keys, timed from the moment
+  // the page takes each key (the driver stamps the whole burst at once, so the
+  // stamps would count the wait behind all the keys before), where a key also
+  // waits for the keys after it that land before the same frame.
+  const TYPED = ' X1.5 Z-2.25 F0.15 S1200 M8 G0 X10 Z5 T2 D1 G1 X3 ';
+  const typing = async (send, stamped) => {
+    await page(`
+      const stamped = arguments[0];
+      const view = hook.appState.editorView;
+      const at = view.state.doc.line(50000).to;
+      view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+      view.focus();
+      await frame();
+      await new Promise((r) => setTimeout(r, 1500));
+      window.__keys = [];
+      window.__keyListener = (event) => {
+        const t = stamped ? event.timeStamp : performance.now();
+        requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => window.__keys.push(performance.now() - t); c.port2.postMessage(0); });
+      };
+      window.addEventListener('keydown', window.__keyListener, { capture: true });`, stamped);
+    await send();
+    await app.driver.sleep(300);
+    const keys = await app.script('window.removeEventListener("keydown", window.__keyListener, { capture: true }); return window.__keys');
+    await page(`
+      const view = hook.appState.editorView;
+      const line = view.state.doc.line(50000);
+      view.dispatch({ changes: { from: line.to - arguments[0], to: line.to } });
+      await frame();`, TYPED.length);
+    return keys;
+  };
   const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
-  // 50 characters typed in one burst, as a user types a block.
-  await content.sendKeys(' X1.5 Z-2.25 F0.15 S1200 M8 G0 X10 Z5 T2 D1 G1 X3 ');
-  await app.driver.sleep(300);
-  const keys = await app.script('document.removeEventListener("keydown", window.__keyListener, { capture: true }); return window.__keys');
+  const paced = await typing(() => {
+    const actions = app.driver.actions();
+    for (const ch of TYPED) actions.sendKeys(ch).pause(100);
+    return actions.perform();
+  }, true);
+  const keys = await typing(() => content.sendKeys(TYPED), false);
 
   // Last key to the new finding underlined: an IF without ENDIF typed at line 50,000.
   const underline = [];
@@ -95,13 +117,18 @@ try {
       view.focus();
       await new Promise((r) => setTimeout(r, 1500));
       window.__underline = null;
-      document.addEventListener('keyup', () => {
-        const t = performance.now();
-        const observer = new MutationObserver(() => {
-          if (document.querySelector('#editor-container .cm-lintRange-error')) { window.__underline = performance.now() - t; observer.disconnect(); }
-        });
-        observer.observe(document.getElementById('editor-container'), { subtree: true, childList: true, attributes: true });
-      }, { capture: true, once: true });`);
+      // From the moment the page takes the last key of the burst (the driver
+      // stamps a whole burst at once, so the keys' own stamps come too early).
+      window.__lastKey = null;
+      window.__noteKey ??= () => { window.__lastKey = performance.now(); };
+      window.addEventListener('keydown', window.__noteKey, { capture: true });
+      const observer = new MutationObserver(() => {
+        if (window.__lastKey !== null && document.querySelector('#editor-container .cm-lintRange-error')) {
+          window.__underline = performance.now() - window.__lastKey;
+          observer.disconnect();
+        }
+      });
+      observer.observe(document.getElementById('editor-container'), { subtree: true, childList: true, attributes: true });`);
     await content.sendKeys('IF R1\n');
     await app.waitFor(() => app.script('return window.__underline !== null'), 'underlined', 10000);
     underline.push(await app.script('return window.__underline'));
@@ -130,7 +157,9 @@ try {
   const line = (name, value) => console.log(`${name.padEnd(46)} ${value}`);
   line('open a 100k-line file to first paint (median of 5)', `${median(opening).toFixed(0)} ms  [${opening.map((x) => x.toFixed(0)).join(', ')}]`);
   line('Ctrl+End to the last line coloured', `${ctrlEnd.toFixed(0)} ms`);
-  line(`key to paint at line 50,000 (${keys.length} keys)`, `median ${median(keys).toFixed(0)} ms, p95 ${percentile(keys, 0.95).toFixed(0)} ms, max ${Math.max(...keys).toFixed(0)} ms`);
+  const keyFigures = (xs) => `median ${median(xs).toFixed(0)} ms, p95 ${percentile(xs, 0.95).toFixed(0)} ms, max ${Math.max(...xs).toFixed(0)} ms`;
+  line(`key to paint at line 50,000, 100 ms apart (${paced.length} keys)`, keyFigures(paced));
+  line(`key to paint at line 50,000, one burst (${keys.length} keys)`, keyFigures(keys));
   line('last key to the finding underlined (median of 5)', `${median(underline).toFixed(0)} ms  [${underline.map((x) => x.toFixed(0)).join(', ')}]`);
   line('renumber 100k lines, action to applied (median of 5)', `${median(renumber).toFixed(0)} ms  [${renumber.map((x) => x.toFixed(0)).join(', ')}]`);
 } finally {

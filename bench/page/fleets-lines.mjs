@@ -40,8 +40,8 @@ const entries = [['Pair', pair], ['Check', wide]].map(([name, path]) => ({
 
 const app = await startApp(sandbox);
 try {
-  await app.script('localStorage.setItem("tornivex_families", arguments[0]); location.reload();', JSON.stringify(entries));
-  await app.waitFor(() => app.script('return document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
+  await app.script('localStorage.setItem("tornivex_families", arguments[0]); window.__beforeReload = true; location.reload();', JSON.stringify(entries));
+  await app.waitFor(() => app.script('return !window.__beforeReload && document.readyState === "complete" && !!window.__TORNIVEX__'), 'the page');
   await app.script('window.__tornivexSkipConfirm = true; document.getElementById("btn-family").click()');
   await app.driver.manage().setTimeouts({ script: 180000 });
   const select = (name) => app.driver.executeAsyncScript(`

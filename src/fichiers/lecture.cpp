@@ -24,6 +24,24 @@ Result<std::string> read_file(const std::string& path, Disque& disque) {
   return std::move(fichier->texte);
 }
 
+Result<std::optional<std::string>> read_file_line(const std::string& path, std::uint64_t index, Disque& disque) {
+  auto fichier = lire_fichier_texte(path, disque);
+  if (!fichier) return error(fichier.error());
+  const std::string& texte = fichier->texte;
+  const std::size_t taille = texte.size();
+  std::size_t debut = 0;
+  // Walks to the start of the line, one terminator at a time.
+  for (std::uint64_t k = 0; k < index; ++k) {
+    std::size_t i = debut;
+    while (i < taille && texte[i] != '\n' && texte[i] != '\r') ++i;
+    if (i == taille) return std::optional<std::string>();
+    debut = i + (texte[i] == '\r' && i + 1 < taille && texte[i + 1] == '\n' ? 2 : 1);
+  }
+  std::size_t fin = debut;
+  while (fin < taille && texte[fin] != '\n' && texte[fin] != '\r') ++fin;
+  return std::optional<std::string>(texte.substr(debut, fin - debut));
+}
+
 Result<FormatFichier> file_format(const std::string& path, Disque& disque) {
   auto fichier = lire_fichier_texte(path, disque);
   if (!fichier) return error(fichier.error());

@@ -2,6 +2,8 @@
 
 // Reading a program file as text: its encoding and line-ending style.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/result.h"
@@ -29,6 +31,11 @@ Result<FichierTexte> lire_fichier_texte(const std::string& chemin, Disque& disqu
 
 // The decoded text of the file.
 Result<std::string> read_file(const std::string& path, Disque& disque);
+
+// Line `index` (0-based) of the file's decoded text, as read_file gives it,
+// cut at CR LF, CR or LF (the terminator dropped); nullopt when the text has
+// fewer lines. A text ending with a terminator has an empty last line.
+Result<std::optional<std::string>> read_file_line(const std::string& path, std::uint64_t index, Disque& disque);
 
 // The encoding and line-ending style of the file.
 Result<FormatFichier> file_format(const std::string& path, Disque& disque);

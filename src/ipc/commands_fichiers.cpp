@@ -16,6 +16,11 @@ void add_fichiers_commands(CommandTable& table) {
   using D = fichiers::Disque&;
   table.add("read_file", Mode::Read, [](S path, D disque) { return fichiers::read_file(path, disque); }, Text{"path"},
             Disk{});
+  // One line of a file as read_file reads it, for the page's checks of one
+  // line across many programs: only that line crosses to the page.
+  table.add("read_file_line", Mode::Read,
+            [](S path, std::uint64_t line, D disque) { return fichiers::read_file_line(path, line, disque); },
+            Text{"path"}, Count{"line"}, Disk{});
   table.add("file_format", Mode::Read, [](S path, D disque) { return fichiers::file_format(path, disque); },
             Text{"path"}, Disk{});
   table.add("file_versions", Mode::Read,

@@ -153,11 +153,11 @@ describe('program editor', () => {
       view.dispatch({ selection: { anchor: view.state.doc.length } });
       view.focus();`);
     await app.driver.sleep(800);
-    const before = await commandCalls(app, 'validate');
+    const before = await commandCalls(app, 'validate_kept');
     const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
     await content.sendKeys(' X10 Z');
     await app.driver.sleep(1200);
-    assert.equal(await commandCalls(app, 'validate') - before, 1);
+    assert.equal(await commandCalls(app, 'validate_kept') - before, 1);
     // An empty text shows zero counts, not the last ones.
     await setText(app, '   ');
     await app.waitFor(async () => (await diagnosticsText(app)) === '✓ 0 erreur · 0 avertissement', 'zero counts');
@@ -165,7 +165,7 @@ describe('program editor', () => {
 
   test('when the core check fails, the status says a simplified check ran', async () => {
     await watchCommands(app);
-    await setCommand(app, 'fail', 'validate', 'contrôle indisponible');
+    await setCommand(app, 'fail', 'validate_kept', 'contrôle indisponible');
     await openTab(app, 'O1000\nT0101\nG99 M3 S500\n#1=0\nWHILE[#1LT3]DO1\nIF[#1GT2]GOTO10\n#1=#1+1\nEND1\nG1 X10 (F0.2)\nM30');
     await app.waitFor(async () => (await diagnosticsText(app)).startsWith('Contrôle simplifié'), 'simplified check');
     assert.equal(await diagnosticsText(app), 'Contrôle simplifié · ⚠ 0 erreur · 1 avertissement');
@@ -173,7 +173,7 @@ describe('program editor', () => {
       'Contrôle simplifié de la page : le contrôle complet n\'a pas pu tourner (contrôle indisponible).');
     await setText(app, 'G1 X10 F1');
     await app.waitFor(async () => (await diagnosticsText(app)) === 'Contrôle simplifié · ✓ 0 erreur · 0 avertissement', 'simplified, clean');
-    await setCommand(app, 'fail', 'validate', '');
+    await setCommand(app, 'fail', 'validate_kept', '');
   });
 
   test('a late check answer for an older text changes nothing', async () => {
@@ -181,7 +181,7 @@ describe('program editor', () => {
     const clean = 'G18 G90 G95\nT1 D1\nM3 S1000\nM8\nG1 X10 F0.2\nM30';
     await openTab(app, clean);
     await app.waitFor(async () => (await diagnosticsText(app)) === '✓ 0 erreur · 0 avertissement', 'clean');
-    await setCommand(app, 'delay', 'validate', 1500);
+    await setCommand(app, 'delay', 'validate_kept', 1500);
     await setText(app, clean.replace('M8', 'M8\nR1=1\nIF R1>0'));
     await app.driver.sleep(700);     // its check is on the way
     await setText(app, clean.replace('X10', 'X20'));
@@ -191,7 +191,7 @@ describe('program editor', () => {
       seen.add(await diagnosticsText(app));
       await app.driver.sleep(50);
     }
-    await setCommand(app, 'delay', 'validate', 0);
+    await setCommand(app, 'delay', 'validate_kept', 0);
     assert.deepEqual([...seen], ['✓ 0 erreur · 0 avertissement']);
     assert.deepEqual(await underlined(app, 'error'), []);
   });
@@ -322,27 +322,27 @@ describe('program editor', () => {
   test('a tab shown again keeps its text, selection and undo history, and its checks', async () => {
     await watchCommands(app);
     const checkedOnce = async (before) => {
-      await app.waitFor(async () => (await commandCalls(app, 'validate')) > before, 'checked');
+      await app.waitFor(async () => (await commandCalls(app, 'validate_kept')) > before, 'checked');
       await app.driver.sleep(300);
       return diagnosticsText(app);
     };
     const first = await openTab(app, 'G0 X0\nG1 X1');
-    let checks = await commandCalls(app, 'validate');
+    let checks = await commandCalls(app, 'validate_kept');
     await setText(app, 'G0 X0\nG1 X1\nM30');
     await select(app, 3);
     const firstFindings = await checkedOnce(checks);
     const view = await app.script('return window.__firstView = window.__TORNIVEX_TEST_EDITOR__.appState.editorView, true');
     assert.equal(view, true);
-    checks = await commandCalls(app, 'validate');
+    checks = await commandCalls(app, 'validate_kept');
     await openTab(app, 'N10 G0 X0 Y0 Z0 A0');
     assert.equal(await editorText(app), 'N10 G0 X0 Y0 Z0 A0');
     assert.notEqual(await checkedOnce(checks), firstFindings);
     // The text shown again was checked already: its findings come back without the core.
-    checks = await commandCalls(app, 'validate');
+    checks = await commandCalls(app, 'validate_kept');
     await showTab(app, first);
     await app.waitFor(async () => (await diagnosticsText(app)) === firstFindings, 'the findings back');
     await app.driver.sleep(800);
-    assert.equal(await commandCalls(app, 'validate'), checks);
+    assert.equal(await commandCalls(app, 'validate_kept'), checks);
     assert.equal(await app.script('return document.querySelectorAll("#editor-container .cm-editor").length'), 1);
     assert.equal(await editorText(app), 'G0 X0\nG1 X1\nM30');
     assert.equal(await app.script('return window.__TORNIVEX_TEST_EDITOR__.appState.editorView.state.selection.main.head'), 3);

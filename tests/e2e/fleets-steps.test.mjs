@@ -5,11 +5,12 @@
 // language-model server.
 
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { makeSandbox, startApp } from './harness.mjs';
+import { splitLines } from '../../ui/src/fleets/lines.js';
 import { closedPort, windowWithFakeOllama } from './fake-ollama.mjs';
 
 const text = (app, selector) => app.script(
@@ -188,6 +189,38 @@ describe('"Vérifier une ligne" across the example fleet', () => {
     assert.deepEqual(await app.script('return [...document.querySelectorAll(".fs-hit")].map((e) => e.textContent)'),
       ['M02 autre valeur : 200', 'M03 autre valeur : 200', 'M04 autre valeur : 200']);
     await waitText(app, '#activity-log-family', 'Vérifier « 180 » (ligne 7) : 0 identique(s), 3 autre(s) valeur(s), 0 ligne(s) différente(s), 0 absent(s)');
+  });
+
+  test('the core gives each line of a program as the page cuts it from the whole text', async () => {
+    // Each line of every program as read_file_line answers it, next to the
+    // whole text read_file answers: the check reads only the one line.
+    const contents = ['a\r\nb\rc\nd', 'a\r\nb\r\n', 'a\n\r\nb\r\rc\r', '', '\n',
+      Buffer.from('(\xE9)\rG0 X\xB0\r', 'latin1'), '\uFEFFG0 X1\r\nM30', 'N1\nG0 \0X\t"é🔧 \u2028\n'];
+    const paths = contents.map((content, k) => {
+      const path = join(sandbox.work, `L${k}.MPF`);
+      writeFileSync(path, content);
+      return path;
+    });
+    const read = await app.driver.executeAsyncScript(`
+      const [paths, done] = arguments;
+      const { invoke } = window.__TORNIVEX__.core;
+      const answer = (call) => call.then((value) => ({ value }), (error) => ({ error }));
+      Promise.all(paths.map(async (path) => {
+        const whole = await answer(invoke('read_file', { path }));
+        // A text has at most one line more than it has characters.
+        const lines = [];
+        for (let line = 0; line <= (whole.value?.length ?? 0) + 1; line++) lines.push(await answer(invoke('read_file_line', { path, line })));
+        return { whole, lines };
+      })).then(done);`, [...paths, join(sandbox.work, 'absent.MPF'), sandbox.work]);
+    for (const [k, { whole, lines }] of read.entries()) {
+      if (whole.error !== undefined) {
+        assert.deepEqual(lines, [{ error: whole.error }, { error: whole.error }], `file ${k}`);
+        continue;
+      }
+      const expected = splitLines(whole.value);
+      while (expected.length < lines.length) expected.push(null);
+      assert.deepEqual(lines.map((l) => l.value), expected, `file ${k}: ${JSON.stringify(whole.value)}`);
+    }
   });
 
   test('the machines are set to the reference\'s value, then the whole fleet, reference included, changes', async () => {

@@ -15,6 +15,11 @@ export const parseGcode = (source, dialect, chemin) => invoke('parse_gcode', { s
 export const detectDialect = (source, chemin) => invoke('detect_dialect', { source, chemin });
 export const getDoc = (code, dialect) => invoke('get_doc', { code, dialect });
 export const validateCode = (source, dialect, chemin) => invoke('validate', { source, dialect, chemin });
+// validate, the text kept by the core under the name `texte`: without
+// `base`, `source` is the whole text; with it, the kept text `base` with its
+// lines `first` to `last` replaced by `source`.
+export const validateKept = (texte, base, first, last, source, dialect, chemin) =>
+  invoke('validate_kept', { texte, base, first, last, source, dialect, chemin });
 export const computeToolpath = (source, dialect, chemin, systeme) =>
   invoke('compute_toolpath', { source, dialect, chemin, systeme });
 // The same tool path as an ArrayBuffer of columns (see toolpath/compact.js).
@@ -26,6 +31,9 @@ export const removeLineNumbers = (source) => invoke('remove_line_numbers', { sou
 // Program files and versions.
 export const checkFile = (path) => invoke('check_file', { path });
 export const readFile = (path) => invoke('read_file', { path });
+// Line `line` (0-based) of the text readFile gives, cut at CR LF, CR or LF;
+// null when the text has fewer lines. Rejects as readFile does.
+export const readFileLine = (path, line) => invoke('read_file_line', { path, line });
 export const fileFormat = (path) => invoke('file_format', { path });
 export const fileVersions = (path) => invoke('file_versions', { path });
 export const listDirectory = (path) => invoke('list_directory', { path });

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { StringStream } from '@codemirror/language';
-import { Text } from '@codemirror/state';
+import { ChangeSet, Text } from '@codemirror/state';
 
 import {
   FANUC_RULES, MAX_TOKEN_COLUMN, SIEMENS_RULES, fanucToken, lineTokens, siemensToken,
@@ -13,6 +13,8 @@ import {
 } from '../src/editor/dialect.js';
 import { fallbackChecks, issueToDiagnostic, scalarColumnToOffset } from '../src/editor/checks.js';
 import { codeAtCursor } from '../src/editor/lookup.js';
+import { colourRanges, recolourRanges } from '../src/editor/grammars.js';
+import { changedLines, followChanges, keptRequest } from '../src/editor/kept.js';
 import { commentChanges, lineNumberAnswer } from '../src/editor/textedits.js';
 
 // The styled tokens of one line: [text, style] for each token with a style.
@@ -64,6 +66,87 @@ test('a line read for colouring: styled tokens as offsets, neighbours of one sty
   assert.deepEqual(lineTokens('', fanucToken), []);
   const found = lineTokens('G1 '.repeat(5000), siemensToken);
   assert.equal(found.length / 3, Math.floor(MAX_TOKEN_COLUMN / 3) + 1);
+});
+
+test('after a change, the marks of the lines shown are those of reading every shown line again', () => {
+  const marksOf = (set) => {
+    const out = [];
+    for (const cursor = set.iter(); cursor.value; cursor.next()) out.push([cursor.from, cursor.to, cursor.value.spec.class]);
+    return out;
+  };
+  const lines = Array.from({ length: 300 }, (_, i) => (i % 9 === 0 ? '' : `N${i * 10} G1 X${i}.5 Z-${i} F0.2 ; p${i}`));
+  const shown = (doc) => [{ from: doc.line(100).from, to: doc.line(160).to }, { from: doc.line(170).from, to: doc.line(200).to }];
+  const edits = [
+    { from: 0, insert: 'G0 X1\n' },                        // above the lines shown
+    (doc) => ({ from: doc.line(120).from + 4, insert: 'G2 ' }),  // inside a line
+    (doc) => ({ from: doc.line(130).to, to: doc.line(131).from }), // two lines joined
+    (doc) => ({ from: doc.line(140).from, to: doc.line(142).to, insert: 'IF R1\n"a;b" ; c\nM30' }),
+    (doc) => ({ from: doc.line(100).from, insert: 'N5 ' }),      // at the first line shown
+    (doc) => ({ from: doc.line(200).to, insert: '\nG1 X2' }),    // at the end of a range
+    (doc) => [{ from: doc.line(110).from, insert: 'X' }, { from: doc.line(175).from + 2, to: doc.line(175).from + 6 }],
+  ];
+  for (const token of [siemensToken, fanucToken]) {
+    let doc = Text.of(lines);
+    let ranges = shown(doc);
+    let marks = colourRanges(doc, ranges, token);
+    for (const edit of edits) {
+      const changes = ChangeSet.of(typeof edit === 'function' ? edit(doc) : edit, doc.length);
+      doc = changes.apply(doc);
+      const now = ranges.map((r) => ({ from: changes.mapPos(r.from, -1), to: changes.mapPos(r.to, 1) }));
+      marks = recolourRanges(marks, ranges, changes, doc, now, token);
+      assert.deepEqual(marksOf(marks), marksOf(colourRanges(doc, now, token)));
+      ranges = now;
+    }
+    // Shown lines that moved otherwise than with the text: every line is read again.
+    const changes = ChangeSet.of({ from: 0, insert: 'G1\n' }, doc.length);
+    assert.equal(recolourRanges(marks, ranges, changes, changes.apply(doc), shown(changes.apply(doc)), token), null);
+  }
+});
+
+// What the core does with a request naming a kept text: its lines first…last replaced.
+function replaceLines(base, { first, last, source }) {
+  const lines = base.split('\n');
+  assert.ok(first >= 1 && first <= last && last <= lines.length, `${first}-${last} of ${lines.length}`);
+  lines.splice(first - 1, last - first + 1, source);
+  return lines.join('\n');
+}
+
+test('a check sends the lines changed since the text the core keeps, which rebuild the text', () => {
+  const edits = [
+    (doc) => ({ from: doc.line(3).from + 2, insert: 'X1' }),
+    (doc) => ({ from: doc.line(2).to, to: doc.line(4).from }),               // lines removed
+    (doc) => ({ from: doc.length, insert: '\nM30\n' }),                      // at the end
+    (doc) => ({ from: 0, insert: 'O1000\n' }),                                // at the start
+    (doc) => [{ from: doc.line(1).from, insert: ';' }, { from: doc.line(6).to, insert: ' F1' }],
+    (doc) => ({ from: 0, to: doc.length, insert: '' }),                       // everything
+  ];
+  let base = Text.of(['G0 X0', 'G1 X1 F1', 'G1 Z-2', '', 'G2 X3 CR=1', 'G0 Z5', 'M5']);
+  for (const edit of edits) {
+    let changes = ChangeSet.of(edit(base), base.length);
+    let doc = changes.apply(base);
+    // Two edits in a row, composed as the editor tells them.
+    const more = ChangeSet.of({ from: doc.lineAt(Math.floor(doc.length / 2)).from, insert: 'N5 ' }, doc.length);
+    changes = changes.compose(more);
+    doc = more.apply(doc);
+    assert.equal(replaceLines(base.toString(), changedLines(base, changes, doc)), doc.toString());
+    assert.equal(replaceLines(base.toString(), changedLines(base, ChangeSet.empty(base.length), base)), base.toString());
+    base = doc.length ? doc : Text.of(['G0']);
+  }
+
+  // The editor's text followed from request to request.
+  const first = Text.of(['G0 X0', 'G1 X1 F1', 'M30']);
+  const whole = keptRequest(first);
+  assert.deepEqual({ ...whole, texte: typeof whole.texte }, { texte: 'string', base: null, first: 0, last: 0, source: first.toString() });
+  const typed = ChangeSet.of({ from: first.line(2).to, insert: ' Z2' }, first.length);
+  const second = typed.apply(first);
+  followChanges(first, typed, second);
+  const lines = keptRequest(second);
+  assert.deepEqual(lines, { texte: lines.texte, base: whole.texte, first: 2, last: 2, source: 'G1 X1 F1 Z2' });
+  assert.notEqual(lines.texte, whole.texte);
+  // Asked again without a base: the whole text.
+  assert.equal(keptRequest(second, true).source, second.toString());
+  // A text the editor never told of goes whole.
+  assert.equal(keptRequest(Text.of(['G1'])).base, null);
 });
 
 test('the detection gets the first lines only, from a text or an editor document; a document is joined once', () => {

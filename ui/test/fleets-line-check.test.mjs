@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { checkHit, lineAt, planChange, relativeToReference, valeurDans } from '../src/fleets/line-check-model.js';
+import { checkHit, planChange, relativeToReference, valeurDans } from '../src/fleets/line-check-model.js';
 
 // "40." selected in "G0 X40. Z2.".
 const check = { search_text: '40.', line: 1, before: 'G0 X', after: ' Z2.' };
@@ -16,23 +16,21 @@ test('the value between the same texts, or null', () => {
 });
 
 test('each machine is identical, different, on another line, shorter or absent', () => {
+  // The machine's line as the core reads it: null past its last line,
+  // undefined when its program could not be read.
   const cases = [
-    ['N1\nG0 X40. Z2.\n', 'Identical', '40.'],
-    ['N1\r\nG0 X38. Z2.\r\n', 'Different', '38.'],
-    ['N1\rG0 X40. Z2. M8\r', 'OtherLine', null],
-    ['N1', 'NotFound', null, '(programme plus court)'],
-    [null, 'NotFound', null, '(programme absent)'],
+    ['G0 X40. Z2.', 'Identical', '40.'],
+    ['G0 X38. Z2.', 'Different', '38.'],
+    ['G0 X40. Z2. M8', 'OtherLine', null],
+    [null, 'NotFound', null, '(programme plus court)'],
+    [undefined, 'NotFound', null, '(programme absent)'],
   ];
-  for (const [text, status, found, context] of cases) {
-    const hit = checkHit(text, check);
-    assert.equal(hit.status, status, String(text));
+  for (const [line, status, found, context] of cases) {
+    const hit = checkHit(line, check);
+    assert.equal(hit.status, status, String(line));
     assert.equal(hit.found_text, found);
-    if (context) assert.equal(hit.context_line, context);
+    assert.equal(hit.context_line, context ?? line);
   }
-  for (const [text, index, line] of [['a\r\nb\rc\nd', 3, 'd'], ['a\r\nb\r\n', 1, 'b'], ['a\r\nb\r\n', 2, ''], ['a\nb', 1, 'b']]) {
-    assert.equal(lineAt(text, index), line, JSON.stringify(text));
-  }
-  assert.equal(lineAt('a\nb', 2), undefined);
 });
 
 test('only programs under the reference machine are checked', () => {

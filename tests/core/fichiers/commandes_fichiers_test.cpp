@@ -36,6 +36,44 @@ TEST_F(CommandesFichiers, ReadingAndFormat) {
             "error Chemin refusé : il contient un caractère nul");
 }
 
+// One line of the text read_file gives, cut at CR LF, CR or LF; null past
+// the last line; the refusals of read_file.
+TEST_F(CommandesFichiers, OneLineOfAFile) {
+  using namespace std::string_literals;
+  const std::string p = dossier_ / "P.nc";
+  const std::optional<std::string> aucune;
+  struct Cas {
+    std::string octets;
+    unsigned ligne;
+    std::optional<std::string> texte;
+  } cas[] = {
+      {"a\r\nb\rc\nd", 0, "a"},
+      {"a\r\nb\rc\nd", 1, "b"},
+      {"a\r\nb\rc\nd", 3, "d"},
+      {"a\r\nb\rc\nd", 4, aucune},
+      {"a\r\nb\r\n", 1, "b"},
+      {"a\r\nb\r\n", 2, ""},
+      {"a\r\nb\r\n", 3, aucune},
+      {"a\n\r\nb", 1, ""},
+      {"a\r\rb", 2, "b"},
+      {"a\nb", 2, aucune},
+      {"", 0, ""},
+      {"", 1, aucune},
+      {"\xEF\xBB\xBFG0 X1\r\nM30", 0, "G0 X1"},
+      {"(\xE9)\rG0 X\xB0\r", 1, "G0 X\u00B0"},
+      {"N1\nG0 \0X\t\"\xC3\xA9\xF0\x9F\x94\xA7\n"s, 1, "G0 \0X\t\"\u00E9\U0001F527"s},
+  };
+  for (const auto& c : cas) {
+    fichiers::test::ecrire_fichier(p, c.octets);
+    EXPECT_EQ(appeler("read_file_line", {{"path", p}, {"line", c.ligne}}), "json " + json::to_json(c.texte))
+        << json::to_json(c.octets) << " " << c.ligne;
+  }
+  EXPECT_EQ(appeler("read_file_line", {{"path", dossier_ / "absent"}, {"line", 0u}}),
+            appeler("read_file", {{"path", dossier_ / "absent"}}));
+  EXPECT_EQ(appeler("read_file_line", {{"path", dossier_.chemin()}, {"line", 0u}}),
+            appeler("read_file", {{"path", dossier_.chemin()}}));
+}
+
 TEST_F(CommandesFichiers, WriteVersionsAndRestore) {
   const std::string p = dossier_ / "O1000.nc";
   fichiers::test::ecrire_fichier(p, "G0\r\n");

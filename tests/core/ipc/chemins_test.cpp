@@ -66,6 +66,7 @@ TEST_F(CheminsCommandes, APathHoldingANulIsRefusedByEveryCommand) {
       {"manuels_lire_pdf", {{"chemin", nul(d + "/maitre/Manuels/guide.pdf", ".txt")}}},
       {"manuels_indexer", {{"chemin", nul(d + "/maitre/Manuels/guide.pdf", ".txt")}, {"pages", Json::array({"a"})}, {"modele", ""}}},
       {"read_file", {{"path", nul(d + "/P.nc", ".txt")}}},
+      {"read_file_line", {{"path", nul(d + "/P.nc", ".txt")}, {"line", 0u}}},
       {"file_format", {{"path", nul(d + "/P.nc", ".txt")}}},
       {"file_versions", {{"path", nul(d + "/P.nc", ".txt")}}},
       {"restore_file_version", {{"path", nul(d + "/P.nc", ".txt")}, {"id", "20260101-000000-000"}}},

@@ -4,6 +4,8 @@
 // A grammar colours only the lines on screen: no state crosses lines, so each
 // shown line is read on its own, and a keystroke or a jump to the end of a
 // 100,000-line program costs the lines shown, never the rest of the text.
+// A change of the text reads again only the lines it touched: the marks of
+// the other lines move with the text.
 import { Facet, Prec, RangeSetBuilder } from '@codemirror/state';
 import { Decoration, EditorView, ViewPlugin } from '@codemirror/view';
 import { STYLE_NAMES, fanucToken, lineTokens, siemensToken } from './tokenizers.js';
@@ -15,28 +17,77 @@ export const grammarDialect = Facet.define({ combine: (values) => values[0] ?? n
 // the theme's highlight style gives the class its colour.
 const MARKS = Object.fromEntries(STYLE_NAMES.map((name) => [name, Decoration.mark({ class: `tnx-${name}` })]));
 
+// Calls `add(from, to, mark)` for the tokens of the lines of `doc` that
+// [from, to] touches, in order.
+function tokensOfLines(doc, from, to, token, add) {
+  for (let pos = from; pos <= to;) {
+    const line = doc.lineAt(pos);
+    const found = lineTokens(line.text, token);
+    for (let k = 0; k < found.length; k += 3) add(line.from + found[k], line.from + found[k + 1], MARKS[found[k + 2]]);
+    pos = line.to + 1;
+  }
+}
+
+// The marks of the lines of `doc` within `ranges` ({ from, to }, in order).
+export function colourRanges(doc, ranges, token) {
+  const builder = new RangeSetBuilder();
+  for (const { from, to } of ranges) tokensOfLines(doc, from, to, token, (a, b, mark) => builder.add(a, b, mark));
+  return builder.finish();
+}
+
+// Whether `ranges`, carried through `changes`, are `now`: then the lines
+// within `now` that a change did not touch were within `ranges` before.
+function followRanges(ranges, changes, now) {
+  return ranges.length === now.length
+    && ranges.every((r, i) => changes.mapPos(r.from, -1) === now[i].from && changes.mapPos(r.to, 1) === now[i].to);
+}
+
+// The marks of `colourRanges(doc, now, token)`, from `marks`, those of the
+// text before `changes` within `ranges`: the lines the changes touched are
+// read again, the others' marks are carried. Null when the ranges moved
+// otherwise than with the text (scrolled, folded): then every line is read.
+export function recolourRanges(marks, ranges, changes, doc, now, token) {
+  if (!followRanges(ranges, changes, now)) return null;
+  let from = Infinity;
+  let to = -Infinity;
+  changes.iterChangedRanges((_fromA, _toA, fromB, toB) => {
+    from = Math.min(from, fromB);
+    to = Math.max(to, toB);
+  });
+  if (from > to) return marks;
+  const start = doc.lineAt(from).from;
+  const end = doc.lineAt(to).to;
+  const add = [];
+  for (const r of now) {
+    const a = Math.max(r.from, start);
+    const b = Math.min(r.to, end);
+    if (a <= b) tokensOfLines(doc, a, b, token, (x, y, mark) => add.push(mark.range(x, y)));
+  }
+  return marks.map(changes).update({ filter: () => false, filterFrom: start, filterTo: end, add });
+}
+
 function grammar(dialect, token) {
   const colouring = ViewPlugin.fromClass(class {
     constructor(view) {
-      this.decorations = this.colour(view);
+      this.colour(view);
     }
 
     update(u) {
-      if (u.docChanged || u.viewportChanged) this.decorations = this.colour(u.view);
+      if (!u.docChanged && !u.viewportChanged) return;
+      const kept = u.docChanged
+        ? recolourRanges(this.decorations, this.ranges, u.changes, u.state.doc, u.view.visibleRanges, token)
+        : null;
+      if (kept) {
+        this.decorations = kept;
+        this.ranges = u.view.visibleRanges;
+      } else {
+        this.colour(u.view);
+      }
     }
 
     colour(view) {
-      const builder = new RangeSetBuilder();
-      const { doc } = view.state;
-      for (const { from, to } of view.visibleRanges) {
-        for (let pos = from; pos <= to;) {
-          const line = doc.lineAt(pos);
-          const found = lineTokens(line.text, token);
-          for (let k = 0; k < found.length; k += 3) builder.add(line.from + found[k], line.from + found[k + 1], MARKS[found[k + 2]]);
-          pos = line.to + 1;
-        }
-      }
-      return builder.finish();
+      this.ranges = view.visibleRanges;
+      this.decorations = colourRanges(view.state.doc, this.ranges, token);
     }
   }, { decorations: (plugin) => plugin.decorations });
   // Ahead of the other decorations, as a syntax highlighter is: a token's

@@ -3,7 +3,7 @@
 // gutter and counted in the status bar. When the core's check cannot run,
 // the page's simplified checks take over, and the status bar says so.
 import { linter } from '@codemirror/lint';
-import { validateCode } from '../commands.js';
+import { EditorView } from '@codemirror/view';
 import { callService } from '../services.js';
 import { tr, translateMessage } from '../i18n.js';
 import { activeFilePath, currentDialect, textOf } from './dialect.js';
@@ -11,6 +11,7 @@ import { applyDialect, stillShows } from './dialect-choice.js';
 import { countDiagnostics, fallbackChecks, issueToDiagnostic } from './checks.js';
 import { updateDiagnosticCounts } from './docpanel.js';
 import { grammarDialect } from './grammars.js';
+import { followChanges, validateDoc } from './kept.js';
 
 const FANUC_TITLE = 'Contrôles Fanuc : structure du programme seulement (commentaires, crochets, sauts, boucles, '
   + 'contour des cycles, vitesse maxi, fin de programme).';
@@ -42,11 +43,11 @@ function wholeLine(doc, finding) {
 const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
 
 // The core's findings per document, dialect and path: a text checked once is
-// not sent again (a tab shown again, a change of code system). A failed check
-// is forgotten, so the next run asks again.
+// not checked again (a tab shown again, a change of code system). A failed
+// check is forgotten, so the next run asks again.
 const findings = new WeakMap();
 
-function validateOnce(doc, text, dialect, chemin) {
+function validateOnce(doc, dialect, chemin) {
   let known = findings.get(doc);
   if (!known) {
     known = new Map();
@@ -54,7 +55,7 @@ function validateOnce(doc, text, dialect, chemin) {
   }
   const key = `${dialect}\n${chemin ?? ''}`;
   if (!known.has(key)) {
-    known.set(key, validateCode(text, dialect, chemin).catch((error) => {
+    known.set(key, validateDoc(doc, dialect, chemin).catch((error) => {
       known.delete(key);
       throw error;
     }));
@@ -66,11 +67,16 @@ function unwrap(settled) {
   return settled.value;
 }
 
+// Whether `doc` holds only white space (read up to its first other character).
+function blank(doc) {
+  for (const lines = doc.iterLines(); !lines.next().done;) if (lines.value.trim()) return false;
+  return true;
+}
+
 // One run of the checks on `view`.
 async function checkProgram(view) {
   const doc = view.state.doc;
-  const text = textOf(doc);
-  if (!text.trim()) {
+  if (blank(doc)) {
     updateDiagnosticCounts(0, 0);
     return [];
   }
@@ -80,20 +86,20 @@ async function checkProgram(view) {
   let simplified = null;
   try {
     // The check starts in the dialect in force while the dialect is decided:
-    // the text goes to the core once when the dialect stays, which is the
+    // the core checks the text once when the dialect stays, which is the
     // usual case; a changed dialect is checked again.
     const guess = dialect;
-    const checking = settle(validateOnce(doc, text, guess, chemin));
-    dialect = await applyDialect(view, false, text);
+    const checking = settle(validateOnce(doc, guess, chemin));
+    dialect = await applyDialect(view, false);
     if (dialect === null) return [];
-    const issues = unwrap(dialect === guess ? await checking : await settle(validateOnce(doc, text, dialect, chemin)));
+    const issues = unwrap(dialect === guess ? await checking : await settle(validateOnce(doc, dialect, chemin)));
     if (!stillShows(view, doc)) return [];
     diagnostics = issues.map((issue) => issueToDiagnostic(doc, issue, translateMessage));
   } catch (error) {
     if (!stillShows(view, doc)) return [];
     simplified = String(error?.message ?? error);
     logOnce(simplified);
-    diagnostics = fallbackChecks(text, currentDialect()).map((finding) => wholeLine(doc, finding));
+    diagnostics = fallbackChecks(textOf(doc), currentDialect()).map((finding) => wholeLine(doc, finding));
   }
   const { errors, warnings } = countDiagnostics(diagnostics);
   updateDiagnosticCounts(errors, warnings, simplified);
@@ -105,8 +111,14 @@ async function checkProgram(view) {
   return diagnostics;
 }
 
-export const programLinter = linter(checkProgram, {
-  delay: 500,
-  // A change of grammar (the dialect changed) checks again at once.
-  needsRefresh: (u) => u.startState.facet(grammarDialect) !== u.state.facet(grammarDialect),
-});
+export const programLinter = [
+  linter(checkProgram, {
+    delay: 500,
+    // A change of grammar (the dialect changed) checks again at once.
+    needsRefresh: (u) => u.startState.facet(grammarDialect) !== u.state.facet(grammarDialect),
+  }),
+  // The texts the core keeps follow the editor's changes.
+  EditorView.updateListener.of((u) => {
+    if (u.docChanged) followChanges(u.startState.doc, u.changes, u.state.doc);
+  }),
+];

@@ -1,6 +1,6 @@
 // One value of the reference's program looked for on the same line of every
 // machine's copy, and the change of that value across the fleet: pure logic.
-import { lineSpan, splitLines } from './lines.js';
+import { splitLines } from './lines.js';
 
 // The text between `before` and `after` when `line` starts with the one and
 // ends with the other (exact comparison), else null.
@@ -9,37 +9,18 @@ export function valeurDans(line, before, after) {
   return line.slice(before.length, line.length - after.length);
 }
 
-// Line `index` (0-based) of `text` cut at CR LF, CR or LF, without cutting
-// the rest of the text; undefined when the text is shorter.
-export function lineAt(text, index) {
-  if (text.includes('\r') && /\r(?!\n)/.test(text)) {
-    // Lone carriage returns: every kind of line end counts.
-    const ends = /\r\n|\r|\n/g;
-    let start = 0;
-    for (let k = 0; k < index; k++) {
-      if (!ends.exec(text)) return undefined;
-      start = ends.lastIndex;
-    }
-    const match = ends.exec(text);
-    return text.slice(start, match ? match.index : text.length);
-  }
-  const span = lineSpan(text, index);
-  if (!span) return undefined;
-  const line = text.slice(...span);
-  return line.endsWith('\r') ? line.slice(0, -1) : line;
-}
-
 // The program's path below "<fleet>/<reference>/", or null when it lies elsewhere.
 export function relativeToReference(fleetPath, reference, programPath) {
   const prefix = `${fleetPath.replace(/\/$/, '')}/${reference}/`;
   return programPath.startsWith(prefix) ? programPath.slice(prefix.length) : null;
 }
 
-// What machine text `text` (null when unread) holds at the checked line.
-export function checkHit(text, check) {
-  if (text === null) return { status: 'NotFound', found_text: null, context_line: '(programme absent)' };
-  const line = lineAt(text, check.line);
-  if (line === undefined) return { status: 'NotFound', found_text: null, context_line: '(programme plus court)' };
+// What a machine holds at the checked line: `line` is the text of that
+// line of its program, null when the program has fewer lines, undefined
+// when it could not be read.
+export function checkHit(line, check) {
+  if (line === undefined) return { status: 'NotFound', found_text: null, context_line: '(programme absent)' };
+  if (line === null) return { status: 'NotFound', found_text: null, context_line: '(programme plus court)' };
   const found = valeurDans(line, check.before, check.after);
   const status = found === null ? 'OtherLine' : found === check.search_text ? 'Identical' : 'Different';
   return { status, found_text: found, context_line: line };

@@ -57,9 +57,11 @@ export async function performFamilySearch(view, entry, programPath, hooks) {
   try {
     // The machines are the fleet's as the scan found them.
     const machines = entry.subfolderScan?.variants ?? [];
-    const texts = await Promise.all(machines.map((v) => commands.readFile(joinPath(v.path, relative)).catch(() => null)));
+    // Only the checked line of each program crosses from the core, not the
+    // whole text: a fleet of long programs is checked in a moment.
+    const lines = await Promise.all(machines.map((v) => commands.readFileLine(joinPath(v.path, relative), result.line).catch(() => undefined)));
     result.matches = machines.map((v, k) => ({
-      variant_name: v.name, variant_path: v.path, file_path: joinPath(v.path, relative), ...checkHit(texts[k], result),
+      variant_name: v.name, variant_path: v.path, file_path: joinPath(v.path, relative), ...checkHit(lines[k], result),
     })).sort((a, b) => collator.compare(a.variant_name, b.variant_name));
   } finally {
     check.busy = false;

@@ -12,10 +12,19 @@ import { CoverPen, Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './r
 // long, long enough that the frames do not slow the drawing much.
 const SLICE_MS = 10;
 // Copies of the played layer kept for stepping back: at most this many bytes.
-const SNAPSHOT_BYTES = 64 * 1024 * 1024;
+// Each copy is fresh memory written during the drawing, which costs more
+// than redrawing the few thousand segments between two copies on a step back.
+const SNAPSHOT_BYTES = 16 * 1024 * 1024;
 
 
 const now = () => performance.now();
+
+// A canvas drawn on the processor, not the graphics card: its pixels come
+// from the page's own buffers, and where the card is emulated in software an
+// accelerated canvas compiles its shaders on the window's thread at its first
+// paint (300 to 400 ms on a 100,000-segment program) and copies every put
+// buffer to the card.
+const context2d = (canvas) => canvas.getContext('2d', { willReadFrequently: true });
 
 // Pixels drawn by a pen, shown through a canvas of their own. `style` is the
 // style the pen last drew with, so drawing goes on exactly where it stopped.
@@ -24,7 +33,7 @@ class Layer {
     this.canvas = document.createElement('canvas');
     this.canvas.width = Math.max(1, width);
     this.canvas.height = Math.max(1, height);
-    this.context = this.canvas.getContext('2d');
+    this.context = context2d(this.canvas);
     this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
     this.pixels = new Uint32Array(this.image.data.buffer);
     this.pen = new Pen(this.pixels, this.canvas.width, this.canvas.height);
@@ -50,9 +59,11 @@ class Layer {
     this.context.putImageData(part, box.x, box.y);
   }
 
-  // The pixels and the pen as they stand, to come back to.
-  snapshot() {
-    return { pixels: this.pixels.slice(), pen: this.pen.state(), style: this.style };
+  // The pixels and the pen as they stand, to come back to; the pixels are
+  // copied into `into` (a buffer of their size no longer used) when given.
+  snapshot(into = new Uint32Array(this.pixels.length)) {
+    into.set(this.pixels);
+    return { pixels: into, pen: this.pen.state(), style: this.style };
   }
 
   restore(saved) {
@@ -68,7 +79,7 @@ class Layer {
 export class PathDrawing {
   constructor(canvas, { background, style, underStyle = null, overlays, grid }) {
     this.canvas = canvas;
-    this.context = canvas.getContext('2d');
+    this.context = context2d(canvas);
     this.background = background;
     this.style = style;
     this.underStyle = underStyle;
@@ -86,6 +97,7 @@ export class PathDrawing {
     this.future = new Layer();
     this.played = new Layer();
     this.snapshots = new Map();
+    this.spares = [];
     this.playedCount = 0;
     this.futureReady = false;
     this.ready = false;
@@ -102,8 +114,29 @@ export class PathDrawing {
   // Segments between two saved copies of the played layer: as few as the
   // memory allows, so a step back redraws little.
   get snapshotEvery() {
-    const copies = Math.max(1, Math.floor(SNAPSHOT_BYTES / (this.canvas.width * this.canvas.height * 4)));
-    return Math.max(512, Math.ceil(this.count / copies));
+    return Math.max(512, Math.ceil(this.count / this.snapshotCopies));
+  }
+
+  get snapshotCopies() {
+    return Math.max(1, Math.floor(SNAPSHOT_BYTES / (this.canvas.width * this.canvas.height * 4)));
+  }
+
+  // A saved copy of `layer`, in the memory of a copy no longer used when
+  // there is one: writing fresh memory costs more than the copying itself.
+  keep(layer) {
+    const spare = this.spares.pop();
+    if (spare && spare.length === layer.pixels.length) return layer.snapshot(spare);
+    this.spares = [];
+    return layer.snapshot();
+  }
+
+  // Replaces the saved copies, keeping the memory of the old ones for the next.
+  replaceSnapshots(snapshots) {
+    const copies = this.snapshotCopies;
+    for (const { pixels } of this.snapshots.values()) {
+      if (this.spares.length < copies) this.spares.push(pixels);
+    }
+    this.snapshots = snapshots;
   }
 
   // Shows segments [from, to) of `toolpath`, `current` of them played.
@@ -216,7 +249,7 @@ export class PathDrawing {
     const played = new Layer(...size);
     const under = this.underStyle ? new Layer(...size) : this.under;
     if (!(await this.rasterize(played, this.from, this.from + current, (i) => this.style(i, true), view, generation, clock, snapshots))) return false;
-    if (current % this.snapshotEvery === 0) snapshots.set(current, played.snapshot());
+    if (current % this.snapshotEvery === 0) snapshots.set(current, this.keep(played));
     // Underneath, only what lies outside the range: the range covers the rest.
     if (this.underStyle) {
       const styleOf = (i) => this.underStyle(i);
@@ -230,7 +263,7 @@ export class PathDrawing {
     this.played = played;
     this.futureReady = false;
     this.layerView = view;
-    this.snapshots = snapshots;
+    this.replaceSnapshots(snapshots);
     this.playedCount = current;
     this.preview = null;
     this.ready = true;
@@ -259,7 +292,7 @@ export class PathDrawing {
     const pen = layer.pen;
     const every = this.snapshotEvery;
     for (let i = from; i < to; i += 1) {
-      if (snapshots && (i - this.from) % every === 0) snapshots.set(i - this.from, layer.snapshot());
+      if (snapshots && (i - this.from) % every === 0) snapshots.set(i - this.from, this.keep(layer));
       const s = styleOf(i);
       if (s !== layer.style) {
         pen.style(s[0], s[1], s[2]);
@@ -315,7 +348,7 @@ export class PathDrawing {
     const layer = this.played;
     const pen = layer.pen;
     for (let k = from; k < to; k += 1) {
-      if (k % this.snapshotEvery === 0 && !this.snapshots.has(k)) this.snapshots.set(k, layer.snapshot());
+      if (k % this.snapshotEvery === 0 && !this.snapshots.has(k)) this.snapshots.set(k, this.keep(layer));
       const i = this.from + k;
       const s = this.style(i, true);
       if (s !== layer.style) {

@@ -107,6 +107,8 @@ export function planItems(text, dialect) {
   const lines = text.split('\n');
   const items = [];
   lines.forEach((line, i) => {
+    // Only a line with a T can name a tool: the others are passed at once.
+    if (line.indexOf('T') < 0 && line.indexOf('t') < 0) return;
     const code = codePart(line);
     const semicolon = line.indexOf(';');
     const label = semicolon >= 0 ? line.slice(semicolon + 1).trim() : '';

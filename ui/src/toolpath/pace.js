@@ -23,16 +23,27 @@ function afterMessage(resolve) {
   channel.port2.postMessage(null);
 }
 
-function afterFrame(resolve) {
+// Calls `resolve` once `frames` frames are due and a task has run after the
+// last (so its paint is done), or after `patience` ms without them.
+function afterFrames(resolve, frames, patience) {
   let done = false;
   const go = () => {
     if (done) return;
     done = true;
     resolve();
   };
-  requestAnimationFrame(() => setTimeout(go, 0));
-  setTimeout(go, NO_FRAME_MS);
+  const wait = (left) => requestAnimationFrame(() => (left > 1 ? wait(left - 1) : setTimeout(go, 0)));
+  wait(frames);
+  setTimeout(go, patience);
 }
+
+const afterFrame = (resolve) => afterFrames(resolve, 1, NO_FRAME_MS);
+
+// Resolves once the frame after the next one is due, so that what changed
+// before the call is laid out and painted in a frame of its own, and work
+// started then lands in the following one (or after a while without frames:
+// a long paint of that frame must not be taken for a window without them).
+export const afterOwnFrame = () => new Promise((resolve) => afterFrames(resolve, 2, 5 * NO_FRAME_MS));
 
 export const yieldToPage = () => new Promise((resolve) => {
   watchFrames();

@@ -9,6 +9,7 @@ import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect, textOf } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import { toolpathFor } from './result.js';
+import { afterOwnFrame } from './pace.js';
 import { toolpathViewer } from './viewer.js';
 import { SimulationWindow } from './simulation.js';
 import { markPlanItem, renderCard, renderPlan } from './card.js';
@@ -44,9 +45,13 @@ let shownRequest = 0;
 export async function showToolpathFor(source) {
   toolpathViewer.init(byId('toolpath-canvas'));
   toolpathPause();
-  if (!areaOpen()) togglePanel('toolpath-container');
+  // An area just opened is laid out and painted in a frame of its own, not
+  // in the one that starts the drawing.
+  const opened = areaOpen() ? null : afterOwnFrame();
+  if (opened) togglePanel('toolpath-container');
   const request = ++shownRequest;
   const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin);
+  await opened;
   if (request !== shownRequest) return;
   if (result.text !== source.text) return;
   update('toolpath/load', { toolpathData: result });

@@ -243,6 +243,7 @@ export class ToolpathViewer {
     this.isPanning = false;
     this.lastMouse = [0, 0];
     this.styles = null;
+    this.folded = false;
   }
 
   init(canvas) {
@@ -271,11 +272,21 @@ export class ToolpathViewer {
     this.sizeCanvas();
   }
 
+  // Sizes the canvas to the area. A folded area keeps the canvas and its
+  // drawing: unfolded at the same size, it shows them again without drawing
+  // the whole path anew, unless the view the user moved goes back to the fit.
   sizeCanvas() {
     const d = this.drawing;
+    const { width, height } = d.canvas.getBoundingClientRect();
+    if (width < 2 || height < 2) {
+      this.folded = true;
+      return;
+    }
+    const unfolded = this.folded;
+    this.folded = false;
     const wasSmall = d.cssWidth < 2 || d.cssHeight < 2;
-    if (!d.resize()) return;
-    if (d.cssWidth > 1 && d.cssHeight > 1 && (wasSmall || !this.vueManuelle)) this.fitView();
+    if (!d.resize() && !(unfolded && this.vueManuelle)) return;
+    if (d.cssWidth > 1 && d.cssHeight > 1 && (wasSmall || unfolded || !this.vueManuelle)) this.fitView();
     this.redraw();
   }
 

@@ -35,6 +35,7 @@ const WRAPPERS = [
   ['removeLineNumbers', ['N10 G1'], 'remove_line_numbers', { source: 'N10 G1' }],
   ['checkFile', ['/p/a.nc'], 'check_file', { path: '/p/a.nc' }],
   ['readFile', ['/p/a.nc'], 'read_file', { path: '/p/a.nc' }],
+  ['readFileLine', ['/p/a.nc', 7], 'read_file_line', { path: '/p/a.nc', line: 7 }],
   ['fileFormat', ['/p/a.nc'], 'file_format', { path: '/p/a.nc' }],
   ['fileVersions', ['/p/a.nc'], 'file_versions', { path: '/p/a.nc' }],
   ['listDirectory', ['/p'], 'list_directory', { path: '/p' }],
@@ -71,7 +72,7 @@ test('every wrapper sends its command with exactly its keys', async () => {
     assert.deepEqual(shell.calls, [{ name: command, args: payload }], name);
   }
   // Every command of the core has its wrapper.
-  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 45);
+  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 47);
 });
 
 test('answers and rejections pass through unchanged', async () => {

@@ -35,7 +35,7 @@ const WRAPPERS = [
   ['removeLineNumbers', ['N10 G1'], 'remove_line_numbers', { source: 'N10 G1' }],
   ['checkFile', ['/p/a.nc'], 'check_file', { path: '/p/a.nc' }],
   ['readFile', ['/p/a.nc'], 'read_file', { path: '/p/a.nc' }],
-  ['readFileLine', ['/p/a.nc', 3], 'read_file_line', { path: '/p/a.nc', line: 3 }],
+  ['readFileLine', ['/p/a.nc', 7], 'read_file_line', { path: '/p/a.nc', line: 7 }],
   ['fileFormat', ['/p/a.nc'], 'file_format', { path: '/p/a.nc' }],
   ['fileVersions', ['/p/a.nc'], 'file_versions', { path: '/p/a.nc' }],
   ['listDirectory', ['/p'], 'list_directory', { path: '/p' }],

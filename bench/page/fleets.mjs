@@ -91,10 +91,10 @@ try {
     const box = document.getElementById('mass-compare-diff-only');
     const t = performance.now();
     let first = null;
+    requestAnimationFrame(() => { first = performance.now() - t; });
     window.addEventListener('tornivex:resume-parc', () => requestAnimationFrame(() => done({ first, whole: performance.now() - t })), { once: true });
     box.checked = !box.checked;
-    box.dispatchEvent(new Event('change'));
-    requestAnimationFrame(() => { first = performance.now() - t; });`);
+    box.dispatchEvent(new Event('change'));`);
   console.log(`fleets  10×100,000 lines comparison drawn ${drawn.toFixed(0)} ms; "Écarts seulement" switched ${toggle.first.toFixed(0)} ms`
     + ` (its rows and panel drawn whole ${toggle.whole.toFixed(0)} ms)`);
 

@@ -461,10 +461,6 @@ void run_shared(std::size_t count, const Job& job) {
   for (auto& t : helpers) t.join();
 }
 
-}  // namespace
-
-namespace {
-
 // A fleet's folders walked: the scan without comparisons, the reference's
 // programs and each machine's, in the order of `scan.variants` (not sorted
 // yet).
@@ -519,8 +515,8 @@ void sort_machines(SubfolderScan& scan) {
 // A program written as its relative path alone when the rest follows from
 // it: its absolute path is `base`, "/" and the relative path, and its file
 // name ends the relative path.
-template <class Program>
-void write_program(json::Writer& w, const std::string& base, const Program& f) {
+template <class File>
+void write_program(json::Writer& w, const std::string& base, const File& f) {
   const std::string& relative = f.relative_path;
   const std::size_t slash = relative.rfind('/');
   const std::string_view last =
@@ -537,8 +533,8 @@ void write_program(json::Writer& w, const std::string& base, const Program& f) {
   w.end_object();
 }
 
-template <class Program>
-void write_programs(json::Writer& w, std::string_view key, const std::string& base, const std::vector<Program>& list) {
+template <class File>
+void write_programs(json::Writer& w, std::string_view key, const std::string& base, const std::vector<File>& list) {
   w.key(key);
   w.begin_array();
   for (const auto& f : list) write_program(w, base, f);

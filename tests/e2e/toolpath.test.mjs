@@ -152,12 +152,15 @@ describe('tool-path views', () => {
   });
 
   test('stepping follows the editor; a click picks the nearest segment', async () => {
+    // The buttons act once the drawing code is loaded, a moment after the click.
+    const shows = (info) => app.waitFor(async () => (await text(app, '#tp-info')) === info, info);
     await click(app, '#tp-start');
-    assert.equal(await text(app, '#tp-info'), 'Bloc 0/6');
+    await shows('Bloc 0/6');
     assert.equal(await text(app, '#tp-coords'), 'ØX: 0.000  Y: 0.000  Z: 0.000');
     await click(app, '#tp-back');
     assert.equal(await text(app, '#tp-info'), 'Bloc 0/6');
     await click(app, '#tp-forward');
+    await shows('Bloc 1/6');
     assert.deepEqual(await app.script('return ["tp-info", "tp-coords", "tp-tool", "tp-feed", "tp-mode"].map((id) => document.getElementById(id).textContent)'),
       ['Bloc 1/6', 'ØX: 50.000  Y: 0.000  Z: 2.000', 'T1 D1', 'F0', 'G0 X/Z G99']);
     assert.equal(await cursorLine(app), 5);

@@ -298,7 +298,10 @@ export function watchEditor() {
   }
   if (!watchedDom.has(view.dom)) {
     watchedDom.add(view.dom);
-    for (const type of ['keydown', 'mousedown']) view.dom.addEventListener(type, () => toolpathPause(), true);
+    const pause = () => {
+      if (appState.toolpathPlaying) toolpathPause();
+    };
+    for (const type of ['keydown', 'mousedown']) view.dom.addEventListener(type, pause, true);
   }
   scheduleInsight();
 }

@@ -115,6 +115,17 @@ function pieces(budget = PIECE) {
   };
 }
 
+// Appends to `parent` the node `make(item)` builds for each item, counting
+// each as a step; false when `current()` turns false (a newer drawing).
+async function appendInPieces(parent, items, make, step, current) {
+  for (const item of items) {
+    parent.append(make(item));
+    await step(elementsIn(parent.lastChild));
+    if (!current()) return false;
+  }
+  return true;
+}
+
 // Reads the compared program on the reference and on every machine, aligns
 // them and draws. A newer call makes this one stop at its next step.
 export async function renderOverview(container, entry, hooks) {
@@ -347,13 +358,10 @@ async function drawTable(c, step, current) {
   const appendPage = async (pageStep) => {
     paging = true;
     more.remove();
-    const end = Math.min(order.length, next + ROWS_PER_PAGE);
-    while (next < end) {
-      const r = order[next++];
-      body.append(r < 0 ? h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···')) : tableRow(c, c.rows[r], r, numbers));
-      await pageStep(elementsIn(body.lastChild));
-      if (!current()) return false;
-    }
+    const page = order.slice(next, next + ROWS_PER_PAGE);
+    next += page.length;
+    const row = (r) => (r < 0 ? h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···')) : tableRow(c, c.rows[r], r, numbers));
+    if (!(await appendInPieces(body, page, row, pageStep, current))) return false;
     if (next < order.length) body.append(more);
     paging = false;
     return true;
@@ -620,17 +628,9 @@ async function drawPanel(c, step = pieces(), current = () => view.current === c)
   const section = controls.length > 0 ? h('div', { class: 'pc-control' }, h('div', { class: 'pc-title' }, tr('Contrôle du parc'))) : null;
   replaceChildren(panel, undoBar(), section ?? ignored,
     c.control.cards.length === 0 && alerts === 0 ? h('div', { class: 'pc-empty' }, tr('Aucun écart à traiter : le parc est aligné sur le modèle.')) : null);
-  for (const card of controls) {
-    section.append(card());
-    await step(elementsIn(section.lastChild));
-    if (!shown()) return false;
-  }
+  if (section && !(await appendInPieces(section, controls, (card) => card(), step, shown))) return false;
   if (section && ignored) section.append(ignored);
-  for (const d of c.control.cards) {
-    panel.append(differenceCard(c, d));
-    await step(elementsIn(panel.lastChild));
-    if (!shown()) return false;
-  }
+  if (!(await appendInPieces(panel, c.control.cards, (d) => differenceCard(c, d), step, shown))) return false;
   panel.append(h('p', { class: 'pc-note' }, tr('Les alertes du contrôle se calculent en comptant les machines : une valeur partagée par la majorité désigne le modèle comme suspect ; une valeur portée par une seule machine est signalée comme isolée. Chaque action montre la liste des fichiers avant d\'écrire, et peut être annulée. Les anciennes versions restent dans « Versions précédentes ».')));
   return true;
 }

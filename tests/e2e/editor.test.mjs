@@ -104,6 +104,14 @@ describe('program editor', () => {
     ]);
     await select(app, 4);
     assert.equal(await statusText(app, 'status-position'), 'Ln 1, Col 5');
+    // Keys typed at a line's end: the line is coloured as if read whole.
+    await select(app, 'N10 G1 X10.5 F0.2 ; approche\nCYCLE95 $AA_IM'.length);
+    await app.script('window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus()');
+    await app.driver.findElement({ css: '#editor-container .cm-content' }).sendKeys(' G0 X1.5');
+    const typed = [['CYCLE95', 'tnx-cycle'], ['$AA_IM', 'tnx-sysVariable'], ['G0', 'tnx-gcode'], ['X1.5', 'tnx-axis']];
+    await app.waitFor(async () => JSON.stringify((await lineTokens(app, 2)).map(([text, cls]) => [text, cls])) === JSON.stringify(typed),
+      'typed tokens coloured');
+    await setText(app, 'N10 G1 X10.5 F0.2 ; approche\nCYCLE95 $AA_IM');
     await app.waitFor(async () => (await statusText(app, 'status-dialect')) === 'Siemens 840D · détecté', 'the dialect status');
   });
 

@@ -6,7 +6,7 @@
 // 100,000-line program costs the lines shown, never the rest of the text.
 // A change of the text reads again only the lines it touched: the marks of
 // the other lines move with the text.
-import { Facet, Prec, RangeSetBuilder } from '@codemirror/state';
+import { Facet, Prec, RangeSetBuilder, StateEffect } from '@codemirror/state';
 import { Decoration, EditorView, ViewPlugin } from '@codemirror/view';
 import { STYLE_NAMES, fanucToken, lineTokens, siemensToken } from './tokenizers.js';
 
@@ -14,8 +14,11 @@ import { STYLE_NAMES, fanucToken, lineTokens, siemensToken } from './tokenizers.
 export const grammarDialect = Facet.define({ combine: (values) => values[0] ?? null });
 
 // Each token carries the fixed class "tnx-{style name}", whatever the theme;
-// the theme's highlight style gives the class its colour.
-const MARKS = Object.fromEntries(STYLE_NAMES.map((name) => [name, Decoration.mark({ class: `tnx-${name}` })]));
+// the theme's highlight style gives the class its colour. A character typed
+// at a token's end joins it until its line is read again, as the browser
+// puts it in the token's element: the editor then keeps the browser's
+// elements as they are.
+const MARKS = Object.fromEntries(STYLE_NAMES.map((name) => [name, Decoration.mark({ class: `tnx-${name}`, inclusiveEnd: true })]));
 
 // Calls `add(from, to, mark)` for the tokens of the lines of `doc` that
 // [from, to] touches, in order.
@@ -66,28 +69,75 @@ export function recolourRanges(marks, ranges, changes, doc, now, token) {
   return marks.map(changes).update({ filter: () => false, filterFrom: start, filterTo: end, add });
 }
 
+// Asks the colouring to read the lines typed since it last read them.
+const recolour = StateEffect.define();
+
+// Whether the text changes of `u` are all keystrokes (typing, Backspace, Delete).
+function typedOnly(u) {
+  return u.transactions.every((tr) => !tr.docChanged
+    || tr.isUserEvent('input.type') || tr.isUserEvent('delete.backward') || tr.isUserEvent('delete.forward'));
+}
+
+// Runs `fn` once the frame being prepared is painted.
+function afterPaint(fn) {
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = fn;
+    channel.port2.postMessage(null);
+  });
+}
+
 function grammar(dialect, token) {
   const colouring = ViewPlugin.fromClass(class {
     constructor(view) {
+      this.view = view;
+      this.pending = null;  // the changes since `settled` was read, or null
+      this.waiting = false; // a reading after the paint is asked
       this.colour(view);
     }
 
     update(u) {
-      if (!u.docChanged && !u.viewportChanged) return;
-      const kept = u.docChanged
-        ? recolourRanges(this.decorations, this.ranges, u.changes, u.state.doc, u.view.visibleRanges, token)
+      if (u.docChanged) this.pending = this.pending ? this.pending.compose(u.changes) : u.changes;
+      if (!this.pending && !u.viewportChanged) return;
+      // A keystroke is painted with the colours of the text around it moved
+      // along, and its line read again just after: redrawing its line
+      // before the paint would make the browser lay out the editor at once.
+      if (this.pending && u.docChanged && typedOnly(u) && followRanges(this.ranges, this.pending, u.view.visibleRanges)) {
+        this.decorations = this.decorations.map(u.changes);
+        this.readAfterPaint();
+        return;
+      }
+      const kept = this.pending
+        ? recolourRanges(this.settled, this.ranges, this.pending, u.state.doc, u.view.visibleRanges, token)
         : null;
       if (kept) {
-        this.decorations = kept;
-        this.ranges = u.view.visibleRanges;
+        this.settle(kept, u.view.visibleRanges);
       } else {
         this.colour(u.view);
       }
     }
 
+    readAfterPaint() {
+      if (this.waiting) return;
+      this.waiting = true;
+      afterPaint(() => {
+        this.waiting = false;
+        if (this.pending && !this.destroyed) this.view.dispatch({ effects: recolour.of(null) });
+      });
+    }
+
+    settle(decorations, ranges) {
+      this.decorations = this.settled = decorations;
+      this.ranges = ranges;
+      this.pending = null;
+    }
+
     colour(view) {
-      this.ranges = view.visibleRanges;
-      this.decorations = colourRanges(view.state.doc, this.ranges, token);
+      this.settle(colourRanges(view.state.doc, view.visibleRanges, token), view.visibleRanges);
+    }
+
+    destroy() {
+      this.destroyed = true;
     }
   }, { decorations: (plugin) => plugin.decorations });
   // Ahead of the other decorations, as a syntax highlighter is: a token's

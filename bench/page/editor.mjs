@@ -2,17 +2,24 @@
 // to the first paint, Ctrl+End, key to paint at line 50,000 (highlighting and
 // checks active; each key timed from its own event), last key to the new
 // finding underlined, and renumbering from the action to the applied text.
-// Prints milliseconds (the page's clock counts whole milliseconds).
-//   node bench/page/editor.mjs   (DISPLAY set; tests/e2e/with_display.sh gives one)
+// The keys are also typed, in the same window and the same way, into a bare
+// CodeMirror editor (no extension at all) holding the same text: the
+// browser's own floor. Prints milliseconds (the page's clock counts whole
+// milliseconds).
+//   node bench/page/editor.mjs [keys]   (DISPLAY set; tests/e2e/with_display.sh gives one)
+//   keys: only the typing figures, ours and the bare editor's.
 
 import { writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
 
-const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
+const requireUi = createRequire(join(root, 'ui', 'package.json'));
+const { Key } = requireUi('selenium-webdriver');
+const esbuild = requireUi('esbuild');
 
 const LINES = 100000;
+const keysOnly = process.argv.includes('keys');
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil(p * xs.length) - 1)];
 
@@ -22,7 +29,7 @@ for (let i = 0; i < LINES; i++) {
   lines.push(i % 1000 === 0 ? `G1 X${i}` : `N${(i + 1) * 10} G1 X${(i % 997) * 0.01} Z-${(i % 313) * 0.05} F0.2`);
 }
 const program = `G18 G90 G95\nT1 D1\nM3 S1000\n${lines.join("\n")}\nM30`;
-const files = Array.from({ length: 5 }, (_, i) => join(sandbox.work, `p${i}.mpf`));
+const files = Array.from({ length: keysOnly ? 1 : 5 }, (_, i) => join(sandbox.work, `p${i}.mpf`));
 for (const file of files) writeFileSync(file, program);
 const app = await startApp(sandbox);
 const page = (body, ...args) => app.driver.executeAsyncScript(`
@@ -46,6 +53,8 @@ try {
   }
 
   // Ctrl+End: from the key to the last line painted with its colours.
+  let ctrlEnd = null;
+  if (!keysOnly) {
   await page('hook.appState.editorView.focus(); await frame();');
   await page(`
     window.__ctrlEnd = null;
@@ -64,7 +73,8 @@ try {
   await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
   await app.driver.sleep(1000);
   await app.waitFor(() => app.script('return window.__ctrlEnd !== null'), 'Ctrl+End painted', 30000);
-  const ctrlEnd = await app.script('return window.__ctrlEnd');
+  ctrlEnd = await app.script('return window.__ctrlEnd');
+  }
 
   // Typing at line 50,000, to the frame painted after each key. Typed twice:
   // at a fast typist's pace (a key every 100 ms), timed from each key event's
@@ -74,10 +84,10 @@ try {
   // stamps would count the wait behind all the keys before), where a key also
   // waits for the keys after it that land before the same frame.
   const TYPED = ' X1.5 Z-2.25 F0.15 S1200 M8 G0 X10 Z5 T2 D1 G1 X3 ';
-  const typing = async (send, stamped) => {
+  const typing = async (send, stamped, viewOf = 'hook.appState.editorView') => {
     await page(`
       const stamped = arguments[0];
-      const view = hook.appState.editorView;
+      const view = ${viewOf};
       const at = view.state.doc.line(50000).to;
       view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
       view.focus();
@@ -93,23 +103,24 @@ try {
     await app.driver.sleep(300);
     const keys = await app.script('window.removeEventListener("keydown", window.__keyListener, { capture: true }); return window.__keys');
     await page(`
-      const view = hook.appState.editorView;
+      const view = ${viewOf};
       const line = view.state.doc.line(50000);
       view.dispatch({ changes: { from: line.to - arguments[0], to: line.to } });
       await frame();`, TYPED.length);
     return keys;
   };
-  const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
-  const paced = await typing(() => {
+  const pacedKeys = () => {
     const actions = app.driver.actions();
     for (const ch of TYPED) actions.sendKeys(ch).pause(100);
     return actions.perform();
-  }, true);
+  };
+  const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
+  const paced = await typing(pacedKeys, true);
   const keys = await typing(() => content.sendKeys(TYPED), false);
 
   // Last key to the new finding underlined: an IF without ENDIF typed at line 50,000.
   const underline = [];
-  for (let i = 0; i < 5; i++) {
+  for (let i = 0; i < (keysOnly ? 0 : 5); i++) {
     await page(`
       const view = hook.appState.editorView;
       const at = view.state.doc.line(50001).from;
@@ -141,7 +152,7 @@ try {
 
   // Renumbering: from the action to the text applied and painted.
   const renumber = [];
-  for (let i = 0; i < 5; i++) {
+  for (let i = 0; i < (keysOnly ? 0 : 5); i++) {
     renumber.push(await page(`
       const view = hook.appState.editorView;
       const before = view.state.doc;
@@ -154,14 +165,43 @@ try {
       return ms;`));
   }
 
+  // The same keys in a bare CodeMirror editor holding the same text, shown
+  // in the editor's place (the program editor hidden meanwhile).
+  const bundled = await esbuild.build({
+    stdin: {
+      contents: "import { EditorView } from '@codemirror/view'; window.__bareEditor = (parent, doc) => new EditorView({ doc, parent });",
+      resolveDir: join(root, 'ui'),
+    },
+    bundle: true, format: 'iife', write: false, logLevel: 'warning',
+  });
+  await app.script(bundled.outputFiles[0].text);
+  await page(`
+    const ours = hook.appState.editorView;
+    ours.dom.style.display = 'none';
+    const box = document.createElement('div');
+    box.id = 'bench-bare';
+    box.style.height = '100%';
+    document.getElementById('editor-container').append(box);
+    window.__bare = window.__bareEditor(box, ours.state.doc.toString());
+    window.__bare.dom.style.height = '100%';`);
+  const barePaced = await typing(pacedKeys, true, 'window.__bare');
+  const bareContent = await app.driver.findElement({ css: '#bench-bare .cm-content' });
+  const bareKeys = await typing(() => bareContent.sendKeys(TYPED), false, 'window.__bare');
+
   const line = (name, value) => console.log(`${name.padEnd(46)} ${value}`);
-  line('open a 100k-line file to first paint (median of 5)', `${median(opening).toFixed(0)} ms  [${opening.map((x) => x.toFixed(0)).join(', ')}]`);
-  line('Ctrl+End to the last line coloured', `${ctrlEnd.toFixed(0)} ms`);
   const keyFigures = (xs) => `median ${median(xs).toFixed(0)} ms, p95 ${percentile(xs, 0.95).toFixed(0)} ms, max ${Math.max(...xs).toFixed(0)} ms`;
+  if (!keysOnly) {
+    line('open a 100k-line file to first paint (median of 5)', `${median(opening).toFixed(0)} ms  [${opening.map((x) => x.toFixed(0)).join(', ')}]`);
+    line('Ctrl+End to the last line coloured', `${ctrlEnd.toFixed(0)} ms`);
+  }
   line(`key to paint at line 50,000, 100 ms apart (${paced.length} keys)`, keyFigures(paced));
+  line(`  bare CodeMirror, same text and keys (${barePaced.length} keys)`, keyFigures(barePaced));
   line(`key to paint at line 50,000, one burst (${keys.length} keys)`, keyFigures(keys));
-  line('last key to the finding underlined (median of 5)', `${median(underline).toFixed(0)} ms  [${underline.map((x) => x.toFixed(0)).join(', ')}]`);
-  line('renumber 100k lines, action to applied (median of 5)', `${median(renumber).toFixed(0)} ms  [${renumber.map((x) => x.toFixed(0)).join(', ')}]`);
+  line(`  bare CodeMirror, same text and keys (${bareKeys.length} keys)`, keyFigures(bareKeys));
+  if (!keysOnly) {
+    line('last key to the finding underlined (median of 5)', `${median(underline).toFixed(0)} ms  [${underline.map((x) => x.toFixed(0)).join(', ')}]`);
+    line('renumber 100k lines, action to applied (median of 5)', `${median(renumber).toFixed(0)} ms  [${renumber.map((x) => x.toFixed(0)).join(', ')}]`);
+  }
 } finally {
   await app.quit();
   sandbox.remove();

@@ -78,6 +78,14 @@ function typedOnly(u) {
     || tr.isUserEvent('input.type') || tr.isUserEvent('delete.backward') || tr.isUserEvent('delete.forward'));
 }
 
+// Whether two sets of marks hold the same marks at the same places.
+function sameMarks(a, b) {
+  for (const x = a.iter(), y = b.iter(); x.value || y.value; x.next(), y.next()) {
+    if (x.value !== y.value || x.from !== y.from || x.to !== y.to) return false;
+  }
+  return true;
+}
+
 // Runs `fn` once the frame being prepared is painted.
 function afterPaint(fn) {
   requestAnimationFrame(() => {
@@ -117,12 +125,19 @@ function grammar(dialect, token) {
       }
     }
 
+    // Reads the typed lines again once the keystroke is painted. When their
+    // colours are those already shown (a character joined its token), the
+    // editor is left alone: nothing to draw again.
     readAfterPaint() {
       if (this.waiting) return;
       this.waiting = true;
       afterPaint(() => {
         this.waiting = false;
-        if (this.pending && !this.destroyed) this.view.dispatch({ effects: recolour.of(null) });
+        if (!this.pending || this.destroyed) return;
+        const { view } = this;
+        const read = recolourRanges(this.settled, this.ranges, this.pending, view.state.doc, view.visibleRanges, token);
+        if (read && sameMarks(read, this.decorations)) this.settle(this.decorations, view.visibleRanges);
+        else view.dispatch({ effects: recolour.of(null) });
       });
     }
 

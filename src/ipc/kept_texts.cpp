@@ -86,7 +86,10 @@ Result<NamedText> decode(const Call& call, const KeptText&) {
   auto text = named_text(*base, *first, *last, std::move(source).value(),
                          lone_surrogate_refusal(call.payload.lone_surrogates, "source").value_or(""));
   if (!text) return error(text.error());
-  kept_texts().keep(std::move(texte).value(), *text);
+  kept_texts().keep(*texte, *text);
+  // The base stays as recent as the texts built on it: several requests on
+  // one base at once push none of them out of the places.
+  if (*base && **base != *texte) kept_texts().find(**base);
   return text;
 }
 

@@ -56,7 +56,7 @@ Result<std::string> replace_lines(std::string_view base, std::size_t first, std:
 // on a kept text. Without `base`, the text is `source`; with it, the kept
 // text `base` with its lines `first` to `last` replaced by `source`, or the
 // kept text as it is when `first` and `last` are 0 and `source` is empty.
-// The text is kept under the name `texte`.
+// The text is kept under the name `texte`, then its base is used again.
 struct KeptText {};
 
 Result<NamedText> decode(const Call& call, const KeptText&);

@@ -8,17 +8,18 @@
 import { validateKept } from '../commands.js';
 import { textOf } from './dialect.js';
 
-// As many texts as the core keeps; like the core, the text used last goes last.
+// As many texts as the core keeps; like the core, the text used last goes
+// last, and a base goes after the text built on it.
 const KEPT = 4;
 
 // Names unlike those of the page before a reload, which the core may still keep.
 const session = Math.random().toString(36).slice(2);
 let counter = 0;
 
-// The texts sent, least recently used first: { name, base (the text sent),
-// latest (the editor's text since), changes (from base to latest, null while
-// none), kept (the core answered the request that sent it), settled (a
-// promise resolved once that request ended) }.
+// The texts sent, least recently used first: { name, order (of sending),
+// base (the text sent), latest (the editor's text since), changes (from base
+// to latest, null while none), kept (the core answered the request that sent
+// it), settled (a promise resolved once that request ended) }.
 const texts = [];
 // The texts whose request has not ended yet, by name (some may have left `texts`).
 const sending = new Map();
@@ -61,22 +62,24 @@ function touch(kept) {
 // name with the lines changed since a text the core keeps; else (or when
 // `whole`) a new name with all its text.
 export function keptRequest(doc, whole = false) {
-  const known = whole ? null : texts.findLast((kept) => kept.kept && kept.latest === doc);
-  if (known && known.base === doc) {
-    touch(known);
-    return { texte: known.name, base: known.name, first: 0, last: 0, source: '' };
+  const usable = whole ? [] : texts.filter((kept) => kept.kept && kept.latest === doc);
+  const same = usable.find((kept) => kept.base === doc);
+  if (same) {
+    touch(same);
+    return { texte: same.name, base: same.name, first: 0, last: 0, source: '' };
   }
+  // The base sent last: the fewest lines changed since.
+  const known = usable.reduce((newest, kept) => (!newest || kept.order > newest.order ? kept : newest), null);
   const texte = `${session}-${++counter}`;
   let request = { texte, base: null, first: 0, last: 0, source: textOf(doc) };
-  if (known) {
-    touch(known);
-    request = { texte, base: known.name, ...changedLines(known.base, known.changes, doc) };
-  }
+  if (known) request = { texte, base: known.name, ...changedLines(known.base, known.changes, doc) };
   let settle;
   const settled = new Promise((resolve) => { settle = resolve; });
-  const text = { name: texte, base: doc, latest: doc, changes: null, kept: false, settled, settle };
+  const text = { name: texte, order: counter, base: doc, latest: doc, changes: null, kept: false, settled, settle };
   texts.push(text);
   sending.set(texte, text);
+  // As the core does: the base used again after the new text.
+  if (known) touch(known);
   if (texts.length > KEPT) texts.shift();
   return request;
 }

@@ -6,9 +6,13 @@
 //  2. 200 calls are made at once: 20 tool paths of 100,000 lines among 180
 //     light commands; the light calls' latencies and the program's peak
 //     memory are reported. The tool paths are asked as the page asks them
-//     (`compute_toolpath_compact`, its bytes decoded in the page's decoder
-//     worker), then once more in the JSON form of `compute_toolpath`, which
-//     the page itself never asks for a whole program.
+//     once the program crossed to the core (its first check on opening):
+//     `compute_toolpath_compact_kept` with the line changed since, falling
+//     back to the whole text as the page does, the bytes decoded in the
+//     page's decoder worker. Then as a program's first crossing asks them,
+//     the whole text in `compute_toolpath_compact`; then once more in the
+//     JSON form of `compute_toolpath`, which the page never asks for a whole
+//     program.
 //   node bench/window_frames.mjs [gaps|load]   (DISPLAY set; TORNIVEX_BINARY may name
 //   the program; one part alone when named)
 
@@ -119,16 +123,22 @@ async function run(calls) {
     const b = window.__bench;
     const invoke = window.__TORNIVEX__.core.invoke;
     b.start();
+    b.wholeAgain = 0;
     // A few frames first, so the loop is running when the calls go.
     new Promise((r) => setTimeout(r, 200)).then(() => {
       const t0 = performance.now();
-      const call = (name, args) => (name === 'compute_toolpath_compact'
-        ? invoke(name, args).then(window.__decode) : invoke(name, args));
+      // A kept text the core no longer has: the whole text, as the page sends it.
+      const whole = (args) => ({ ...args, base: null, first: 0, last: 0, source: window.__source });
+      const ask = (name, args) => (name === 'compute_toolpath_compact_kept'
+        ? invoke(name, args).catch(() => { b.wholeAgain++; return invoke(name, whole(args)); })
+        : invoke(name, args));
+      const call = (name, args) => (name.startsWith('compute_toolpath_compact')
+        ? ask(name, args).then(window.__decode) : invoke(name, args));
       return Promise.all(window.__calls.map(([name, args]) => call(name, args).then(
         () => ({ name, ms: performance.now() - t0 }),
         (e) => ({ name, ms: performance.now() - t0, error: String(e).slice(0, 200) }))));
     }).then((results) => new Promise((r) => setTimeout(() => r(results), 200)))
-      .then((results) => done({ results, gap: b.stop() }), (e) => done({ error: String(e) }));`);
+      .then((results) => done({ results, gap: b.stop(), wholeAgain: b.wholeAgain }), (e) => done({ error: String(e) }));`);
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
@@ -149,10 +159,29 @@ try {
 
   if (part !== 'gaps') {
     const pid = app.programPid();
-    for (const heavyCall of ['compute_toolpath_compact', 'compute_toolpath']) {
+    // The program crosses once, as the page's check sends it on opening.
+    await app.script('window.__source = arguments[0];', source);
+    const opened = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.__TORNIVEX__.core.invoke('validate_kept', { texte: 'bench-opened', base: null, first: 0, last: 0,
+        source: window.__source }).then(() => done(null), (e) => done(String(e)));`);
+    if (opened) throw new Error(opened);
+    const sourceLines = source.split('\n');
+    // Tool path `i`: the opened program with one line changed.
+    const edited = (i) => {
+      const line = 1000 + (i / 10) * 4000;
+      return { texte: `bench-${i}`, base: 'bench-opened', first: line, last: line,
+        source: `${sourceLines[line - 1]} (${i})` };
+    };
+    const heavyCalls = {
+      compute_toolpath_compact_kept: edited,
+      compute_toolpath_compact: () => ({ source }),
+      compute_toolpath: () => ({ source }),
+    };
+    for (const [heavyCall, heavyArgs] of Object.entries(heavyCalls)) {
       const calls = [];
-      for (let i = 0; i < 200; i++) calls.push(i % 10 === 0 ? [heavyCall, { source }] : light[i % light.length]);
-      const { results, gap, error } = await run(calls);
+      for (let i = 0; i < 200; i++) calls.push(i % 10 === 0 ? [heavyCall, heavyArgs(i)] : light[i % light.length]);
+      const { results, gap, error, wholeAgain } = await run(calls);
       if (error) throw new Error(error);
       const failed = results.filter((r) => r.error);
       if (failed.length) throw new Error(`${failed.length} calls failed: ${failed[0].name}: ${failed[0].error}`);
@@ -161,7 +190,8 @@ try {
       const peak = /VmHWM:\s*(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1];
       console.log(`200 calls at once: 20 ${heavyCall} of 100,000 lines among 180 light commands`);
       console.log(`  light calls   median ${median(lightMs).toFixed(0)} ms, slowest ${Math.max(...lightMs).toFixed(0)} ms`);
-      console.log(`  heavy calls   median ${median(heavyMs).toFixed(0)} ms, slowest ${Math.max(...heavyMs).toFixed(0)} ms`);
+      console.log(`  heavy calls   median ${median(heavyMs).toFixed(0)} ms, slowest ${Math.max(...heavyMs).toFixed(0)} ms` +
+        (wholeAgain ? `, ${wholeAgain} sent whole again` : ''));
       console.log(`  longest gap between frames ${gap.toFixed(0)} ms`);
       console.log(`  peak memory of the program so far ${(Number(peak) / 1024).toFixed(0)} MiB`);
     }

@@ -13,22 +13,14 @@ namespace tornivex::ipc {
 
 namespace {
 
-// A few programs: the tabs checked last.
-KeptTexts& kept_texts() {
-  static KeptTexts texts(4);
-  return texts;
-}
+using OptionalString = std::optional<std::string>;
 
-// The text `source` names: itself without `base`; with it, the kept text
-// `base` with its lines `first` to `last` replaced by `source`.
-Result<std::shared_ptr<const std::string>> text_to_check(const std::optional<std::string>& base, std::uint32_t first,
-                                                         std::uint32_t last, const std::string& source) {
-  if (!base) return std::make_shared<const std::string>(source);
-  const auto kept = kept_texts().find(*base);
-  if (!kept) return error("texte de base inconnu : " + *base);
-  auto text = replace_lines(*kept, first, last, source);
-  if (!text) return error(text.error());
-  return std::make_shared<const std::string>(std::move(text).value());
+// The tool path of `source` in columns of numbers (toolpath/compact.h).
+Result<Bytes> compact_toolpath(std::string_view source, const OptionalString& dialect, const OptionalString& chemin,
+                               const OptionalString& systeme) {
+  auto drawn = toolpath::compute_toolpath(source, dialect, chemin, systeme);
+  if (!drawn) return error(drawn.error());
+  return Bytes{toolpath::to_compact(*drawn)};
 }
 
 }  // namespace
@@ -40,20 +32,14 @@ void add_controle_commands(CommandTable& table) {
          const std::optional<std::string>& chemin) { return validator::validate(source, dialect, chemin); },
       ReadOnlyText{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"});
   // The page's own form of validate, the same findings: the checked text is
-  // kept under the name `texte`, so the next check of the program sends only
+  // kept under the name `texte`, so the next command on the program sends only
   // the lines changed since (`base`, `first`, `last`, `source`).
   table.add(
       "validate_kept", Mode::Compute,
-      [](const std::string& texte, const std::optional<std::string>& base, std::uint32_t first, std::uint32_t last,
-         const std::string& source, const std::optional<std::string>& dialect,
-         const std::optional<std::string>& chemin) -> Result<std::vector<validator::ValidationIssue>> {
-        auto text = text_to_check(base, first, last, source);
-        if (!text) return error(text.error());
-        kept_texts().keep(texte, *text);
-        return validator::validate(**text, dialect, chemin);
+      [](const NamedText& text, const std::optional<std::string>& dialect, const std::optional<std::string>& chemin) {
+        return validator::validate(*text.text, dialect, chemin);
       },
-      Text{"texte"}, OptionalText{"base"}, U32{"first"}, U32{"last"}, ReadOnlyText{"source"}, OptionalText{"dialect"},
-      OptionalText{"chemin"});
+      KeptText{}, OptionalText{"dialect"}, OptionalText{"chemin"});
 
   table.add("compute_toolpath", Mode::Compute,
             [](const std::string& source, const std::optional<std::string>& dialect,
@@ -66,14 +52,14 @@ void add_controle_commands(CommandTable& table) {
             OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
   // The page's own form of compute_toolpath: the same tool path in columns of
   // numbers (toolpath/compact.h), read without a JSON parse.
-  table.add("compute_toolpath_compact", Mode::Compute,
-            [](const std::string& source, const std::optional<std::string>& dialect,
-               const std::optional<std::string>& chemin, const std::optional<std::string>& systeme) -> Result<Bytes> {
-              auto drawn = toolpath::compute_toolpath(source, dialect, chemin, systeme);
-              if (!drawn) return error(drawn.error());
-              return Bytes{toolpath::to_compact(*drawn)};
-            },
-            ReadOnlyText{"source"}, OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
+  table.add("compute_toolpath_compact", Mode::Compute, compact_toolpath, ReadOnlyText{"source"},
+            OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
+  // The same bytes for a text named as validate_kept names it.
+  table.add(
+      "compute_toolpath_compact_kept", Mode::Compute,
+      [](const NamedText& text, const OptionalString& dialect, const OptionalString& chemin,
+         const OptionalString& systeme) { return compact_toolpath(*text.text, dialect, chemin, systeme); },
+      KeptText{}, OptionalText{"dialect"}, OptionalText{"chemin"}, OptionalText{"systeme"});
 }
 
 }  // namespace tornivex::ipc

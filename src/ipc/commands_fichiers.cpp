@@ -7,6 +7,7 @@
 #include "fichiers/lecture.h"
 #include "fichiers/versions.h"
 #include "ipc/dispatcher.h"
+#include "ipc/kept_texts.h"
 
 namespace tornivex::ipc {
 
@@ -55,6 +56,15 @@ void add_fichiers_commands(CommandTable& table) {
               return fichiers::write_backup(app, filename, content, disque);
             },
             App{}, Text{"filename"}, Text{"content"}, Disk{});
+  // The page's own form of write_backup: the tab's text named as
+  // validate_kept names it, so an unchanged or barely changed program does not
+  // cross again. A text that is not exactly the page's is never written.
+  table.add("write_backup_kept", Mode::Write,
+            [](A app, S filename, const NamedText& content, D disque) -> Status {
+              if (!content.refusal.empty()) return error(content.refusal);
+              return fichiers::write_backup(app, filename, *content.text, disque);
+            },
+            App{}, Text{"filename"}, KeptText{}, Disk{});
   table.add("list_backups", Mode::Read, [](A app, D disque) { return fichiers::list_backups(app, disque); }, App{},
             Disk{});
   table.add("clear_backups", Mode::Write, [](A app, D disque) { return fichiers::clear_backups(app, disque); }, App{},

@@ -315,11 +315,11 @@ describe('tool-path views', () => {
   });
 
   test('a failed computation empties the viewer and shows the error; a blank tab shows nothing', async () => {
-    await failCommand(app, 'compute_toolpath_compact', 'Programme trop long');
+    await failCommand(app, 'compute_toolpath_compact_kept', 'Programme trop long');
     await editor(app, 'view.dispatch({ changes: { from: view.state.doc.length, insert: "\\n" } })');
     await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 0/0', 'emptied');
     assert.equal(await text(app, '#tp-legend'), 'Calcul du parcours impossible : Programme trop long');
-    await failCommand(app, 'compute_toolpath_compact', null);
+    await failCommand(app, 'compute_toolpath_compact_kept', null);
     await editor(app, 'view.dispatch({ changes: { from: view.state.doc.length - 1, to: view.state.doc.length } })');
     await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 6/6', 'drawn again');
     await openTab(app, '', 'vide.nc');

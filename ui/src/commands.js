@@ -17,7 +17,8 @@ export const getDoc = (code, dialect) => invoke('get_doc', { code, dialect });
 export const validateCode = (source, dialect, chemin) => invoke('validate', { source, dialect, chemin });
 // validate, the text kept by the core under the name `texte`: without
 // `base`, `source` is the whole text; with it, the kept text `base` with its
-// lines `first` to `last` replaced by `source`.
+// lines `first` to `last` replaced by `source`, or that kept text as it is
+// when `first` and `last` are 0 and `source` is empty (editor/kept.js).
 export const validateKept = (texte, base, first, last, source, dialect, chemin) =>
   invoke('validate_kept', { texte, base, first, last, source, dialect, chemin });
 export const computeToolpath = (source, dialect, chemin, systeme) =>
@@ -25,6 +26,9 @@ export const computeToolpath = (source, dialect, chemin, systeme) =>
 // The same tool path as an ArrayBuffer of columns (see toolpath/compact.js).
 export const computeToolpathCompact = (source, dialect, chemin, systeme) =>
   invoke('compute_toolpath_compact', { source, dialect, chemin, systeme });
+// The same for a text named as validateKept names it.
+export const computeToolpathCompactKept = (texte, base, first, last, source, dialect, chemin, systeme) =>
+  invoke('compute_toolpath_compact_kept', { texte, base, first, last, source, dialect, chemin, systeme });
 export const renumberLines = (source, start, step) => invoke('renumber_lines', { source, start, step });
 export const removeLineNumbers = (source) => invoke('remove_line_numbers', { source });
 
@@ -43,6 +47,9 @@ export const renameFile = (oldPath, newPath) => invoke('rename_file', { oldPath,
 export const copierFichierNouveau = (source, cible) => invoke('copier_fichier_nouveau', { source, cible });
 export const supprimerFichierInchange = (path, attendu) => invoke('supprimer_fichier_inchange', { path, attendu });
 export const writeBackup = (filename, content) => invoke('write_backup', { filename, content });
+// writeBackup of a text named as validateKept names it.
+export const writeBackupKept = (filename, texte, base, first, last, source) =>
+  invoke('write_backup_kept', { filename, texte, base, first, last, source });
 export const readBackup = (filename) => invoke('read_backup', { filename });
 export const listBackups = () => invoke('list_backups', {});
 export const clearBackups = () => invoke('clear_backups', {});

@@ -22,6 +22,8 @@ const WRAPPERS = [
   ['computeToolpath', ['G1', 'fanuc', null, 'B'], 'compute_toolpath', { source: 'G1', dialect: 'fanuc', chemin: null, systeme: 'B' }],
   ['computeToolpathCompact', ['G1', 'fanuc', null, 'B'], 'compute_toolpath_compact',
     { source: 'G1', dialect: 'fanuc', chemin: null, systeme: 'B' }],
+  ['computeToolpathCompactKept', ['t2', 't1', 3, 4, 'G1', 'fanuc', null, 'B'], 'compute_toolpath_compact_kept',
+    { texte: 't2', base: 't1', first: 3, last: 4, source: 'G1', dialect: 'fanuc', chemin: null, systeme: 'B' }],
   ['copierFichierNouveau', ['/p/a.nc', '/q/a.nc'], 'copier_fichier_nouveau', { source: '/p/a.nc', cible: '/q/a.nc' }],
   ['supprimerFichierInchange', ['/q/a.nc', 'G0'], 'supprimer_fichier_inchange', { path: '/q/a.nc', attendu: 'G0' }],
   ['nettoyerBackups', [['tab-1']], 'nettoyer_backups', { garder: ['tab-1'] }],
@@ -44,6 +46,8 @@ const WRAPPERS = [
   ['restoreFileVersion', ['/p/a.nc', 'v1'], 'restore_file_version', { path: '/p/a.nc', id: 'v1' }],
   ['renameFile', ['/p/a.nc', '/p/b.nc'], 'rename_file', { oldPath: '/p/a.nc', newPath: '/p/b.nc' }],
   ['writeBackup', ['session.json', '{}'], 'write_backup', { filename: 'session.json', content: '{}' }],
+  ['writeBackupKept', ['tab-1.txt', 't2', 't2', 0, 0, ''], 'write_backup_kept',
+    { filename: 'tab-1.txt', texte: 't2', base: 't2', first: 0, last: 0, source: '' }],
   ['readBackup', ['session.json'], 'read_backup', { filename: 'session.json' }],
   ['listBackups', [], 'list_backups', {}],
   ['clearBackups', [], 'clear_backups', {}],
@@ -72,7 +76,7 @@ test('every wrapper sends its command with exactly its keys', async () => {
     assert.deepEqual(shell.calls, [{ name: command, args: payload }], name);
   }
   // Every command of the core has its wrapper.
-  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 47);
+  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 49);
 });
 
 test('answers and rejections pass through unchanged', async () => {

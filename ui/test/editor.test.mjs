@@ -14,7 +14,7 @@ import {
 import { fallbackChecks, issueToDiagnostic, scalarColumnToOffset } from '../src/editor/checks.js';
 import { codeAtCursor } from '../src/editor/lookup.js';
 import { colourRanges, recolourRanges } from '../src/editor/grammars.js';
-import { changedLines, followChanges, keptRequest } from '../src/editor/kept.js';
+import { changedLines, followChanges, keptRequest, sendKept, settleKept } from '../src/editor/kept.js';
 import { commentChanges, lineNumberAnswer } from '../src/editor/textedits.js';
 
 // The styled tokens of one line: [text, style] for each token with a style.
@@ -137,6 +137,11 @@ test('a check sends the lines changed since the text the core keeps, which rebui
   const first = Text.of(['G0 X0', 'G1 X1 F1', 'M30']);
   const whole = keptRequest(first);
   assert.deepEqual({ ...whole, texte: typeof whole.texte }, { texte: 'string', base: null, first: 0, last: 0, source: first.toString() });
+  // Until the core answered, the text is no base.
+  assert.equal(keptRequest(first).base, null);
+  settleKept(whole.texte, true);
+  // Asked again, a kept text is named with no line.
+  assert.deepEqual(keptRequest(first), { texte: whole.texte, base: whole.texte, first: 0, last: 0, source: '' });
   const typed = ChangeSet.of({ from: first.line(2).to, insert: ' Z2' }, first.length);
   const second = typed.apply(first);
   followChanges(first, typed, second);
@@ -147,6 +152,62 @@ test('a check sends the lines changed since the text the core keeps, which rebui
   assert.equal(keptRequest(second, true).source, second.toString());
   // A text the editor never told of goes whole.
   assert.equal(keptRequest(Text.of(['G1'])).base, null);
+});
+
+// A core that keeps texts as the core does: the last four used, by name.
+function keepingCore() {
+  const kept = [];
+  const core = {
+    sent: [],
+    fail: null,
+    send: async (request) => {
+      core.sent.push(request);
+      if (core.fail) throw new Error(core.fail);
+      let text = request.source;
+      if (request.base !== null) {
+        const at = kept.findIndex(([name]) => name === request.base);
+        if (at < 0) throw new Error(`texte de base inconnu : ${request.base}`);
+        const [base] = kept.splice(at, 1);
+        kept.push(base);
+        text = request.first === 0 ? base[1] : replaceLines(base[1], request);
+      }
+      kept.splice(0, kept.length, ...kept.filter(([name]) => name !== request.texte), [request.texte, text]);
+      if (kept.length > 4) kept.shift();
+      return text;
+    },
+    forget: () => kept.splice(0),
+  };
+  return core;
+}
+
+test('every command on a document gets its exact text, sending it whole once', async () => {
+  const core = keepingCore();
+  let doc = Text.of(Array.from({ length: 50 }, (_, i) => `N${i} G1 X${i}`));
+  // Two commands at once on a new text: the second waits for the first rather than sending it again.
+  const [a, b] = await Promise.all([sendKept(doc, core.send), sendKept(doc, core.send)]);
+  assert.equal(a, doc.toString());
+  assert.equal(b, doc.toString());
+  assert.deepEqual(core.sent.map((r) => r.source.length), [doc.toString().length, 0]);
+  for (let i = 0; i < 12; i++) {
+    const changes = ChangeSet.of({ from: doc.line(1 + ((i * 7) % doc.lines)).to, insert: ` F${i}` }, doc.length);
+    const next = changes.apply(doc);
+    followChanges(doc, changes, next);
+    doc = next;
+    core.sent.length = 0;
+    assert.equal(await sendKept(doc, core.send), doc.toString());
+    assert.equal(await sendKept(doc, core.send), doc.toString());
+    assert.ok(core.sent.every((r) => r.base !== null && r.source.length < 40), JSON.stringify(core.sent));
+  }
+  // The core lost its texts: the request with lines fails, the whole text follows.
+  core.forget();
+  core.sent.length = 0;
+  assert.equal(await sendKept(doc, core.send), doc.toString());
+  assert.deepEqual(core.sent.map((r) => r.base === null), [false, true]);
+  // A command that fails with the whole text too fails: nothing is taken for done.
+  const changes = ChangeSet.of({ from: 0, insert: 'O1\n' }, doc.length);
+  followChanges(doc, changes, changes.apply(doc));
+  core.fail = 'disque plein';
+  await assert.rejects(sendKept(changes.apply(doc), core.send), /disque plein/);
 });
 
 test('the detection gets the first lines only, from a text or an editor document; a document is joined once', () => {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fichiers/aides.h"
 #include "ipc/dispatcher.h"
 #include "journal/journal.h"
 
@@ -33,31 +34,40 @@ TEST(ReplaceLines, LinesOfTheBaseReplaced) {
   }
 }
 
-TEST(KeptTexts, TheOldestGoesPastTheCapacity) {
+TEST(KeptTexts, TheLeastRecentlyUsedGoesPastTheCapacity) {
   KeptTexts kept(2);
-  kept.keep("a", std::make_shared<const std::string>("A"));
-  kept.keep("b", std::make_shared<const std::string>("B"));
-  kept.keep("a", std::make_shared<const std::string>("A2"));
-  kept.keep("c", std::make_shared<const std::string>("C"));
-  EXPECT_EQ(kept.find("b"), nullptr);
-  EXPECT_EQ(*kept.find("a"), "A2");
-  EXPECT_EQ(*kept.find("c"), "C");
+  const auto text = [](const char* t) { return NamedText{std::make_shared<const std::string>(t), ""}; };
+  kept.keep("a", text("A"));
+  kept.keep("b", text("B"));
+  kept.keep("a", text("A2"));
+  kept.keep("c", text("C"));
+  EXPECT_EQ(kept.find("b").text, nullptr);
+  EXPECT_EQ(*kept.find("a").text, "A2");
+  kept.keep("d", text("D"));  // "a" was used after "c"
+  EXPECT_EQ(kept.find("c").text, nullptr);
+  EXPECT_EQ(*kept.find("a").text, "A2");
+  EXPECT_EQ(*kept.find("d").text, "D");
 }
 
-class ValidateKept : public testing::Test {
+class KeptCommands : public testing::Test {
  protected:
   void SetUp() override { journal::fermer_journal(); }
   Answer call(std::string_view name, Json payload) { return dispatcher_.call(name, Payload{std::move(payload)}); }
   Answer validate(const std::string& source, const char* dialect) {
     return call("validate", Json{{"source", source}, {"dialect", dialect}, {"chemin", nullptr}});
   }
+  // The request naming a text: whole without `base`, else lines of `base`.
+  static Json named(const std::string& texte, const Json& base, unsigned first, unsigned last, const std::string& source) {
+    return Json{{"texte", texte}, {"base", base}, {"first", first}, {"last", last}, {"source", source}};
+  }
+  fichiers::test::Dossier dossier_;
   lancement::FichiersLancement lancement_;
-  Dispatcher dispatcher_{Context{AppHandle{}, &lancement_}};
+  Dispatcher dispatcher_{Context{AppHandle{dossier_ / "donnees"}, &lancement_}};
 };
 
 // The kept form answers what validate answers, for the whole text and for
 // the text rebuilt from the kept one and the changed lines.
-TEST_F(ValidateKept, AgreesWithValidate) {
+TEST_F(KeptCommands, AgreesWithValidate) {
   const std::string program = "G18 G90 G95\nT1 D1\nM3 S1000\nG1 X10 F0.2\nM30";
   for (const char* dialect : {"siemens840d", "fanuc"}) {
     SCOPED_TRACE(dialect);
@@ -82,7 +92,7 @@ TEST_F(ValidateKept, AgreesWithValidate) {
   }
 }
 
-TEST_F(ValidateKept, UnknownBaseOrLinesAreRefused) {
+TEST_F(KeptCommands, UnknownBaseOrLinesAreRefused) {
   const Answer unknown = call("validate_kept", Json{{"texte", "x2"}, {"base", "nowhere"}, {"first", 1u}, {"last", 1u},
                                                     {"source", "G1"}, {"dialect", "fanuc"}, {"chemin", nullptr}});
   EXPECT_EQ(unknown.kind, Answer::Kind::Failure);
@@ -94,6 +104,87 @@ TEST_F(ValidateKept, UnknownBaseOrLinesAreRefused) {
   const Answer past = call("validate_kept", Json{{"texte", "x3"}, {"base", "x1"}, {"first", 2u}, {"last", 2u},
                                                  {"source", "G1"}, {"dialect", "fanuc"}, {"chemin", nullptr}});
   EXPECT_EQ(past.kind, Answer::Kind::Failure);
+}
+
+// The tool path of a kept text is the very bytes of compute_toolpath_compact
+// for the same text: whole, rebuilt from changed lines, and named again as it is.
+TEST_F(KeptCommands, ToolpathAgreesWithTheCompactForm) {
+  const std::string program = "%\nO1\nG21 G18 G99\nT0101\nG0 X20 Z2\nG1 Z-10 F0.2\nG2 X30 Z-15 R5\nM30\n%\n";
+  const std::string edited = "%\nO1\nG21 G18 G99\nT0101\nG0 X20 Z2\nG1 Z-12 F0.2\nG3 X40 Z-20 R10\nG1 X50\nM30\n%\n";
+  const auto compact = [&](const std::string& source) {
+    return call("compute_toolpath_compact", Json{{"source", source}, {"dialect", "fanuc"}});
+  };
+  const auto kept = [&](Json request) {
+    request["dialect"] = "fanuc";
+    return call("compute_toolpath_compact_kept", std::move(request));
+  };
+  const Answer whole = kept(named("t1", nullptr, 0, 0, program));
+  EXPECT_EQ(whole.kind, Answer::Kind::Bytes);
+  EXPECT_EQ(whole.body, compact(program).body);
+  const Answer lines = kept(named("t2", "t1", 6, 7, "G1 Z-12 F0.2\nG3 X40 Z-20 R10\nG1 X50"));
+  EXPECT_EQ(lines.kind, Answer::Kind::Bytes);
+  EXPECT_NE(lines.body, whole.body);
+  EXPECT_EQ(lines.body, compact(edited).body);
+  // Named again with no line: the kept text, for any command.
+  EXPECT_EQ(kept(named("t2", "t2", 0, 0, "")).body, lines.body);
+  EXPECT_EQ(call("validate_kept", named("t2", "t2", 0, 0, "")).body, validate(edited, "fanuc").body);
+}
+
+TEST_F(KeptCommands, EveryKeptCommandRefusesAnUnknownBase) {
+  for (const char* command : {"validate_kept", "compute_toolpath_compact_kept", "write_backup_kept"}) {
+    Json request = named("u2", "nowhere", 1, 1, "G1");
+    request["filename"] = "tab-1.txt";
+    const Answer unknown = call(command, request);
+    EXPECT_EQ(unknown.kind, Answer::Kind::Failure) << command;
+    EXPECT_EQ(unknown.body, "texte de base inconnu : nowhere") << command;
+  }
+  EXPECT_FALSE(fichiers::test::existe(dossier_ / "donnees/backups/tab-1.txt"));
+  // Named again, a text takes no line.
+  ASSERT_EQ(call("validate_kept", named("u1", nullptr, 0, 0, "G0")).kind, Answer::Kind::Json);
+  EXPECT_EQ(call("validate_kept", named("u1", "u1", 0, 0, "G1")).kind, Answer::Kind::Failure);
+}
+
+// The backup writes exactly the page's text, whichever command sent it first.
+TEST_F(KeptCommands, BackupWritesExactlyTheNamedText) {
+  const std::string backup = dossier_ / "donnees/backups/tab-1.txt";
+  const auto write = [&](Json request) {
+    request["filename"] = "tab-1.txt";
+    return call("write_backup_kept", std::move(request));
+  };
+  ASSERT_EQ(call("validate_kept", named("b1", nullptr, 0, 0, "G0 X1\r\n(é)\nM30")).kind, Answer::Kind::Json);
+  ASSERT_EQ(write(named("b1", "b1", 0, 0, "")).body, "null");
+  EXPECT_EQ(fichiers::test::lire_fichier(backup), "G0 X1\r\n(é)\nM30");
+  ASSERT_EQ(write(named("b2", "b1", 2, 3, "(è)\nG1\n")).body, "null");
+  EXPECT_EQ(fichiers::test::lire_fichier(backup), "G0 X1\r\n(è)\nG1\n");
+  ASSERT_EQ(write(named("b3", nullptr, 0, 0, "M30\n")).body, "null");
+  EXPECT_EQ(fichiers::test::lire_fichier(backup), "M30\n");
+
+  // A text that is not exactly the page's (a lone surrogate read as U+FFFD) is
+  // never written, nor any text built on it; the tool path still reads it.
+  Payload lone{named("s1", nullptr, 0, 0, "G0 \xEF\xBF\xBD"), false, {{"source", 1, 0xD800}}};
+  lone.value["filename"] = "tab-1.txt";
+  const Answer refused = dispatcher_.call("write_backup_kept", lone);
+  EXPECT_EQ(refused.kind, Answer::Kind::Failure);
+  EXPECT_NE(refused.body.find("UTF-16"), std::string::npos) << refused.body;
+  EXPECT_EQ(write(named("s2", "s1", 1, 1, "G1")).kind, Answer::Kind::Failure);
+  EXPECT_EQ(call("compute_toolpath_compact_kept", named("s3", "s1", 0, 0, "")).kind, Answer::Kind::Bytes);
+  EXPECT_EQ(fichiers::test::lire_fichier(backup), "M30\n");
+}
+
+// A write that fails is answered as a failure, never as done.
+TEST(KeptBackup, AFailedWriteIsAFailure) {
+  struct DisquePlein : fichiers::DisqueSysteme {
+    std::error_code ecrire(int, std::string_view) override { return {ENOSPC, std::generic_category()}; }
+  } plein;
+  fichiers::test::Dossier dossier;
+  lancement::FichiersLancement lancement;
+  Dispatcher dispatcher{Context{AppHandle{dossier / "donnees"}, &lancement, &plein}};
+  const Answer answer = dispatcher.call(
+      "write_backup_kept",
+      Payload{Json{{"filename", "tab-1.txt"}, {"texte", "p1"}, {"base", nullptr}, {"first", 0u}, {"last", 0u},
+                   {"source", "G0"}}});
+  EXPECT_EQ(answer.kind, Answer::Kind::Failure);
+  EXPECT_NE(answer.body.find("No space left on device"), std::string::npos) << answer.body;
 }
 
 }  // namespace

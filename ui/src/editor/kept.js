@@ -1,27 +1,34 @@
-// The program checks' texts kept by the core: each check names the text it
-// sends, and the next check of the same program sends only the lines changed
-// since, not the whole program again. The editor tells every change of its
-// text (`followChanges`), so the changes since each kept text are known.
-import { ChangeSet } from '@codemirror/state';
+// The program texts kept by the core. Each command on the editor's text (its
+// check, its tool path, its backup) names the text it sends; the next one on
+// the same program sends only the lines changed since a text the core keeps,
+// or no line at all when that text is the very one asked about. A name stands
+// for one state of the text, whichever command sent it, so the core's few
+// places serve every command. The editor tells every change of its text
+// (`followChanges`), so the changes since each kept text are known.
 import { validateKept } from '../commands.js';
 import { textOf } from './dialect.js';
 
-// As many texts as the core keeps.
+// As many texts as the core keeps; like the core, the text used last goes
+// last, and a base goes after the text built on it.
 const KEPT = 4;
 
 // Names unlike those of the page before a reload, which the core may still keep.
 const session = Math.random().toString(36).slice(2);
 let counter = 0;
 
-// The texts sent, newest last: { name, base (the text sent), latest (the
-// editor's text since), changes (from base to latest) }.
+// The texts sent, least recently used first: { name, order (of sending),
+// base (the text sent), latest (the editor's text since), changes (from base
+// to latest, null while none), kept (the core answered the request that sent
+// it), settled (a promise resolved once that request ended) }.
 const texts = [];
+// The texts whose request has not ended yet, by name (some may have left `texts`).
+const sending = new Map();
 
 // The editor's text went from `before` to `after` through `changes`.
 export function followChanges(before, changes, after) {
   for (const kept of texts) {
     if (kept.latest !== before) continue;
-    kept.changes = kept.changes.compose(changes);
+    kept.changes = kept.changes ? kept.changes.compose(changes) : changes;
     kept.latest = after;
   }
 }
@@ -45,44 +52,79 @@ export function changedLines(base, changes, doc) {
   return { first: first.number, last: base.lineAt(toA).number, source: doc.sliceString(first.from, last.to) };
 }
 
-// The request checking `doc`, with the lines changed since a text the core
-// keeps when there is one (and `whole` is false), else with all its text; the
-// text it names is followed from then on.
+function touch(kept) {
+  texts.splice(texts.indexOf(kept), 1);
+  texts.push(kept);
+}
+
+// The request { texte, base, first, last, source } naming `doc`: the name of
+// the text the core keeps when it is `doc` itself (no line sent); else a new
+// name with the lines changed since a text the core keeps; else (or when
+// `whole`) a new name with all its text.
 export function keptRequest(doc, whole = false) {
-  const known = whole ? null : texts.findLast((kept) => kept.latest === doc);
+  const usable = whole ? [] : texts.filter((kept) => kept.kept && kept.latest === doc);
+  const same = usable.find((kept) => kept.base === doc);
+  if (same) {
+    touch(same);
+    return { texte: same.name, base: same.name, first: 0, last: 0, source: '' };
+  }
+  // The base sent last: the fewest lines changed since.
+  const known = usable.reduce((newest, kept) => (!newest || kept.order > newest.order ? kept : newest), null);
   const texte = `${session}-${++counter}`;
-  const request = known
-    ? { texte, base: known.name, ...changedLines(known.base, known.changes, doc) }
-    : { texte, base: null, first: 0, last: 0, source: textOf(doc) };
-  texts.push({ name: texte, base: doc, latest: doc, changes: ChangeSet.empty(doc.length) });
+  let request = { texte, base: null, first: 0, last: 0, source: textOf(doc) };
+  if (known) request = { texte, base: known.name, ...changedLines(known.base, known.changes, doc) };
+  let settle;
+  const settled = new Promise((resolve) => { settle = resolve; });
+  const text = { name: texte, order: counter, base: doc, latest: doc, changes: null, kept: false, settled, settle };
+  texts.push(text);
+  sending.set(texte, text);
+  // As the core does: the base used again after the new text.
+  if (known) touch(known);
   if (texts.length > KEPT) texts.shift();
   return request;
 }
 
-// A text the core did not keep (its request failed) is no base.
-function forget(name) {
-  const at = texts.findIndex((kept) => kept.name === name);
-  if (at >= 0) texts.splice(at, 1);
+// The request naming `name` ended: the core keeps its text when `kept`, else
+// it is no base.
+export function settleKept(name, kept) {
+  const text = sending.get(name) ?? texts.find((known) => known.name === name);
+  sending.delete(name);
+  if (!text) return;
+  if (kept) text.kept = true;
+  else if (texts.includes(text)) texts.splice(texts.indexOf(text), 1);
+  text.settle();
 }
 
-async function send(request, dialect, chemin) {
-  const { texte, base, first, last, source } = request;
+async function sendNamed(request, send) {
   try {
-    return await validateKept(texte, base, first, last, source, dialect, chemin);
+    const answer = await send(request);
+    settleKept(request.texte, true);
+    return answer;
   } catch (error) {
-    forget(texte);
+    settleKept(request.texte, false);
     throw error;
   }
 }
 
-// The core's findings on `doc` (validate's answer). A base the core no longer
-// keeps, or any failure of a request that sent only lines, sends the whole text.
-export async function validateDoc(doc, dialect, chemin) {
+// The answer of `send(request)`, a command of the core on `doc` named by
+// `request`. A text of `doc` still on its way to the core is waited for
+// rather than sent again. A base the core no longer keeps, or any failure of
+// a request that did not send the whole text, sends the whole text.
+export async function sendKept(doc, send) {
+  const known = (kept) => kept.latest === doc;
+  const onItsWay = texts.findLast((kept) => known(kept) && !kept.kept);
+  if (onItsWay && !texts.some((kept) => known(kept) && kept.kept)) await onItsWay.settled;
   const request = keptRequest(doc);
-  if (request.base === null) return send(request, dialect, chemin);
+  if (request.base === null) return sendNamed(request, send);
   try {
-    return await send(request, dialect, chemin);
+    return await sendNamed(request, send);
   } catch {
-    return send(keptRequest(doc, true), dialect, chemin);
+    return sendNamed(keptRequest(doc, true), send);
   }
+}
+
+// The core's findings on `doc` (validate's answer).
+export function validateDoc(doc, dialect, chemin) {
+  return sendKept(doc, ({ texte, base, first, last, source }) =>
+    validateKept(texte, base, first, last, source, dialect, chemin));
 }

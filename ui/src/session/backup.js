@@ -49,8 +49,9 @@ export function sessionJson(tabs, date) {
   });
 }
 
-// The backup manager. `write(name, text)` and `read(name)` reach the backups
-// folder; `pause()` yields to the window between slices of work.
+// The backup manager. `write(name, text, doc)` and `read(name)` reach the
+// backups folder (`doc`, when the snapshot gives one, is the editor's document
+// whose text is `text`); `pause()` yields to the window between slices of work.
 export class SessionBackup {
   constructor({ write, read, pause = () => new Promise((r) => setTimeout(r, 0)), now = () => new Date(),
     warn = (...a) => console.warn(...a) }) {
@@ -100,7 +101,7 @@ export class SessionBackup {
   // sent again. The key is kept only once every file was written, so a failed
   // save is tried again at the next tick. Answers whether it wrote.
   async save(snapshot) {
-    const { tabs, contents } = snapshot();
+    const { tabs, contents, docs } = snapshot();
     if (tabs.length === 0) return false;
     const hashes = new Map();
     for (const tab of tabs) hashes.set(tab.id, await this.hashOf(tab.id, contents.get(tab.id) ?? ''));
@@ -111,7 +112,7 @@ export class SessionBackup {
       for (const tab of tabs) {
         const text = contents.get(tab.id) ?? '';
         if (this.written.get(tab.id) === text) continue;
-        await this.write(`${tab.id}.txt`, text);
+        await this.write(`${tab.id}.txt`, text, docs?.get(tab.id) ?? null);
         this.written.set(tab.id, text);
       }
       await this.write(SESSION_FILE, sessionJson(tabs, this.now()));

@@ -1,12 +1,14 @@
 // The session in the page: the backup of the open tabs every 10 s and their
 // restore at the next start.
 import { appState, defineState, update } from '../store.js';
-import { readBackup, writeBackup, checkFile, readFile } from '../commands.js';
+import { readBackup, writeBackup, writeBackupKept, checkFile, readFile } from '../commands.js';
 import { readSetting } from '../storage.js';
 import { callService } from '../services.js';
 import { activateTab, appendTab, checkAllOpenFiles, renderTabs, saveCurrentTabContent } from '../tabs/index.js';
 import { journal } from '../tabs/journal.js';
 import { toLineFeeds } from '../tabs/paths.js';
+import { textOf } from '../editor/dialect.js';
+import { sendKept } from '../editor/kept.js';
 import { tr } from '../i18n.js';
 import { SessionBackup } from './backup.js';
 import { backupSeconds, restoredModified, restoredTab, tabToActivate } from './restore.js';
@@ -22,14 +24,26 @@ const nextFrame = () => new Promise((resolve) => {
   setTimeout(go, 50);
 });
 
-defineState({ backupManager: new SessionBackup({ write: writeBackup, read: readBackup, pause: nextFrame }) });
+// A tab's text given as the editor's document crosses to the core once;
+// afterwards only its changed lines do.
+function writeBackupText(name, text, doc) {
+  if (!doc) return writeBackup(name, text);
+  return sendKept(doc, ({ texte, base, first, last, source }) => writeBackupKept(name, texte, base, first, last, source));
+}
 
-// The open tabs and their texts, the editor's text copied into the active tab first.
+defineState({ backupManager: new SessionBackup({ write: writeBackupText, read: readBackup, pause: nextFrame }) });
+
+// The open tabs and their texts, the editor's text copied into the active tab
+// first; the editor's document of the tab whose text it is.
 export function collectSessionSnapshot() {
   saveCurrentTabContent();
   const tabs = appState.tabs.map(({ id, title, filePath, modified }) => ({ id, title, filePath, modified }));
   const contents = new Map(appState.tabs.map((tab) => [tab.id, tab.content]));
-  return { tabs, contents };
+  const docs = new Map();
+  const doc = appState.showWelcome ? null : appState.editorView?.state.doc;
+  const active = appState.activeTabId;
+  if (doc && contents.has(active) && textOf(doc) === contents.get(active)) docs.set(active, doc);
+  return { tabs, contents, docs };
 }
 
 // Backs the open tabs up at once (before the page reloads); rejects when it could not.

@@ -4,7 +4,8 @@
 // another runs waits for it, then the newest request runs; older waiting
 // requests get that newest result (callers check the text they asked for).
 /* global TORNIVEX_TOOLPATH_DECODER */
-import { computeToolpathCompact } from '../commands.js';
+import { computeToolpathCompact, computeToolpathCompactKept } from '../commands.js';
+import { sendKept } from '../editor/kept.js';
 import { decodeToolpath, emptyToolpath } from './compact.js';
 import { yieldToPage } from './pace.js';
 
@@ -58,13 +59,18 @@ export function lastToolpathResult() {
   return current;
 }
 
-async function compute(request) {
-  if (request.text.trim() === '') return { ...request, toolpath: emptyToolpath(), error: null };
+async function compute({ doc, ...source }) {
+  const { text, dialect, chemin, system } = source;
+  if (text.trim() === '') return { ...source, toolpath: emptyToolpath(), error: null };
   try {
-    const buffer = await computeToolpathCompact(request.text, request.dialect, request.chemin, request.system);
-    return { ...request, toolpath: await decode(buffer), error: null };
+    // The editor's own text crosses to the core once; afterwards only its changed lines do.
+    const buffer = await (doc
+      ? sendKept(doc, ({ texte, base, first, last, source: lines }) =>
+        computeToolpathCompactKept(texte, base, first, last, lines, dialect, chemin, system))
+      : computeToolpathCompact(text, dialect, chemin, system));
+    return { ...source, toolpath: await decode(buffer), error: null };
   } catch (error) {
-    return { ...request, toolpath: emptyToolpath(), error: String(error?.message ?? error) };
+    return { ...source, toolpath: emptyToolpath(), error: String(error?.message ?? error) };
   }
 }
 
@@ -84,9 +90,10 @@ function start(request) {
 }
 
 // The result for `text` in `dialect` ("fanuc" or "siemens840d") and Fanuc
-// `system`; `chemin` only helps the core decide a dialect.
-export function toolpathFor(text, dialect, system, chemin = null) {
-  const request = { text, dialect, system, chemin };
+// `system`; `chemin` only helps the core decide a dialect. `doc`, when given,
+// is the editor's document whose text is `text`.
+export function toolpathFor(text, dialect, system, chemin = null, doc = null) {
+  const request = { text, dialect, system, chemin, doc };
   if (current && sameSource(current, request)) return Promise.resolve(current);
   if (running && sameSource(running.request, request)) return running.promise;
   if (!running) return start(request).promise;

@@ -50,7 +50,7 @@ export async function showToolpathFor(source) {
   const opened = areaOpen() ? null : afterOwnFrame();
   if (opened) togglePanel('toolpath-container');
   const request = ++shownRequest;
-  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin);
+  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin, source.doc);
   await opened;
   if (request !== shownRequest) return;
   if (result.text !== source.text) return;
@@ -133,7 +133,7 @@ let simWindow = null;
 // Opens the simulation on `first` … `last` of `source`, computing its tool
 // path unless the shared one is of that very text, dialect and system.
 export async function simulateLines(source, first, last, lineText) {
-  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin);
+  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin, source.doc);
   if (result.text !== source.text) return false;
   if (!simWindow) {
     simWindow = new SimulationWindow();
@@ -163,7 +163,7 @@ let insightTimer = null;
 
 // Shows the card of `line` and the plan of `source` from its tool path.
 export async function refreshInsightFor(source, line) {
-  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin);
+  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin, source.doc);
   if (result.text !== source.text) return;
   insight = { doc: source.doc, result, source, plan: [] };
   const lineText = source.text.split('\n', line)[line - 1] ?? '';

@@ -132,6 +132,10 @@ try {
 
   // Ctrl+T in the editor to the finished drawing, with the longest gap between frames meanwhile.
   const ctrlT = async () => {
+    // The key is typed in the editor, focused beforehand as a user's would be:
+    // its first focus costs a long frame of its own, not Ctrl+T's.
+    await app.script('window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus();');
+    await quiet();
     await page(`
       const canvas = document.getElementById('toolpath-canvas');
       window.__bench = { drawn: canvas.dataset.drawn ?? '0', gap: 0, start: 0, end: 0 };
@@ -145,8 +149,7 @@ try {
         if (!window.__bench.start || appState.toolpathData?.text !== appState.editorView.state.doc.toString()) return;
         window.__bench.end = performance.now();
         observer.disconnect();
-      }).observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });
-      window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus();`);
+      }).observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });`);
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
     await app.waitFor(() => app.script('return window.__bench.end > 0'), 'the drawing', 120000);
     return app.script('return { time: window.__bench.end - window.__bench.start, gap: window.__bench.gap }');

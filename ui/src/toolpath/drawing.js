@@ -5,12 +5,15 @@
 // A step forward draws one segment into the played layer; a step back
 // starts again from the nearest saved copy of that layer.
 import { SEG, extentsOf } from './compact.js';
-import { yieldToPage } from './pace.js';
+import { afterPaint, yieldToPage } from './pace.js';
 import { CoverPen, Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
 
 // Drawing time between two frames: short enough that a frame never waits
 // long, long enough that the frames do not slow the drawing much.
 const SLICE_MS = 10;
+// Segments drawn between two looks at the clock: few enough that a slice
+// keeps to its time while the drawing code is not yet compiled.
+const CLOCK_EVERY = 16;
 // Copies of the played layer kept for stepping back: at most this many bytes.
 // Each copy is fresh memory written during the drawing, which costs more
 // than redrawing the few thousand segments between two copies on a step back.
@@ -241,6 +244,10 @@ export class PathDrawing {
 
   async renderLayers(generation) {
     if (!this.toolpath) return false;
+    // The drawing starts in a task of its own, after what the caller did
+    // (the composed canvas, a new program's extents and profile).
+    await yieldToPage();
+    if (generation !== this.generation) return false;
     const view = this.deviceView();
     const snapshots = new Map();
     const clock = { deadline: now() + SLICE_MS };
@@ -269,13 +276,15 @@ export class PathDrawing {
     this.ready = true;
     if (this.current !== current) this.moveTo(this.current);
     else this.compose();
-    // The segments not yet played are drawn afterwards: until the user goes
-    // back, nothing is unplayed.
+    // The segments not yet played are drawn afterwards, once the played ones
+    // are painted: until the user goes back, nothing is unplayed.
     this.futureDone = this.renderFuture(generation, view);
     return true;
   }
 
   async renderFuture(generation, view) {
+    await afterPaint();
+    if (generation !== this.generation) return;
     const future = new Layer(this.canvas.width, this.canvas.height);
     const clock = { deadline: now() + SLICE_MS };
     if (!(await this.rasterize(future, this.from, this.to, (i) => this.style(i, false), view, generation, clock))) return;
@@ -299,7 +308,7 @@ export class PathDrawing {
         layer.style = s;
       }
       strokeSegment(pen, this.toolpath, i, view);
-      if ((i & 255) === 0 && now() > clock.deadline) {
+      if (i % CLOCK_EVERY === 0 && now() > clock.deadline) {
         await yieldToPage();
         if (generation !== this.generation) return false;
         clock.deadline = now() + SLICE_MS;

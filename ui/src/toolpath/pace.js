@@ -45,6 +45,9 @@ const afterFrame = (resolve) => afterFrames(resolve, 1, NO_FRAME_MS);
 // a long paint of that frame must not be taken for a window without them).
 export const afterOwnFrame = () => new Promise((resolve) => afterFrames(resolve, 2, 5 * NO_FRAME_MS));
 
+// Resolves once the next frame is painted (or after a while without frames).
+export const afterPaint = () => new Promise(afterFrame);
+
 export const yieldToPage = () => new Promise((resolve) => {
   watchFrames();
   if (performance.now() - lastFrame > FRAME_DUE_MS) afterFrame(resolve);

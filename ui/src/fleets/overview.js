@@ -351,6 +351,10 @@ async function drawTable(c, step, current) {
   const table = h('table', { class: 'mass-compare-table' }, h('thead', {}, head, above), body, h('tfoot', {}, below));
   const scroller = h('div', { class: 'mc-scroll' }, table);
   replaceChildren(c.container, h('div', { class: 'mc-toolbar' }, select, toggle), summaryLine, scroller);
+  // A large head (many columns, many programs) is drawn in a frame of its
+  // own; the widths are measured after it.
+  await step(elementsIn(c.container));
+  if (!current()) return false;
   const gap = () => h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···'));
   const row = (i) => (order[i] < 0 ? gap() : tableRow(c, c.rows[order[i]], order[i], numbers));
   // Only the rows in view are drawn: the columns take once the widths all

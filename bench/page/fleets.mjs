@@ -4,7 +4,8 @@
 //     drawn comparison table, the longest gap between animation frames
 //     meanwhile, and the machine list drawn again;
 //  2. 10 machines × one 100,000-line program with 3 changes each: the
-//     comparison drawn, and "Écarts seulement" switched;
+//     comparison drawn, "Écarts seulement" switched to every row, and the
+//     frames while that table scrolls;
 //  3. 50 machines × one 100,000-line program that all differ from the
 //     reference on one line: "Remettre les 50" writes 50 files through the
 //     undoable layer (click to the log line of the write).
@@ -97,6 +98,31 @@ try {
     box.dispatchEvent(new Event('change'));`);
   console.log(`fleets  10×100,000 lines comparison drawn ${drawn.toFixed(0)} ms; "Écarts seulement" switched ${toggle.first.toFixed(0)} ms`
     + ` (its rows and panel drawn whole ${toggle.whole.toFixed(0)} ms)`);
+  // Every row then shown, the table scrolled 200 pixels a frame for 150
+  // frames, then to its end: the rows come into view as it scrolls.
+  const scrolled = await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const scroller = document.querySelector('.mc-scroll');
+    const gaps = [];
+    let last = performance.now();
+    let n = 0;
+    const frame = (now) => {
+      gaps.push(now - last);
+      last = now;
+      if (n === 151) {
+        const shown = scroller.querySelector('tbody tr:last-child')?.getBoundingClientRect().bottom >= scroller.getBoundingClientRect().bottom - 40;
+        gaps.sort((a, b) => a - b);
+        done({ worst: gaps.at(-1), median: gaps[gaps.length >> 1], shown });
+        return;
+      }
+      n += 1;
+      if (n < 151) scroller.scrollTop += 200;
+      else scroller.scrollTop = scroller.scrollHeight;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);`);
+  console.log(`fleets  every row shown, scrolled 200 px a frame: frame gaps median ${scrolled.median.toFixed(0)} ms, longest ${scrolled.worst.toFixed(0)} ms`
+    + `${scrolled.shown ? '' : ' (rows missing at the end)'}`);
 
   await select('Wide');
   const write = await app.driver.executeAsyncScript(`

@@ -1,7 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { alignFleet, alignMachine, analyse, buildRows, keptKey, rebuildText } from '../src/fleets/compare-model.js';
+import {
+  alignFleet, alignMachine, analyse, buildRows, drawnRows, keptKey, rebuildText, textColumns, widestItems, widestLines,
+} from '../src/fleets/compare-model.js';
 import { alignedOnModel, controlState, modelTakingMachine, spreadPlan } from '../src/fleets/control-model.js';
 import { splitLines } from '../src/fleets/lines.js';
 
@@ -78,4 +80,44 @@ test('actions rebuild texts with line feeds only', () => {
 test('two machines against one on a line is no majority with four machines', () => {
   const c = compare('G0 X40\nM30', ['G0 X41\nM30', 'G0 X41\nM30', 'G0 X42\nM30', 'G0 X42\nM30']);
   assert.equal(controlState(c.rows, c.analysis, c.machines, c.read, []).alerts.length, 0);
+});
+
+test('the rows drawn, with gaps for identical runs, agree with a walk over every row', () => {
+  // The walk over every row the table once made.
+  const walk = (rows, columns, diffOnly) => {
+    const out = [];
+    let gap = false;
+    rows.forEach((row, r) => {
+      if (row.inserted && columns.every((col) => row.variants[col.machine].none)) return;
+      if (diffOnly && !row.hasDiff) { gap = true; return; }
+      if (gap) out.push(-1);
+      gap = false;
+      out.push(r);
+    });
+    if (gap) out.push(-1);
+    return out;
+  };
+  // M3's inserted comment is hidden while M2 and M3 share a column.
+  const texts = ['A\nB\nC\nD2\nE', 'A\n; note\nB\nC\nD2\nE'];
+  for (const [expanded, shared, every] of [
+    [new Set(), [-1, 4, -1], [0, 2, 3, 4, 5]],
+    [new Set(['M2']), [-1, 1, -1, 4, -1], [0, 1, 2, 3, 4, 5]],
+  ]) {
+    const { rows, analysis } = compare('A\nB\nC\nD\nE', texts, { expanded });
+    assert.deepEqual(drawnRows(rows, analysis.diffRows, analysis.columns, true), shared);
+    assert.deepEqual(drawnRows(rows, analysis.diffRows, analysis.columns, false), every);
+    for (const diffOnly of [true, false]) {
+      assert.deepEqual(drawnRows(rows, analysis.diffRows, analysis.columns, diffOnly), walk(rows, analysis.columns, diffOnly));
+    }
+  }
+  const same = compare('A\nB', ['A\nB']);
+  assert.deepEqual(drawnRows(same.rows, same.analysis.diffRows, same.analysis.columns, true), [-1]);
+});
+
+test('the widest texts in a fixed-width font: tabs to the next multiple of 8, wide characters double', () => {
+  assert.deepEqual(['ab', 'a\tb', '\t', '日本', 'Ø12 é'].map(textColumns), [2, 9, 8, 4, 5]);
+  assert.deepEqual(widestLines(['ab', 'a\tb', 'abcd', '日本語'], 2), ['a\tb', '日本語']);
+  const widest = widestItems(2);
+  for (const [key, width, item] of [['x', 3, 'a'], ['x', 5, 'b'], ['y', 1, 'd'], ['x', 4, 'c'], ['x', 4, 'e']]) widest.see(key, width, item);
+  assert.deepEqual(widest.items(), ['b', 'c', 'd']);
 });

@@ -123,16 +123,47 @@ export function cellKind(row, cell, kept, program, machine) {
 
 const isDiff = (kind) => kind !== null && DIFF_KINDS.has(kind);
 
+// The indexes of the rows with a difference.
+export function rowsWithDiff(rows) {
+  const out = [];
+  for (let r = 0; r < rows.length; r++) if (rows[r].hasDiff) out.push(r);
+  return out;
+}
+
+// The rows the table draws, by index, in order: every row, or with `diffOnly`
+// the rows with a difference and -1 for each run of identical rows between
+// them ("···"). Inserted rows where none of `columns`' machines has a line are
+// never drawn, nor do they break a run.
+export function drawnRows(rows, diffRows, columns, diffOnly) {
+  const hidden = (r) => rows[r].inserted && columns.every((column) => rows[r].variants[column.machine].none);
+  if (!diffOnly) {
+    const skipped = new Set(diffRows.filter(hidden));
+    const out = new Array(rows.length - skipped.size);
+    for (let r = 0, k = 0; r < rows.length; r++) if (!skipped.has(r)) out[k++] = r;
+    return out;
+  }
+  const out = [];
+  let gap = false;
+  let previous = -1;
+  for (const r of diffRows) {
+    if (r > previous + 1) gap = true;
+    previous = r;
+    if (hidden(r)) continue;
+    if (gap) out.push(-1);
+    gap = false;
+    out.push(r);
+  }
+  if (gap || previous < rows.length - 1) out.push(-1);
+  return out;
+}
+
 // Everything drawn from the rows: kinds, columns, runs, numbered differences
 // and counts. `machines` are { name } in scan order, `read[v]` whether machine
 // v's program was read, `expanded` the first members whose group is opened.
-export function analyse({ rows, machines, read, kept, program, expanded }) {
-  const diffRows = [];
-  for (let r = 0; r < rows.length; r++) {
+export function analyse({ rows, diffRows = rowsWithDiff(rows), machines, read, kept, program, expanded }) {
+  for (const r of diffRows) {
     const row = rows[r];
-    if (!row.hasDiff) continue;
     row.kinds = row.variants.map((cell, v) => cellKind(row, cell, kept, program, machines[v].name));
-    diffRows.push(r);
   }
   const kindAt = (r, v) => (r >= 0 && rows[r].kinds ? rows[r].kinds[v] : null);
   const taken = machines.map((_, v) => v).filter((v) => read[v]);
@@ -213,4 +244,41 @@ export function alignFleet(modelText, machineTexts) {
   const model = prepareModel(modelLines);
   const aligns = machineTexts.map((text) => (text === null ? null : alignMachine(model, splitLines(text))));
   return { modelLines, aligns };
+}
+
+// The width of a line in cells of a fixed-width font: a tab reaches the next
+// multiple of 8, a wide character (East Asian, emoji) takes two.
+export function textColumns(text) {
+  if (!/[^\x20-\x7e]/.test(text)) return text.length;
+  let n = 0;
+  for (const ch of text) {
+    if (ch === '\t') n += 8 - (n % 8);
+    else n += ch.codePointAt(0) >= 0x2e80 ? 2 : 1;
+  }
+  return n;
+}
+
+// Keeps, for each key, the `keep` items of largest width seen: the cells
+// that may be the widest of a table column, for the page to measure.
+export function widestItems(keep = 2) {
+  const best = new Map();
+  return {
+    see(key, width, item) {
+      let list = best.get(key);
+      if (!list) best.set(key, (list = []));
+      else if (list.length === keep && width <= list[keep - 1].width) return;
+      let at = list.length;
+      while (at > 0 && list[at - 1].width < width) at -= 1;
+      list.splice(at, 0, { width, item });
+      if (list.length > keep) list.pop();
+    },
+    items: () => [...best.values()].flatMap((list) => list.map((x) => x.item)),
+  };
+}
+
+// The `keep` widest of `lines` (texts), widest first.
+export function widestLines(lines, keep = 3) {
+  const best = widestItems(keep);
+  for (const line of lines) best.see('', textColumns(line), line);
+  return best.items();
 }

@@ -10,14 +10,17 @@ import { log } from '../log/log.js';
 import { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction, shortPath } from '../undo/index.js';
 import { toLineFeeds } from '../tabs/paths.js';
 import { splitComment, splitLines } from './lines.js';
-import { alignMachine, analyse, buildRows, cut, keptKey, nWord, prepareModel, rebuildText } from './compare-model.js';
+import {
+  alignMachine, analyse, buildRows, cut, drawnRows, keptKey, nWord, prepareModel, rebuildText, rowsWithDiff,
+  textColumns, widestItems, widestLines,
+} from './compare-model.js';
+import { tableRowWindow } from './row-window.js';
 import { alignedOnModel, controlState, modelTakingMachine, spreadPlan } from './control-model.js';
 import { joinPath, lastComponent, normalizePath } from './entries.js';
 
 const KEPT_KEY = 'tornivex_kept_diffs';
 const SHOW_ALL_KEY = 'tornivex_compare_showAll';
 const IGNORES_KEY = 'tornivex_parc_ignores';
-const ROWS_PER_PAGE = 400;
 // Elements (about one per table cell, a few dozen per card) built before the
 // window is given a frame; their layout then takes a few milliseconds.
 const PIECE = 600;
@@ -159,6 +162,7 @@ export async function renderOverview(container, entry, hooks) {
   if (number !== view.drawing) return;
   const modelLines = splitLines(modelText);
   const model = prepareModel(modelLines);
+  const widest = widestLines(modelLines);
   // All reads are asked at once; each machine is then aligned in turn, with a
   // pause between machines so the window keeps drawing.
   const dialectAnswer = commands.detectDialect(modelText, modelPath).catch(() => 'siemens840d');
@@ -178,11 +182,12 @@ export async function renderOverview(container, entry, hooks) {
   await slice();
   if (number !== view.drawing) return;
   const rows = buildRows(modelLines, aligns);
-  const withDiff = rows.filter((r) => r.hasDiff).length;
+  const diffRows = rowsWithDiff(rows);
+  const withDiff = diffRows.length;
   log(`Vue d'ensemble : ${program} — ${withDiff} ligne${withDiff > 1 ? 's' : ''} avec différences`, withDiff > 0 ? 'info' : 'success');
   view.current = {
     container, entry, scan, fleetPath, modelFolder, modelPath, program, machines, modelText, modelLines,
-    dialect, texts, aligns, rows, read: texts.map((t) => t !== null),
+    dialect, texts, aligns, rows, diffRows, widestLines: widest, read: texts.map((t) => t !== null),
   };
   redraw();
 }
@@ -196,7 +201,7 @@ async function redraw() {
   const pass = ++view.pass;
   const current = () => pass === view.pass && view.current === c;
   const kept = new Set(storedList(KEPT_KEY, c.fleetPath));
-  c.analysis = analyse({ rows: c.rows, machines: c.machines, read: c.read, kept, program: c.program, expanded: view.expanded });
+  c.analysis = analyse({ rows: c.rows, diffRows: c.diffRows, machines: c.machines, read: c.read, kept, program: c.program, expanded: view.expanded });
   c.control = controlState(c.rows, c.analysis, c.machines, c.read, storedList(IGNORES_KEY, c.fleetPath));
   view.summary = c.analysis.summary;
   const step = pieces();
@@ -281,35 +286,23 @@ function bodyCell(c, row, r, column, numbers) {
 
 const FILE_ATTR = 'data-i18n-non';
 
+const numberCell = (row) => (row.inserted
+  ? h('td', { class: 'mc-n', title: tr('Ligne absente du modèle') }, '+')
+  : h('td', { class: 'mc-n' }, String(row.lineNum)));
+
+const modelCell = (row) => (row.inserted
+  ? h('td', { class: 'mc-model mc-absent-model' }, tr('absente du modèle'))
+  : fileText('td', { class: 'mc-model' }, row.modelText));
+
 function tableRow(c, row, r, numbers) {
   const cells = c.analysis.columns.map((column) => bodyCell(c, row, r, column, numbers));
-  return h('tr', { class: row.hasDiff ? 'mc-diff' : null },
-    row.inserted ? h('td', { class: 'mc-n', title: tr('Ligne absente du modèle') }, '+') : h('td', { class: 'mc-n' }, String(row.lineNum)),
-    row.inserted ? h('td', { class: 'mc-model mc-absent-model' }, tr('absente du modèle')) : fileText('td', { class: 'mc-model' }, row.modelText),
-    cells);
+  return h('tr', { class: row.hasDiff ? 'mc-diff' : null }, numberCell(row), modelCell(row), cells);
 }
 
-// The rows drawn: with "Écarts seulement", runs of identical rows become "···";
-// inserted rows where no column's machine has a line are never drawn.
-function drawnRows(c) {
-  const { rows, analysis } = c;
-  const all = showAll();
-  const out = [];
-  let gap = false;
-  for (let r = 0; r < rows.length; r++) {
-    const row = rows[r];
-    if (row.inserted && analysis.columns.every((col) => row.variants[col.machine].none)) continue;
-    if (!all && !row.hasDiff) { gap = true; continue; }
-    if (gap) { out.push(-1); gap = false; }
-    out.push(r);
-  }
-  if (gap) out.push(-1);
-  return out;
-}
-
-// Answers false when a newer drawing took over before the first page was drawn.
+// Answers false when a newer drawing took over before the rows in view were drawn.
 async function drawTable(c, step, current) {
   const { analysis, machines, scan } = c;
+  const diffOnly = !showAll();
   const numbers = new Map(analysis.numbered.map((d) => [`${d.r}:${d.v}`, d.num]));
   const select = h('select', {
     id: 'mass-compare-file-select',
@@ -321,7 +314,7 @@ async function drawTable(c, step, current) {
   }, scan.model_tree.map((f) => fileText('option', { value: f.relative_path, selected: f.relative_path === c.program }, f.relative_path)));
   const toggle = h('label', { class: 'mc-switch', title: tr('Masquer les lignes identiques') },
     h('input', {
-      type: 'checkbox', id: 'mass-compare-diff-only', checked: !showAll(),
+      type: 'checkbox', id: 'mass-compare-diff-only', checked: diffOnly,
       onchange: (event) => { writeSetting(SHOW_ALL_KEY, event.target.checked ? 'false' : 'true'); redraw(); },
     }), ` ${tr('Écarts seulement')}`);
   const { counts } = analysis;
@@ -347,48 +340,83 @@ async function drawTable(c, step, current) {
     h('span', { class: 'mc-legend' }, h('span', { class: 'mc-modified' }, tr('Modifié')), h('span', { class: 'mc-added' }, tr('Ajouté')),
       h('span', { class: 'mc-absent' }, tr('Absent'))));
 
-  const order = drawnRows(c);
-  const body = h('tbody', { [FILE_ATTR]: true });
+  const order = drawnRows(c.rows, analysis.diffRows, analysis.columns, diffOnly);
   const width = analysis.columns.length + 2;
-  let next = 0;
-  let paging = false;
-  const more = h('tr', { class: 'mc-more' }, h('td', { colspan: width }, '…'));
-  // Long tables are drawn a page of rows at a time as they scroll into view,
-  // each page in pieces.
-  const appendPage = async (pageStep) => {
-    paging = true;
-    more.remove();
-    const page = order.slice(next, next + ROWS_PER_PAGE);
-    next += page.length;
-    const row = (r) => (r < 0 ? h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···')) : tableRow(c, c.rows[r], r, numbers));
-    if (!(await appendInPieces(body, page, row, pageStep, current))) return false;
-    if (next < order.length) body.append(more);
-    paging = false;
-    return true;
-  };
-  const table = h('table', { class: 'mass-compare-table' },
-    h('thead', {}, h('tr', {}, h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
-      analysis.columns.map((col) => headerCell(c, col)))),
-    body);
-  // The first page does not scroll while its pieces are added: a scrolling
-  // area paints the whole of its content again at each piece.
-  const scroller = h('div', { class: 'mc-scroll mc-drawing' }, table);
+  const head = h('tr', {}, h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
+    analysis.columns.map((col) => headerCell(c, col)));
+  const spacer = () => h('tr', { class: 'mc-space', hidden: true }, h('td', { colspan: width }));
+  const above = spacer();
+  const below = spacer();
+  const body = h('tbody', { [FILE_ATTR]: true });
+  const table = h('table', { class: 'mass-compare-table' }, h('thead', {}, head, above), body, h('tfoot', {}, below));
+  const scroller = h('div', { class: 'mc-scroll' }, table);
   replaceChildren(c.container, h('div', { class: 'mc-toolbar' }, select, toggle), summaryLine, scroller);
-  try {
-    await step(elementsIn(table));
-    if (!current() || !(await appendPage(step))) return false;
-  } finally {
-    scroller.classList.remove('mc-drawing');
+  // A large head (many columns, many programs) is drawn in a frame of its
+  // own; the widths are measured after it.
+  await step(elementsIn(c.container));
+  if (!current()) return false;
+  const gap = () => h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···'));
+  const row = (i) => (order[i] < 0 ? gap() : tableRow(c, c.rows[order[i]], order[i], numbers));
+  // Only the rows in view are drawn: the columns take once the widths all
+  // the rows would give them, and every row has the height of one line.
+  const height = fixColumns(table, head, body, widestRows(c, order, diffOnly, numbers), order.length ? row(0) : null);
+  await step(elementsIn(table));
+  if (!current()) return false;
+  return tableRowWindow(scroller, { body, above, below, offset: head.getBoundingClientRect().height }, order.length, height, row,
+    (element) => step(elementsIn(element)), current);
+}
+
+// The rows whose cells may be the widest of their column, as a row of cells
+// each holding them on lines of their own.
+function widestRows(c, order, diffOnly, numbers) {
+  const { columns, diffRows } = c.analysis;
+  // With every row drawn, the widest model lines are those of the whole
+  // program, found once for the comparison (the rows never drawn are
+  // inserted ones, without a model line).
+  const lines = diffOnly ? order.filter((r) => r >= 0 && !c.rows[r].inserted) : null;
+  const widest = lines ? widestLines(lines.map((r) => c.rows[r].modelText)) : c.widestLines;
+  const lastLine = lines ? (lines.length ? c.rows[lines.at(-1)].lineNum : 0) : c.modelLines.length;
+  // The cells with a difference; a cell without one reads "·".
+  const machines = columns.map(() => widestItems());
+  const plain = order.find((r) => r >= 0 && !c.rows[r].hasDiff);
+  let inserted = -1;
+  for (const r of plain === undefined ? diffRows : [plain, ...diffRows]) {
+    const row = c.rows[r];
+    let drawn = false;
+    columns.forEach((column, k) => {
+      const v = column.machine;
+      const cell = row.variants[v];
+      if (cell.none) return;
+      drawn = true;
+      const kind = row.kinds ? row.kinds[v] : null;
+      const badge = kind === null ? 0 : String(numbers.get(`${r}:${v}`) ?? '').length;
+      machines[k].see(`${kind}:${badge}`, kind === null ? 0 : textColumns(cut(cell.text, 34)), r);
+    });
+    if (row.inserted && drawn && inserted < 0) inserted = r;
   }
-  if (next < order.length) {
-    const observer = new IntersectionObserver(async (entries) => {
-      if (paging || !entries.some((e) => e.isIntersecting)) return;
-      await appendPage(pieces());
-      if (next >= order.length || !current()) observer.disconnect();
-    }, { root: scroller });
-    observer.observe(more);
-  }
-  return true;
+  // The number and model cells are made for stand-in rows of these values.
+  const modelCells = widest.map((modelText) => modelCell({ modelText }));
+  if (inserted >= 0) modelCells.push(modelCell(c.rows[inserted]));
+  const stacked = (cells) => h('td', {}, cells.map((cell) => h('div', { class: cell.className }, [...cell.childNodes])));
+  return h('tr', {},
+    stacked(lastLine > 0 ? [numberCell({ lineNum: lastLine })] : []),
+    stacked(modelCells),
+    columns.map((column, k) => stacked(machines[k].items().map((r) => bodyCell(c, c.rows[r], r, column, numbers)))));
+}
+
+// Measures the columns of `table` with its head and `widest` (a row of the
+// widest cells) in its body, and gives them these widths for good; answers
+// the height of a row, measured on `sample` (one of them).
+function fixColumns(table, head, body, widest, sample) {
+  body.append(widest);
+  if (sample) body.append(sample);
+  const widths = [...head.children].map((cell) => cell.getBoundingClientRect().width);
+  const height = sample ? sample.getBoundingClientRect().height : 1;
+  body.replaceChildren();
+  table.prepend(h('colgroup', {}, widths.map((w) => h('col', { style: { width: `${w}px` } }))));
+  table.style.width = `${widths.reduce((a, b) => a + b, 0)}px`;
+  table.classList.add('mc-fixed');
+  return height;
 }
 
 // ----- The right panel -----

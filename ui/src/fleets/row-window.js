@@ -5,6 +5,17 @@ import { h } from '../dom.js';
 
 const MARGIN = 30;
 
+// The rows [first, last) of `count` rows of `height` pixels, starting `offset`
+// pixels down the content of `scroller`, that are in its view or within
+// `margin` rows of it.
+function rowsInView(scroller, count, height, margin, offset = 0) {
+  const top = scroller.scrollTop - offset;
+  return [
+    Math.max(0, Math.min(count, Math.floor(top / height) - margin)),
+    Math.max(0, Math.min(count, Math.ceil((top + scroller.clientHeight) / height) + margin)),
+  ];
+}
+
 // Fills `scroller` (a scrolling element) with `count` rows made by
 // `row(index)`, each `height` pixels high.
 export function rowWindow(scroller, count, height, row) {
@@ -14,9 +25,7 @@ export function rowWindow(scroller, count, height, row) {
   let queued = false;
   const draw = () => {
     queued = false;
-    const top = scroller.scrollTop;
-    const first = Math.max(0, Math.floor(top / height) - MARGIN);
-    const last = Math.min(count, Math.ceil((top + scroller.clientHeight) / height) + MARGIN);
+    const [first, last] = rowsInView(scroller, count, height, MARGIN);
     if (first === drawn[0] && last === drawn[1]) return;
     drawn = [first, last];
     const rows = [];
@@ -44,4 +53,79 @@ export function rowWindow(scroller, count, height, row) {
       draw();
     },
   };
+}
+
+// The same for the body of a table whose columns keep their widths: `body`
+// (its tbody) holds the rows in view, made by `row(index)`, each `height`
+// pixels high; the rows above and below stand as the heights of the rows
+// `above` (the last of the table's head, `offset` pixels under its top) and
+// `below` (its foot). As the view scrolls or changes size, rows are added
+// and removed by runs, once fewer than a few rows are left on either side:
+// most scrolled frames change nothing in the table. The first rows are added
+// one by one, each followed by `step(row)`, which may wait for a frame; the
+// promise answers false, the rest left undrawn, if `current()` turns false
+// meanwhile (a newer drawing took over).
+export async function tableRowWindow(scroller, { body, above, below, offset }, count, height, row, step, current, margin = 20) {
+  let drawn = [0, 0];
+  let queued = false;
+  let filling = true;
+  const make = (from, to) => {
+    const rows = [];
+    for (let i = from; i < to; i++) rows.push(row(i));
+    return rows;
+  };
+  const space = (spacer, rows) => {
+    spacer.hidden = rows === 0;
+    spacer.firstChild.style.height = `${rows * height}px`;
+  };
+  const spaces = () => {
+    space(above, drawn[0]);
+    space(below, count - drawn[1]);
+  };
+  const resized = new ResizeObserver(() => queue());
+  const draw = () => {
+    queued = false;
+    if (filling) return;
+    if (!scroller.isConnected) {
+      resized.disconnect();
+      return;
+    }
+    const [from, to] = drawn;
+    const [seenFirst, seenLast] = rowsInView(scroller, count, height, margin / 4, offset);
+    if (from <= seenFirst && to >= seenLast) return;
+    const [first, last] = rowsInView(scroller, count, height, margin, offset);
+    if (first >= to || last <= from) body.replaceChildren(...make(first, last));
+    else {
+      for (let i = from; i < first; i++) body.firstChild.remove();
+      for (let i = last; i < to; i++) body.lastChild.remove();
+      if (first < from) body.prepend(...make(first, from));
+      if (last > to) body.append(...make(to, last));
+    }
+    drawn = [first, last];
+    spaces();
+  };
+  const queue = () => {
+    if (!queued) {
+      queued = true;
+      requestAnimationFrame(draw);
+    }
+  };
+  scroller.addEventListener('scroll', queue);
+  resized.observe(scroller);
+  const [first, last] = rowsInView(scroller, count, height, margin, offset);
+  drawn = [first, first];
+  spaces();
+  for (let i = first; i < last; i++) {
+    body.append(row(i));
+    drawn[1] = i + 1;
+    spaces();
+    await step(body.lastChild);
+    if (!current()) {
+      resized.disconnect();
+      return false;
+    }
+  }
+  filling = false;
+  draw();
+  return true;
 }

@@ -131,6 +131,9 @@ try {
   const rs274 = rs274Time();
 
   // Ctrl+T in the editor to the finished drawing, with the longest gap between frames meanwhile.
+  // TIMELINE=1 prints each Ctrl+T's frames, calls to the core and changes of
+  // the area, in ms from the key.
+  const timeline = Boolean(process.env.TIMELINE);
   const ctrlT = async () => {
     // The key is typed in the editor, focused beforehand as a user's would be:
     // its first focus costs a long frame of its own, not Ctrl+T's.
@@ -138,10 +141,20 @@ try {
     await quiet();
     await page(`
       const canvas = document.getElementById('toolpath-canvas');
-      window.__bench = { drawn: canvas.dataset.drawn ?? '0', gap: 0, start: 0, end: 0 };
+      window.__bench = { drawn: canvas.dataset.drawn ?? '0', gap: 0, start: 0, end: 0, frames: [], marks: [], restore: () => {} };
+      const mark = (name) => window.__bench.marks.push([name, performance.now()]);
+      if (${timeline}) {
+        const area = new MutationObserver(() => mark('area class'));
+        area.observe(document.getElementById('toolpath-container'), { attributes: true, attributeFilter: ['class'] });
+        const drawn = new MutationObserver(() => mark('drawn ' + canvas.dataset.drawn));
+        drawn.observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });
+        const realFetch = window.fetch;
+        window.fetch = (url, init) => { mark('fetch ' + String(url).slice(-30)); return realFetch(url, init).finally(() => mark('fetched ' + String(url).slice(-30))); };
+        window.__bench.restore = () => { window.fetch = realFetch; area.disconnect(); drawn.disconnect(); };
+      }
       document.addEventListener('keydown', (e) => { if (e.key === 't' && e.ctrlKey && !window.__bench.start) window.__bench.start = performance.now(); }, { capture: true });
       let last = performance.now();
-      const tick = (t) => { window.__bench.gap = Math.max(window.__bench.gap, t - last); last = t; if (!window.__bench.end) requestAnimationFrame(tick); };
+      const tick = (t) => { window.__bench.gap = Math.max(window.__bench.gap, t - last); window.__bench.frames.push(t); last = t; if (!window.__bench.end) requestAnimationFrame(tick); };
       requestAnimationFrame(tick);
       // The drawing of the editor's text, finished after the key (not one still running from before).
       new MutationObserver((_, observer) => {
@@ -152,7 +165,14 @@ try {
       }).observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });`);
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
     await app.waitFor(() => app.script('return window.__bench.end > 0'), 'the drawing', 120000);
-    return app.script('return { time: window.__bench.end - window.__bench.start, gap: window.__bench.gap }');
+    const b = await app.script('window.__bench.restore(); const { restore, ...b } = window.__bench; return b;');
+    if (timeline) {
+      const t0 = b.start;
+      const ev = [...b.frames.map((t, i) => [t, `frame, gap ${(i ? t - b.frames[i - 1] : 0).toFixed(1)}`]), ...b.marks.map(([n, t]) => [t, n]), [b.start, 'key'], [b.end, 'end']];
+      ev.sort((a, c) => a[0] - c[0]);
+      console.log(ev.map(([t, n]) => `${(t - t0).toFixed(1).padStart(7)} ${n}`).join('\n'));
+    }
+    return { time: b.end - b.start, gap: b.gap };
   };
   // The card has already computed the opened program: this Ctrl+T draws the shared result.
   const shared = await ctrlT();

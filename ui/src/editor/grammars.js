@@ -8,6 +8,7 @@
 // the other lines move with the text.
 import { Facet, Prec, RangeSetBuilder, StateEffect } from '@codemirror/state';
 import { Decoration, EditorView, ViewPlugin } from '@codemirror/view';
+import { afterPaint } from '../pace.js';
 import { STYLE_NAMES, fanucToken, lineTokens, siemensToken } from './tokenizers.js';
 
 // The dialect whose grammar the editor uses.
@@ -86,15 +87,6 @@ function sameMarks(a, b) {
   return true;
 }
 
-// Runs `fn` once the frame being prepared is painted.
-function afterPaint(fn) {
-  requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = fn;
-    channel.port2.postMessage(null);
-  });
-}
-
 function grammar(dialect, token) {
   const colouring = ViewPlugin.fromClass(class {
     constructor(view) {
@@ -131,7 +123,7 @@ function grammar(dialect, token) {
     readAfterPaint() {
       if (this.waiting) return;
       this.waiting = true;
-      afterPaint(() => {
+      afterPaint().then(() => {
         this.waiting = false;
         if (!this.pending || this.destroyed) return;
         const { view } = this;

@@ -3,7 +3,6 @@
 // gutter and counted in the status bar. When the core's check cannot run,
 // the page's simplified checks take over, and the status bar says so.
 import { linter } from '@codemirror/lint';
-import { EditorView } from '@codemirror/view';
 import { callService } from '../services.js';
 import { tr, translateMessage } from '../i18n.js';
 import { activeFilePath, currentDialect, textOf } from './dialect.js';
@@ -11,7 +10,7 @@ import { applyDialect, stillShows } from './dialect-choice.js';
 import { countDiagnostics, fallbackChecks, issueToDiagnostic } from './checks.js';
 import { updateDiagnosticCounts } from './docpanel.js';
 import { grammarDialect } from './grammars.js';
-import { followChanges, validateDoc } from './kept.js';
+import { validateDoc } from './kept.js';
 
 const FANUC_TITLE = 'Contrôles Fanuc : structure du programme seulement (commentaires, crochets, sauts, boucles, '
   + 'contour des cycles, vitesse maxi, fin de programme).';
@@ -111,14 +110,8 @@ async function checkProgram(view) {
   return diagnostics;
 }
 
-export const programLinter = [
-  linter(checkProgram, {
-    delay: 500,
-    // A change of grammar (the dialect changed) checks again at once.
-    needsRefresh: (u) => u.startState.facet(grammarDialect) !== u.state.facet(grammarDialect),
-  }),
-  // The texts the core keeps follow the editor's changes.
-  EditorView.updateListener.of((u) => {
-    if (u.docChanged) followChanges(u.startState.doc, u.changes, u.state.doc);
-  }),
-];
+export const programLinter = linter(checkProgram, {
+  delay: 500,
+  // A change of grammar (the dialect changed) checks again at once.
+  needsRefresh: (u) => u.startState.facet(grammarDialect) !== u.state.facet(grammarDialect),
+});

@@ -17,6 +17,7 @@ import { callService, hasService } from '../services.js';
 import { currentDialect, textOf } from './dialect.js';
 import { editorThemes, highlightStyles, languageFor } from './grammars.js';
 import { programLinter } from './lint.js';
+import { followChanges } from './kept.js';
 import { applyDialect, setLanguageSwitch } from './dialect-choice.js';
 import { showCursorPosition, scheduleDocLookup } from './docpanel.js';
 
@@ -78,7 +79,11 @@ const listener = EditorView.updateListener.of((u) => {
     showCursorPosition(u.state);
     scheduleDocLookup(u.view);
   }
-  if (u.docChanged) reportChange(u);
+  if (u.docChanged) {
+    // The texts the core keeps (the check, the tool path, the backup) follow the changes.
+    followChanges(u.startState.doc, u.changes, u.state.doc);
+    reportChange(u);
+  }
 });
 
 // A pointer resting over a code documents it, as the cursor does.

@@ -5,7 +5,7 @@
 // A step forward draws one segment into the played layer; a step back
 // starts again from the nearest saved copy of that layer.
 import { SEG, extentsOf } from './compact.js';
-import { afterPaint, yieldToPage } from './pace.js';
+import { afterPaint, yieldToPage } from '../pace.js';
 import { CoverPen, Pen, pixelOf, projector, strokeSegment, VIEW_AXES } from './raster.js';
 
 // Drawing time between two frames: short enough that a frame never waits

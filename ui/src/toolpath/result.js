@@ -7,7 +7,7 @@
 import { computeToolpathCompact, computeToolpathCompactKept } from '../commands.js';
 import { sendKept } from '../editor/kept.js';
 import { decodeToolpath, emptyToolpath } from './compact.js';
-import { yieldToPage } from './pace.js';
+import { yieldToPage } from '../pace.js';
 
 // The compact answer is read in a worker, so the window keeps its frames
 // while a long program is read. Where no worker runs (tests in Node, a

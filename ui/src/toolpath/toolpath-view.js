@@ -9,7 +9,7 @@ import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect, textOf } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import { toolpathFor } from './result.js';
-import { afterOwnFrame } from './pace.js';
+import { afterOwnFrame } from '../pace.js';
 import { toolpathViewer } from './viewer.js';
 import { SimulationWindow } from './simulation.js';
 import { markPlanItem, renderCard, renderPlan } from './card.js';

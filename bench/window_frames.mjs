@@ -12,7 +12,9 @@
 //     page's decoder worker. Then as a program's first crossing asks them,
 //     the whole text in `compute_toolpath_compact`; then once more in the
 //     JSON form of `compute_toolpath`, which the page never asks for a whole
-//     program.
+//     program. Last, the transport alone: 20 reads of a file as large as a
+//     compact tool path (`manuels_lire_pdf`, whose bytes the page receives
+//     as they are), nothing computed or decoded.
 //   node bench/window_frames.mjs [gaps|load]   (DISPLAY set; TORNIVEX_BINARY may name
 //   the program; one part alone when named)
 
@@ -43,12 +45,17 @@ const programFile = join(sandbox.work, 'programme-100000.nc');
 writeFileSync(programFile, source);
 const manuals = join(sandbox.master, 'Manuels');
 mkdirSync(manuals, { recursive: true });
-const pdf = join(manuals, 'manuel-50mo.pdf');
-{
-  const body = Buffer.alloc(50 * 1024 * 1024);
+// A file read as a PDF of about `bytes` bytes, its body incompressible.
+function pdfOf(bytes) {
+  const body = Buffer.alloc(bytes - (bytes % 4));
   for (let i = 0; i < body.length; i += 4) body.writeUInt32LE((i * 2654435761) >>> 0, i);
-  writeFileSync(pdf, Buffer.concat([Buffer.from('%PDF-1.7\n'), body, Buffer.from('\n%%EOF\n')]));
+  return Buffer.concat([Buffer.from('%PDF-1.7\n'), body, Buffer.from('\n%%EOF\n')]);
 }
+const pdf = join(manuals, 'manuel-50mo.pdf');
+writeFileSync(pdf, pdfOf(50 * 1024 * 1024));
+// A file of the size of the program's compact tool path, filled in once its
+// size is known (below).
+const sized = join(manuals, 'manuel-taille-parcours.pdf');
 const fleet = join(sandbox.work, 'parc');
 mkdirSync(fleet);
 const small = program(400);
@@ -177,7 +184,14 @@ try {
       compute_toolpath_compact_kept: edited,
       compute_toolpath_compact: () => ({ source }),
       compute_toolpath: () => ({ source }),
+      manuels_lire_pdf: () => ({ chemin: sized }),
     };
+    const compactBytes = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.__TORNIVEX__.core.invoke('compute_toolpath_compact', { source: window.__source })
+        .then((bytes) => done(bytes.byteLength), (e) => done(String(e)));`);
+    if (typeof compactBytes !== 'number') throw new Error(compactBytes);
+    writeFileSync(sized, pdfOf(compactBytes));
     for (const [heavyCall, heavyArgs] of Object.entries(heavyCalls)) {
       const calls = [];
       for (let i = 0; i < 200; i++) calls.push(i % 10 === 0 ? [heavyCall, heavyArgs(i)] : light[i % light.length]);
@@ -188,7 +202,8 @@ try {
       const lightMs = results.filter((r) => r.name !== heavyCall).map((r) => r.ms);
       const heavyMs = results.filter((r) => r.name === heavyCall).map((r) => r.ms);
       const peak = /VmHWM:\s*(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1];
-      console.log(`200 calls at once: 20 ${heavyCall} of 100,000 lines among 180 light commands`);
+      const input = heavyCall === 'manuels_lire_pdf' ? `a file of ${(compactBytes / 1e6).toFixed(1)} MB` : '100,000 lines';
+      console.log(`200 calls at once: 20 ${heavyCall} of ${input} among 180 light commands`);
       console.log(`  light calls   median ${median(lightMs).toFixed(0)} ms, slowest ${Math.max(...lightMs).toFixed(0)} ms`);
       console.log(`  heavy calls   median ${median(heavyMs).toFixed(0)} ms, slowest ${Math.max(...heavyMs).toFixed(0)} ms` +
         (wholeAgain ? `, ${wholeAgain} sent whole again` : ''));

@@ -13,10 +13,10 @@ import { writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
+import { showBareEditor } from './bare-editor.mjs';
 
 const requireUi = createRequire(join(root, 'ui', 'package.json'));
 const { Key } = requireUi('selenium-webdriver');
-const esbuild = requireUi('esbuild');
 
 const LINES = 100000;
 const keysOnly = process.argv.includes('keys');
@@ -167,23 +167,7 @@ try {
 
   // The same keys in a bare CodeMirror editor holding the same text, shown
   // in the editor's place (the program editor hidden meanwhile).
-  const bundled = await esbuild.build({
-    stdin: {
-      contents: "import { EditorView } from '@codemirror/view'; window.__bareEditor = (parent, doc) => new EditorView({ doc, parent });",
-      resolveDir: join(root, 'ui'),
-    },
-    bundle: true, format: 'iife', write: false, logLevel: 'warning',
-  });
-  await app.script(bundled.outputFiles[0].text);
-  await page(`
-    const ours = hook.appState.editorView;
-    ours.dom.style.display = 'none';
-    const box = document.createElement('div');
-    box.id = 'bench-bare';
-    box.style.height = '100%';
-    document.getElementById('editor-container').append(box);
-    window.__bare = window.__bareEditor(box, ours.state.doc.toString());
-    window.__bare.dom.style.height = '100%';`);
+  await showBareEditor(app);
   const barePaced = await typing(pacedKeys, true, 'window.__bare');
   const bareContent = await app.driver.findElement({ css: '#bench-bare .cm-content' });
   const bareKeys = await typing(() => bareContent.sendKeys(TYPED), false, 'window.__bare');

@@ -2,7 +2,8 @@
 // test's master folder:
 //  1. 50 machines × 500 programs × 300 lines: "Relire les dossiers" to the
 //     drawn comparison table, the longest gap between animation frames
-//     meanwhile, and the machine list drawn again;
+//     meanwhile, and the machine list drawn again; five times, each beside
+//     the longest gap of the idle page over as long;
 //  2. 10 machines × one 100,000-line program with 3 changes each: the
 //     comparison drawn, "Écarts seulement" switched to every row, and the
 //     frames while that table scrolls;
@@ -67,22 +68,43 @@ try {
   await app.driver.manage().setTimeouts({ script: 180000 });
   await app.waitFor(() => app.script(`return [...document.querySelectorAll('#family-list .family-item')].some((e) => e.textContent.includes('Bench'))`), 'the list of fleets');
   await select('Bench');
-  const rescan = await app.driver.executeAsyncScript(`
-    const done = arguments[0];
-    let gap = 0; let last = performance.now(); let running = true;
-    const frame = (now) => { gap = Math.max(gap, now - last); last = now; if (running) requestAnimationFrame(frame); };
-    requestAnimationFrame(frame);
-    const t = performance.now();
-    window.addEventListener('tornivex:resume-parc', () => requestAnimationFrame(() => {
-      running = false;
-      const total = performance.now() - t;
-      const l = performance.now();
-      window.dispatchEvent(new Event('tornivex:resume-parc'));
-      done({ total, gap, list: performance.now() - l });
-    }), { once: true });
-    document.getElementById('family-btn-rescan').click();`);
+  // Each rescan, then, half a second later, the page left idle for as long:
+  // the longest gap of an idle window is what the window itself shows with
+  // nothing to do.
+  const rescans = [];
+  for (let round = 0; round < 5; round += 1) {
+    rescans.push(await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      let gap = 0; let last = performance.now(); let running = true;
+      const frame = (now) => { gap = Math.max(gap, now - last); last = now; if (running) requestAnimationFrame(frame); };
+      requestAnimationFrame(frame);
+      const t = performance.now();
+      window.addEventListener('tornivex:resume-parc', () => requestAnimationFrame(() => {
+        running = false;
+        const total = performance.now() - t;
+        const l = performance.now();
+        window.dispatchEvent(new Event('tornivex:resume-parc'));
+        const list = performance.now() - l;
+        // Half a second later, the idle window.
+        setTimeout(() => requestAnimationFrame((start) => {
+          let idle = 0; let before = start;
+          const idleFrame = (now) => {
+            idle = Math.max(idle, now - before);
+            before = now;
+            if (now - start < total) requestAnimationFrame(idleFrame);
+            else done({ total, gap, list, idle });
+          };
+          requestAnimationFrame(idleFrame);
+        }), 500);
+      }), { once: true });
+      document.getElementById('family-btn-rescan').click();`));
+  }
+  const [rescan] = rescans;
+  const each = (key) => rescans.map((r) => r[key].toFixed(0)).join(', ');
   console.log(`fleets  50×500×300 rescan to drawn table  ${rescan.total.toFixed(0)} ms (longest frame gap ${rescan.gap.toFixed(0)} ms)`);
   console.log(`fleets  machine list drawn again          ${rescan.list.toFixed(1)} ms`);
+  console.log(`fleets  5 rescans: to drawn table ${each('total')} ms; longest frame gap ${each('gap')} ms;`
+    + ` idle windows as long, longest gap ${each('idle')} ms`);
 
   const drawn = await select('Long');
   // The first frame after the switch, and the table's first page of rows

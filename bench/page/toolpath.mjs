@@ -5,7 +5,11 @@
 //     ratio to rs274;
 //   - the longest gap between animation frames meanwhile;
 //   - a playback step (forward and back) and a zoom wheel event at 100,000 segments;
-//   - Simuler on all 100,000 lines to the window shown and to its finished drawing.
+//   - Simuler on all 100,000 lines to the window shown and to its finished drawing;
+//   - the area opened again on the shared result (the longest gap of its
+//     first six frames), against the same opening of a plain panel (a canvas
+//     of the area's size, filled once) under our editor and under a bare
+//     CodeMirror holding the same text: the browser's floor.
 // The program is the one of bench/toolpath_bench.cpp (same generator, same seed).
 // Usage: tests/e2e/with_display.sh node bench/page/toolpath.mjs (after make build).
 import { spawnSync } from 'node:child_process';
@@ -16,6 +20,7 @@ import { join } from 'node:path';
 import { createRequire } from 'node:module';
 
 import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
+import { showBareEditor } from './bare-editor.mjs';
 
 const LINES = 100000;
 
@@ -231,6 +236,61 @@ try {
     out.simulateDrawn = performance.now() - s0;
     return out;`);
   if (figures.error) throw new Error(figures.error);
+
+  // The longest gap of the six frames after an opening, from the frame
+  // before it: the area opened again on the result the card shares, then a
+  // plain panel of the area's size opened in its place, under our editor and
+  // under a bare one.
+  const ROUNDS = 5;
+  const openingGap = (open, close) => `
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
+    const gaps = [];
+    for (let k = 0; k < ${ROUNDS}; k += 1) {
+      for (let calm = 0; calm < 10; calm += 1) await frame();
+      const before = await frame();
+      ${open}
+      let longest = 0;
+      let last = before;
+      for (let n = 0; n < 6; n += 1) {
+        const t = await frame();
+        longest = Math.max(longest, t - last);
+        last = t;
+      }
+      gaps.push(longest);
+      ${close}
+    }
+    return gaps;`;
+  const toggleArea = `
+    window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus();
+    document.getElementById('btn-toggle-toolpath').click();`;
+  const folded = "document.getElementById('toolpath-container').classList.contains('collapsed')";
+  await page(`document.getElementById('sim-window')?.classList.add('hidden');
+    if (!${folded}) document.getElementById('btn-toggle-toolpath').click();
+    await new Promise((r) => setTimeout(r, 500));`);
+  const areaOpening = await page(openingGap(toggleArea, toggleArea));
+  await page(`
+    const area = document.getElementById('toolpath-container');
+    const panel = document.createElement('div');
+    panel.id = 'bench-panel';
+    panel.style.cssText = 'flex: none; display: none; height: ' + area.offsetHeight + 'px';
+    const canvas = document.getElementById('toolpath-canvas');
+    const plain = document.createElement('canvas');
+    plain.width = canvas.width;
+    plain.height = canvas.height;
+    plain.style.cssText = 'width: 100%; height: 100%; display: block';
+    panel.append(plain);
+    area.before(panel);
+    if (!${folded}) throw new Error('the area is open');`);
+  const panelOpen = `
+    const panel = document.getElementById('bench-panel');
+    panel.style.display = 'block';
+    const plain = panel.firstChild;
+    plain.getContext('2d').fillRect(0, 0, plain.width, plain.height);`;
+  const panelClose = "document.getElementById('bench-panel').style.display = 'none';";
+  const oursPanel = await page(openingGap(panelOpen, panelClose));
+  await showBareEditor(app);
+  const barePanel = await page(openingGap(panelOpen, panelClose));
+  for (const gaps of [areaOpening, oursPanel, barePanel]) if (gaps.error) throw new Error(gaps.error);
   const f = (n) => n.toFixed(1);
   console.log(`program: ${LINES} lines, ${(fanuc.length / 1e6).toFixed(2)} MB, ${figures.segments} segments`);
   console.log(`rs274 on the same moves:            ${f(rs274)} ms`);
@@ -242,6 +302,10 @@ try {
   console.log(`zoom wheel event (shown stretched): median ${f(figures.wheel.median)} ms, max ${f(figures.wheel.max)} ms`);
   console.log(`zoom wheel event to exact redraw:   median ${f(figures.wheelRedrawn.median)} ms, max ${f(figures.wheelRedrawn.max)} ms`);
   console.log(`Simuler on all lines: shown ${f(figures.simulateShown)} ms, drawn ${f(figures.simulateDrawn)} ms`);
+  const gapList = (gaps) => `median ${f([...gaps].sort((a, b) => a - b)[gaps.length >> 1])} ms  [${gaps.map((g) => g.toFixed(0)).join(', ')}]`;
+  console.log(`area opened again, result shared:   ${gapList(areaOpening)}`);
+  console.log(`  a plain panel, our editor:         ${gapList(oursPanel)}`);
+  console.log(`  a plain panel, bare CodeMirror:    ${gapList(barePanel)}`);
 } finally {
   await app.quit();
   sandbox.remove();

@@ -37,6 +37,7 @@ const view = {
   pass: 0,               // number of the latest drawing of the table and panel
   panelPass: 0,          // number of the latest drawing of the panel
   current: null,         // what the latest finished drawing built
+  shown: null,           // { scroller, fleetPath, program } of the table last put on screen
   summary: null,
   hooks: null,
 };
@@ -91,7 +92,7 @@ const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => set
 
 // Work cut into slices: the function it gives lets the window draw a frame
 // once the current slice has run for more than a few milliseconds.
-function timeSlice(budget = 8) {
+function timeSlice(budget = 5) {
   let start = performance.now();
   return async () => {
     if (performance.now() - start < budget) return;
@@ -148,7 +149,12 @@ export async function renderOverview(container, entry, hooks) {
   if (!scan.model_tree.some((f) => f.relative_path === view.program)) view.program = scan.model_tree[0].relative_path;
   const program = view.program;
   const machines = scan.variants.map((v) => ({ name: v.name, path: normalizePath(v.path), filePath: joinPath(v.path, program) }));
-  replaceChildren(container, h('div', { class: 'family-placeholder' }, tr('Chargement...')));
+  // Read again, the program on screen keeps its table until the new one
+  // replaces it (inert meanwhile: no drawing is current); another program
+  // shows that it loads.
+  const { shown } = view;
+  const again = shown && container.contains(shown.scroller) && shown.fleetPath === fleetPath && shown.program === program;
+  if (!again) replaceChildren(container, h('div', { class: 'family-placeholder' }, tr('Chargement...')));
   const modelPath = joinPath(modelFolder, program);
   let modelText;
   try {
@@ -351,6 +357,7 @@ async function drawTable(c, step, current) {
   const table = h('table', { class: 'mass-compare-table' }, h('thead', {}, head, above), body, h('tfoot', {}, below));
   const scroller = h('div', { class: 'mc-scroll' }, table);
   replaceChildren(c.container, h('div', { class: 'mc-toolbar' }, select, toggle), summaryLine, scroller);
+  view.shown = { scroller, fleetPath: c.fleetPath, program: c.program };
   // A large head (many columns, many programs) is drawn in a frame of its
   // own; the widths are measured after it.
   await step(elementsIn(c.container));

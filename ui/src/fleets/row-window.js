@@ -126,6 +126,8 @@ export async function tableRowWindow(scroller, { body, above, below, offset }, c
     }
   }
   filling = false;
-  draw();
+  // A scroll or a change of size during the filling is caught up at the next
+  // frame, with its layout, not by a layout forced here.
+  queue();
   return true;
 }

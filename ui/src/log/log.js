@@ -91,7 +91,9 @@ function redraw() {
     const panel = document.getElementById(id);
     if (!panel) continue;
     panel.replaceChildren(...lines.map(entryLine));
-    panel.scrollTop = panel.scrollHeight;
+    // The panels show only while the journal is open: reading a closed
+    // panel's height would lay the whole page out for nothing.
+    if (journal.open) panel.scrollTop = panel.scrollHeight;
   }
 }
 

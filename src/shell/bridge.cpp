@@ -11,6 +11,7 @@
 
 #include "config/page_grants.h"
 #include "core/identity.h"
+#include "shell/answer_stream.h"
 #include "shell/body_reader.h"
 #include "shell/dialogs.h"
 #include "shell/page_assets.h"
@@ -32,7 +33,7 @@ void finish(WebKitURISchemeRequest* request, unsigned status, const char* type, 
   auto* owned = new std::string(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size,
                                              [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  GInputStream* stream = answer_stream_new(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, type);

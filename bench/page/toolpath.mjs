@@ -139,7 +139,9 @@ try {
   // TIMELINE=1 prints each Ctrl+T's frames, calls to the core and changes of
   // the area, in ms from the key.
   const timeline = Boolean(process.env.TIMELINE);
-  const ctrlT = async () => {
+  // `edit`, a script run just before the key, changes the text: the card
+  // computes its tool path 300 ms after a change, so Ctrl+T then computes it.
+  const ctrlT = async (edit = '') => {
     // The key is typed in the editor, focused beforehand as a user's would be:
     // its first focus costs a long frame of its own, not Ctrl+T's.
     await app.script('window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus();');
@@ -167,7 +169,8 @@ try {
         if (!window.__bench.start || appState.toolpathData?.text !== appState.editorView.state.doc.toString()) return;
         window.__bench.end = performance.now();
         observer.disconnect();
-      }).observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });`);
+      }).observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });
+      ${edit}`);
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
     await app.waitFor(() => app.script('return window.__bench.end > 0'), 'the drawing', 120000);
     const b = await app.script('window.__bench.restore(); const { restore, ...b } = window.__bench; return b;');
@@ -185,8 +188,7 @@ try {
   // Folded, the text changed by one character, then Ctrl+T at once: computed and drawn.
   await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
   await quiet();
-  await page('const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; view.dispatch({ changes: { from: view.state.doc.length, insert: " " } });');
-  const computed = await ctrlT();
+  const computed = await ctrlT('const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; view.dispatch({ changes: { from: view.state.doc.length, insert: " " } });');
   await quiet();
 
   const figures = await page(`

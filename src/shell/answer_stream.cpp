@@ -49,6 +49,7 @@ static void tnx_answer_stream_init(TnxAnswerStream* /*stream*/) {}
 namespace tornivex::shell {
 
 GInputStream* answer_stream_new(GBytes* bytes) {
+  if (g_bytes_get_size(bytes) < kPacedAnswerBytes) return g_memory_input_stream_new_from_bytes(bytes);
   auto* stream = G_INPUT_STREAM(g_object_new(TNX_TYPE_ANSWER_STREAM, nullptr));
   g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
   return stream;

@@ -7,11 +7,18 @@
 // window's thread at a priority above GTK's redraw. Bytes already in memory
 // complete every read at once, so a large answer (a tool path of a few
 // megabytes) held the window's frames back until its last piece. Completed
-// at idle priority instead, the pieces go between frames.
+// at idle priority instead, the pieces go between frames. A short answer
+// (a light call's) keeps WebKit's priority: it is read in a few pieces, and
+// waiting for frames would only delay it.
 
 #include <gio/gio.h>
 
+#include <cstddef>
+
 namespace tornivex::shell {
+
+// From this size on, an answer's pieces wait for the frames due.
+constexpr std::size_t kPacedAnswerBytes = 32 * 1024;
 
 // A stream over `bytes` (a reference is taken); the caller owns the result.
 GInputStream* answer_stream_new(GBytes* bytes);

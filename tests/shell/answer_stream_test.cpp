@@ -39,6 +39,17 @@ void read_next(Reading* r) {
 
 GBytes* bytes_of(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
 
+// A redraw as GTK queues one, at its priority, noted in `order` when it runs.
+void queue_redraw(std::vector<std::string>* order) {
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE + 20,
+      [](gpointer data) {
+        static_cast<std::vector<std::string>*>(data)->push_back("redraw");
+        return G_SOURCE_REMOVE;
+      },
+      order, nullptr);
+}
+
 TEST(AnswerStream, ReadByPiecesGivesTheBytesExactly) {
   // A compact tool path's bytes: every byte value, NUL included, over many pieces.
   std::string answer;
@@ -56,22 +67,32 @@ TEST(AnswerStream, ReadByPiecesGivesTheBytesExactly) {
 TEST(AnswerStream, AFrameDueGoesBeforeTheNextPiece) {
   // A redraw queued while the answer is read runs before the pieces still to
   // come, although the reader asks them at a higher priority than the redraw.
-  GBytes* bytes = bytes_of(std::string(64 * 1024, 'x'));
+  GBytes* bytes = bytes_of(std::string(2 * kPacedAnswerBytes, 'x'));
   std::vector<std::string> order;
   Reading reading(answer_stream_new(bytes));
   reading.order = &order;
   g_bytes_unref(bytes);
   read_next(&reading);
-  g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE + 20,
-      [](gpointer data) {
-        static_cast<std::vector<std::string>*>(data)->push_back("redraw");
-        return G_SOURCE_REMOVE;
-      },
-      &order, nullptr);
+  queue_redraw(&order);
   while (!reading.done) g_main_context_iteration(nullptr, TRUE);
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ(order.front(), "redraw");
+  g_object_unref(reading.stream);
+}
+
+TEST(AnswerStream, AShortAnswerDoesNotWaitForFrames) {
+  // A light call's answer keeps the reader's priority: its pieces go first.
+  GBytes* bytes = bytes_of(std::string(kPacedAnswerBytes / 2, 'x'));
+  std::vector<std::string> order;
+  Reading reading(answer_stream_new(bytes));
+  reading.order = &order;
+  g_bytes_unref(bytes);
+  read_next(&reading);
+  queue_redraw(&order);
+  while (!reading.done) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), "piece");
+  EXPECT_EQ(reading.bytes.size(), kPacedAnswerBytes / 2);
   g_object_unref(reading.stream);
 }
 

@@ -9,7 +9,7 @@ namespace tornivex::shell {
 namespace {
 
 // Reads `stream` as WebKit does: 8 KiB asynchronous reads, the next asked
-// from the previous one's callback. `on_piece` runs at each piece.
+// from the previous one's callback; each piece is noted in `order` when given.
 struct Reading {
   explicit Reading(GInputStream* s) : stream(s) {}
   GInputStream* stream;
@@ -39,15 +39,26 @@ void read_next(Reading* r) {
 
 GBytes* bytes_of(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
 
-// A redraw as GTK queues one, at its priority, noted in `order` when it runs.
-void queue_redraw(std::vector<std::string>* order) {
+// Reads an answer of `size` bytes while a redraw is queued, as GTK queues
+// one, at its priority: the order in which the redraw and the pieces ran.
+std::vector<std::string> order_with_a_redraw(std::size_t size) {
+  GBytes* bytes = bytes_of(std::string(size, 'x'));
+  std::vector<std::string> order;
+  Reading reading(answer_stream_new(bytes));
+  reading.order = &order;
+  g_bytes_unref(bytes);
+  read_next(&reading);
   g_idle_add_full(
       G_PRIORITY_HIGH_IDLE + 20,
       [](gpointer data) {
         static_cast<std::vector<std::string>*>(data)->push_back("redraw");
         return G_SOURCE_REMOVE;
       },
-      order, nullptr);
+      &order, nullptr);
+  while (!reading.done) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(reading.bytes.size(), size);
+  g_object_unref(reading.stream);
+  return order;
 }
 
 TEST(AnswerStream, ReadByPiecesGivesTheBytesExactly) {
@@ -65,35 +76,16 @@ TEST(AnswerStream, ReadByPiecesGivesTheBytesExactly) {
 }
 
 TEST(AnswerStream, AFrameDueGoesBeforeTheNextPiece) {
-  // A redraw queued while the answer is read runs before the pieces still to
-  // come, although the reader asks them at a higher priority than the redraw.
-  GBytes* bytes = bytes_of(std::string(2 * kPacedAnswerBytes, 'x'));
-  std::vector<std::string> order;
-  Reading reading(answer_stream_new(bytes));
-  reading.order = &order;
-  g_bytes_unref(bytes);
-  read_next(&reading);
-  queue_redraw(&order);
-  while (!reading.done) g_main_context_iteration(nullptr, TRUE);
+  // A redraw queued while a large answer is read runs before the pieces
+  // still to come, although the reader asks them at a higher priority.
+  const auto order = order_with_a_redraw(2 * kPacedAnswerBytes);
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ(order.front(), "redraw");
-  g_object_unref(reading.stream);
 }
 
 TEST(AnswerStream, AShortAnswerDoesNotWaitForFrames) {
   // A light call's answer keeps the reader's priority: its pieces go first.
-  GBytes* bytes = bytes_of(std::string(kPacedAnswerBytes / 2, 'x'));
-  std::vector<std::string> order;
-  Reading reading(answer_stream_new(bytes));
-  reading.order = &order;
-  g_bytes_unref(bytes);
-  read_next(&reading);
-  queue_redraw(&order);
-  while (!reading.done) g_main_context_iteration(nullptr, TRUE);
-  ASSERT_FALSE(order.empty());
-  EXPECT_EQ(order.front(), "piece");
-  EXPECT_EQ(reading.bytes.size(), kPacedAnswerBytes / 2);
-  g_object_unref(reading.stream);
+  EXPECT_EQ(order_with_a_redraw(kPacedAnswerBytes / 2).front(), "piece");
 }
 
 TEST(AnswerStream, EmptyAnswerEndsAtOnce) {

@@ -15,8 +15,7 @@ import { join } from 'node:path';
 import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
 import { showBareEditor } from './bare-editor.mjs';
 
-const requireUi = createRequire(join(root, 'ui', 'package.json'));
-const { Key } = requireUi('selenium-webdriver');
+const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
 const LINES = 100000;
 const keysOnly = process.argv.includes('keys');

@@ -16,6 +16,11 @@ export const binary = process.env.TORNIVEX_BINARY || join(root, 'build', 'torniv
 const require = createRequire(join(root, 'ui', 'package.json'));
 const { Builder } = require('selenium-webdriver');
 
+// How long a wait on the window's state may last before the test fails: long
+// enough for a machine busy with other work, where a window starts and
+// answers several times slower than on a quiet one.
+const PATIENCE_MS = 60000;
+
 // Temporary folders of one test: home, XDG folders, master folder.
 export function makeSandbox() {
   const base = mkdtempSync(join(tmpdir(), 'tornivex-e2e-'));
@@ -50,16 +55,22 @@ export function makeSandbox() {
     // The instance's socket, present while the window runs.
     socket: join(dirs.runtime, 'fr.tornivex.app.sock'),
     remove() {
-      // The web view's helper processes may still be finishing their writes.
+      // Every process started in the sandbox (the window, the web view's
+      // helpers, a second launch, the driver) may still be writing into it:
+      // wait for them to end first.
+      const deadline = Date.now() + PATIENCE_MS;
+      while (processesMarked(`XDG_CACHE_HOME=${dirs.cache}`).length && Date.now() < deadline) pause(50);
       rmSync(base, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
 }
 
-// The processes started for `sandbox` but `except` (the window and the web
-// view's helpers), known by the environment they inherit from the driver.
-function processesOf(sandbox, except) {
-  const mark = Buffer.from(`TORNIVEX_E2E_STDERR=${sandbox.stderrFile}\0`);
+const pause = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+
+// The processes but `except` whose environment holds `variable`
+// ("NAME=value").
+function processesMarked(variable, except) {
+  const mark = Buffer.from(`${variable}\0`);
   const found = [];
   for (const pid of readdirSync('/proc')) {
     if (!/^\d+$/.test(pid) || Number(pid) === except) continue;
@@ -71,6 +82,10 @@ function processesOf(sandbox, except) {
   }
   return found;
 }
+
+// The processes started for `sandbox` but `except` (the window and the web
+// view's helpers), known by the environment they inherit from the driver.
+const processesOf = (sandbox, except) => processesMarked(`TORNIVEX_E2E_STDERR=${sandbox.stderrFile}`, except);
 
 function freePort() {
   return new Promise((res, rej) => {
@@ -84,7 +99,7 @@ function freePort() {
 }
 
 async function waitForDriver(port, child) {
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + PATIENCE_MS;
   while (Date.now() < deadline) {
     if (child.exitCode !== null) throw new Error(`WebKitWebDriver ended (${child.exitCode})`);
     try {
@@ -175,7 +190,7 @@ export class App {
   }
 
   // Polls `condition` until it gives a true value.
-  waitFor(condition, what, timeout = 15000) {
+  waitFor(condition, what, timeout = PATIENCE_MS) {
     return this.driver.wait(async () => {
       try {
         return await condition();
@@ -210,7 +225,7 @@ export class App {
 
   // Resolves once every process of this window has ended; rejects after
   // `timeout` ms.
-  async waitForEnd(timeout = 20000) {
+  async waitForEnd(timeout = PATIENCE_MS) {
     const deadline = Date.now() + timeout;
     while (this.processes().length && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
     if (this.processes().length) throw new Error(`processes left: ${this.processes()}`);
@@ -233,7 +248,7 @@ export class App {
       // What the next start of this sandbox will load in.
       this.sandbox.language = await this.script('return localStorage.getItem("tornivex_langue")').catch(() => undefined);
       await this.closeWindow();
-      const deadline = Date.now() + 20000;
+      const deadline = Date.now() + PATIENCE_MS;
       while ((existsSync(this.sandbox.socket) || this.processes().length) && Date.now() < deadline)
         await new Promise((r) => setTimeout(r, 50));
       if (existsSync(this.sandbox.socket)) throw new Error('the window did not end');

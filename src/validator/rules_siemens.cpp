@@ -10,6 +10,7 @@
 
 #include "core/ascii.h"
 #include "core/texte.h"
+#include "parser/siemens_840d.h"
 
 namespace tornivex::validator {
 
@@ -68,19 +69,19 @@ constexpr std::array<Structure, 5> kStructures{{
 constexpr std::size_t kIf = 0;
 
 // Codes are compared as upper texts of exact length, so only "G" or "M" and
-// a number written without leading zero are codes the rules know; they all
-// stay below 100.
+// a number written without leading zero are codes the rules know (but for
+// G00 to G03, read as G0 to G3); they all stay below 100.
 constexpr int kCodeCount = 100;
 using CodeSet = std::bitset<kCodeCount>;
 
-// The number of a code token such as "g1" or "M30"; -1 for "G01", "G100"
-// or anything else.
+// The number of a code token such as "g1", "G01" or "M30"; -1 for "M03",
+// "G100" or anything else.
 int code_number(const Token& t, TokenKind kind, char letter) {
-  const std::string_view text = t.text;
-  if (t.kind != kind || text.size() < 2 || text.size() > 3 || ascii::upper(text[0]) != letter) return -1;
-  if (text.size() == 3 && text[1] == '0') return -1;
+  if (t.kind != kind || t.text.empty() || ascii::upper(t.text[0]) != letter) return -1;
+  const std::string_view digits = parser::code_digits(t.text);
+  if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) return -1;
   int n = 0;
-  for (char c : text.substr(1)) {
+  for (char c : digits) {
     if (c < '0' || c > '9') return -1;
     n = n * 10 + (c - '0');
   }

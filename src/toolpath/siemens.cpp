@@ -11,6 +11,7 @@
 #include "core/texte.h"
 #include "parser/siemens_840d.h"
 #include "toolpath/codes.h"
+#include "toolpath/sequence.h"
 
 namespace tornivex::toolpath {
 
@@ -222,11 +223,13 @@ Toolpath SiemensWalker::run(const parser::ParseResult& program) {
   out_.states.reserve(blocks.size());
   out_.state_lines.reserve(blocks.size());
   out_.segments.reserve(blocks.size());
+  Sequence sequence(program, parser::Dialect::Siemens840d);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const auto& parsed = blocks[i];
-    if (!parsed.tokens.empty()) {
+    if (sequence.runs(i, out_.non_traces)) {
       Block b{parsed, i, BlockIndex(parsed.tokens), {}};
       process(b);
+      if (b.words.m.holds("M30") || b.words.m.holds("M2")) sequence.end_program(i, out_.non_traces);
     }
     out_.states.push_back(state_);
     out_.state_lines.push_back(parsed.line_number);

@@ -61,6 +61,49 @@ TEST(SiemensRules, MachiningMoves) {
   });
 }
 
+TEST(SiemensRules, Tape) {
+  run_cases({
+      // The leader before the first "%" is skipped; so is what follows the end of tape.
+      {"leader and end of tape", "ARBRE 35\n%\nT1 M3 F100 M8\nG1 X10\nM30\n%\nENDIF\nG1 X20",
+       {}},
+      {"a program before the first mark", "T1 M3 F100 M8\nG1 X10\n%\nENDIF\nM30", {"E006 Error 5 0-0 " + kE006}},
+      // An archive names each program on a line "%_N_…": no mark.
+      {"archive header", "%_N_ARBRE_MPF\nM30\n%_N_CONTOUR_SPF\nENDIF\nM17",
+       {"E001 Error 4 0-5 ENDIF sans IF correspondant"}},
+  });
+}
+
+TEST(SiemensRules, AfterTheEndOfTheProgram) {
+  // The contour of CYCLE95 written after M30 runs only when the cycle calls it.
+  run_cases({
+      {"contour after M30",
+       "N10 G18 DIAMON\nN20 T1 D1\nN30 G96 S200 LIMS=3000 M4 M8\nN40 G0 X42 Z2\n"
+       "N50 CYCLE95(\"CONTOUR1:CONTOUR1_E\",2,0.1,0.2,,0.3,0.2,0.1,9,,,0.5)\nN60 G0 X200 Z200 M5 M9\nN70 M30\n"
+       "CONTOUR1:\nG1 X20 Z0\nG1 Z-10\nG1 X40 Z-20\nCONTOUR1_E:",
+       {}},
+      {"M2 too", "T1 M3 F1 M8\nG1 X1\nM5 M2\nG1 X10", {}},
+      {"the contour's own state", "T1 M3 F100 M8\nG1 X1\nM30\nM5\nG1 X10\nG41 X5\nG40",
+       {"E004 Error 5 0-2 Usinage broche arrêtée (M5 ligne 4) — redémarrer par M3/M4"}},
+      {"its checks still apply", "M30\nG2 X10 Z-5\nGOTOB CONTOUR2\nENDIF",
+       {"W003 Warning 2 0-2 Centre d'arc (I/J/K ou CR=) manquant pour interpolation circulaire",
+        "E001 Error 4 0-5 ENDIF sans IF correspondant",
+        "E010 Error 3 6-14 GOTOB vers « CONTOUR2 » : cette cible n'existe pas dans le programme"}},
+  });
+}
+
+TEST(SiemensRules, Subprograms) {
+  // A subprogram runs with the state its caller set up.
+  run_cases({
+      {"PROC", "PROC CONTOUR1\nG1 X20 Z-5 F0.2\nM17", {}},
+      {"PROC after comments", "; contour\nPROC CONTOUR1 SAVE\nG1 X20 Z-5\nG41 X10\nG40\nRET", {}},
+      {"ends with M17", "G1 X20 Z-5\nM17", {}},
+      {"ends with RET", "G1 X20 Z-5\nRET ; retour", {}},
+      {"its own M5 counts", "PROC P1\nM5\nG1 X10\nM17",
+       {"E004 Error 3 0-2 Usinage broche arrêtée (M5 ligne 2) — redémarrer par M3/M4"}},
+      {"M17 in the middle", "G1 X20\nM17\nG0 X100", bare_move(1, "0-2")},
+  });
+}
+
 TEST(SiemensRules, Arcs) {
   run_cases({
       {"centre or radius", "T1 M3 F100 M8\nG2 X10 Z-5\nG2 X10 Z-5 K2\nG3 X10 Z-5 CR=5\nG2 X10 Z-5 ; cr=5\nM30",

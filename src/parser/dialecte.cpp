@@ -60,6 +60,8 @@ unsigned fanuc_score(std::string_view t, std::string_view u) {
   if (is_comment_block(u)) f += 2;
   if (u.back() == ';' && u.front() != ';' && u.find(';') == u.size() - 1) f += 1;
   if (contains(u, "IF[") || contains(u, "IF [") || contains(u, "WHILE[") || contains(u, "WHILE [")) f += 3;
+  // Inch and metric input: the 840D has no G20 or G21.
+  if (has_g_word(u, "G20") || has_g_word(u, "G21")) f += 3;
   for (std::string_view code : {"G98", "G99", "G71", "G72", "G73", "G76"})
     if (has_g_word(u, code)) f += 1;
   auto incremental = [&](std::size_t j) { return j < u.size() && (digit_at(u, j) || u[j] == '-' || u[j] == '.'); };

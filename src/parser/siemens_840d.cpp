@@ -259,4 +259,11 @@ ParseResult parse_siemens_840d(std::string_view source) {
   return parse_lines(source, [](const LineChars& chars, auto& out) { tokenize(chars, out); });
 }
 
+std::string_view code_digits(std::string_view code) {
+  if (code.empty()) return code;
+  const bool motion = code.size() == 3 && ascii::upper(code[0]) == 'G' && code[1] == '0' && code[2] >= '0' &&
+                      code[2] <= '3';
+  return code.substr(motion ? 2 : 1);
+}
+
 }  // namespace tornivex::parser

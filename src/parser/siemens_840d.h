@@ -11,4 +11,9 @@ namespace tornivex::parser {
 // One block per line; never fails.
 ParseResult parse_siemens_840d(std::string_view source);
 
+// The number of a G or M code as the control reads it, as the digits after
+// the letter: written as they are ("G17" gives "17", "M03" gives "03"),
+// except that the motion codes G00 to G03, in either case, read as G0 to G3.
+std::string_view code_digits(std::string_view code);
+
 }  // namespace tornivex::parser

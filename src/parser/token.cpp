@@ -1,5 +1,7 @@
 #include "parser/token.h"
 
+#include <algorithm>
+
 namespace tornivex::parser {
 
 std::string_view written_name(TokenKind kind) {
@@ -45,20 +47,27 @@ void write_json(json::Writer& w, const ParseResult& r) {
   w.end_object();
 }
 
+bool is_significant(const Token& t) {
+  switch (t.kind) {
+    case TokenKind::BlockNumber:
+    case TokenKind::Comment:
+    case TokenKind::BlockSkip:
+    case TokenKind::Newline:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool says_something(const ParsedBlock& block) {
+  return std::any_of(block.tokens.begin(), block.tokens.end(), is_significant);
+}
+
 std::vector<const Token*> significant_tokens(const std::vector<Token>& tokens) {
   std::vector<const Token*> kept;
   kept.reserve(tokens.size());
-  for (const auto& t : tokens) {
-    switch (t.kind) {
-      case TokenKind::BlockNumber:
-      case TokenKind::Comment:
-      case TokenKind::BlockSkip:
-      case TokenKind::Newline:
-        break;
-      default:
-        kept.push_back(&t);
-    }
-  }
+  for (const auto& t : tokens)
+    if (is_significant(t)) kept.push_back(&t);
   return kept;
 }
 

@@ -72,6 +72,13 @@ void write_json(json::Writer& w, const Token& t);
 void write_json(json::Writer& w, const ParsedBlock& b);
 void write_json(json::Writer& w, const ParseResult& r);
 
+// Whether the token says something to the control: no block number,
+// comment, block skip or newline.
+bool is_significant(const Token& t);
+
+// Whether the block holds a significant token.
+bool says_something(const ParsedBlock& block);
+
 // The tokens of a block without block numbers, comments, block skips and
 // newlines, in their order.
 std::vector<const Token*> significant_tokens(const std::vector<Token>& tokens);

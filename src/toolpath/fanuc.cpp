@@ -8,6 +8,7 @@
 #include "core/texte.h"
 #include "parser/fanuc.h"
 #include "toolpath/codes.h"
+#include "toolpath/sequence.h"
 
 namespace tornivex::toolpath {
 
@@ -122,8 +123,6 @@ class FanucWalker {
   std::string active_wcs_ = "G54";
   std::optional<Code> modal_cycle_;
   std::optional<MotionMode> path_motion_;
-  bool started_ = false;
-  bool stopped_ = false;
   bool uw_noted_ = false;
 };
 
@@ -133,36 +132,22 @@ Toolpath FanucWalker::run(const parser::ParseResult& program) {
   out_.state_lines.reserve(blocks.size());
   out_.segments.reserve(blocks.size());
 
-  // Index just past the last block that has tokens, so an end-of-tape mark
-  // knows in constant time whether anything follows it.
-  std::size_t end_of_tokens = blocks.size();
-  while (end_of_tokens > 0 && blocks[end_of_tokens - 1].tokens.empty()) --end_of_tokens;
-
+  Sequence sequence(program, parser::Dialect::Fanuc);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const auto& parsed = blocks[i];
-    if (!parsed.tokens.empty() && !stopped_) {
-      if (is_char(parsed.tokens.front().text, '%')) {
-        if (started_) {
-          stopped_ = true;
-          if (i + 1 < end_of_tokens)
-            out_.non_traces.push_back(
-                {parsed.line_number,
-                 "Fin de bande % : la suite du fichier est ignorée par la commande, elle n'est pas dessinée"});
-        }
-      } else {
-        Words words(parsed.tokens);
-        Block b{parsed,
-                i,
-                codes_of_kind(parsed.tokens, TokenKind::GCode),
-                codes_of_kind(parsed.tokens, TokenKind::MCode),
-                words,
-                words.value('X'),
-                words.value('Z'),
-                words.value('U'),
-                words.value('W')};
-        process(b);
-        started_ = true;
-      }
+    if (sequence.runs(i, out_.non_traces)) {
+      Words words(parsed.tokens);
+      Block b{parsed,
+              i,
+              codes_of_kind(parsed.tokens, TokenKind::GCode),
+              codes_of_kind(parsed.tokens, TokenKind::MCode),
+              words,
+              words.value('X'),
+              words.value('Z'),
+              words.value('U'),
+              words.value('W')};
+      process(b);
+      if (b.m.holds("M30") || b.m.holds("M2")) sequence.end_program(i, out_.non_traces);
     }
     snapshot(parsed.line_number);
   }

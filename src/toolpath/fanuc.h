@@ -1,8 +1,8 @@
 #pragma once
 
 // The tool path of a Fanuc lathe program in the ZX plane, read once from top
-// to bottom: subprograms, macros, loops and canned cycles are reported, never
-// executed.
+// to bottom up to its end: subprograms, macros, loops and canned cycles are
+// reported, never executed.
 
 #include <string>
 #include <string_view>

@@ -9,7 +9,9 @@
 
 #include "core/ascii.h"
 #include "core/texte.h"
+#include "parser/siemens_840d.h"
 #include "toolpath/codes.h"
+#include "toolpath/sequence.h"
 
 namespace tornivex::toolpath {
 
@@ -39,7 +41,7 @@ constexpr std::pair<std::string_view, Word> kWords[] = {
 // What the steps ask of one block, gathered in one pass over its tokens so
 // that every lookup afterwards takes constant time.
 struct BlockIndex {
-  CodeSet g;  // G codes by exact text: "G01" is not G1
+  CodeSet g;  // G codes by exact text, but for G00 to G03: "G04" is not G4
   CodeSet m;
   int letter[26];  // first address letter followed by a number, -1 when none
   bool diamon = false, diamof = false, diam90 = false;
@@ -60,7 +62,7 @@ BlockIndex::BlockIndex(const Tokens& tokens) {
     const auto& t = tokens[i];
     const std::string_view text = t.text;
     if (t.kind == TokenKind::GCode || t.kind == TokenKind::MCode) {
-      (t.kind == TokenKind::GCode ? g : m).add(text.substr(1));
+      (t.kind == TokenKind::GCode ? g : m).add(parser::code_digits(text));
       continue;
     }
     if (t.kind == TokenKind::Cycle && !cycle) cycle = &t;
@@ -221,11 +223,13 @@ Toolpath SiemensWalker::run(const parser::ParseResult& program) {
   out_.states.reserve(blocks.size());
   out_.state_lines.reserve(blocks.size());
   out_.segments.reserve(blocks.size());
+  Sequence sequence(program, parser::Dialect::Siemens840d);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const auto& parsed = blocks[i];
-    if (!parsed.tokens.empty()) {
+    if (sequence.runs(i, out_.non_traces)) {
       Block b{parsed, i, BlockIndex(parsed.tokens), {}};
       process(b);
+      if (b.words.m.holds("M30") || b.words.m.holds("M2")) sequence.end_program(i, out_.non_traces);
     }
     out_.states.push_back(state_);
     out_.state_lines.push_back(parsed.line_number);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The tool path of a Siemens 840D lathe program: straight and circular moves
-// under the modal state, and a note for every construct that is not followed
-// (cycles, frames, compensation, chamfers, threads, calls, computed values).
+// The tool path of a Siemens 840D lathe program up to its end: straight and
+// circular moves under the modal state, and a note for every construct that
+// is not followed (cycles, frames, compensation, chamfers, threads, calls,
+// computed values).
 
 #include "parser/token.h"
 #include "toolpath/model.h"

@@ -8,6 +8,7 @@
 
 #include "core/ascii.h"
 #include "core/texte.h"
+#include "parser/bande.h"
 #include "parser/fanuc.h"
 
 namespace tornivex::validator {
@@ -76,16 +77,10 @@ class FanucRules : RuleRun {
 
   std::vector<ValidationIssue> run() {
     collect_block_numbers();
-    for (const ParsedBlock& block : result_.blocks) {
-      if (block.tokens.empty()) continue;
-      if (block.tokens.front().text == "%") {
-        // An end-of-tape mark: the first one after examined blocks ends the
-        // program; one before them is the tape start.
-        if (examined_any_) break;
-        continue;
-      }
-      examine(block);
-    }
+    // Only what the control reads from the tape is examined.
+    const auto tape = parser::read_tape(result_, parser::Dialect::Fanuc);
+    for (std::size_t i = tape.start; i < tape.end; ++i)
+      if (!result_.blocks[i].tokens.empty()) examine(result_.blocks[i]);
     close_open_loops();
     check_program_end();
     return std::move(issues_);
@@ -115,7 +110,6 @@ class FanucRules : RuleRun {
     check_max_speed(codes);
     if (codes.program_end) program_end_seen_ = true;
     if (codes.has_axis) axis_seen_ = true;
-    examined_any_ = true;
   }
 
   // FE01: a comment never closed on its line.
@@ -218,7 +212,6 @@ class FanucRules : RuleRun {
   // Every DO met, in order; each number's open loops, newest last.
   std::vector<OpenDo> loops_;
   std::unordered_map<std::uint32_t, std::vector<std::size_t>> open_by_number_;
-  bool examined_any_ = false;
   bool axis_seen_ = false;
   bool program_end_seen_ = false;
   bool max_speed_set_ = false;

@@ -1,15 +1,19 @@
 #include "validator/rules_siemens.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 
 #include "core/ascii.h"
 #include "core/texte.h"
+#include "parser/bande.h"
+#include "parser/siemens_840d.h"
 
 namespace tornivex::validator {
 
@@ -68,19 +72,19 @@ constexpr std::array<Structure, 5> kStructures{{
 constexpr std::size_t kIf = 0;
 
 // Codes are compared as upper texts of exact length, so only "G" or "M" and
-// a number written without leading zero are codes the rules know; they all
-// stay below 100.
+// a number written without leading zero are codes the rules know (but for
+// G00 to G03, read as G0 to G3); they all stay below 100.
 constexpr int kCodeCount = 100;
 using CodeSet = std::bitset<kCodeCount>;
 
-// The number of a code token such as "g1" or "M30"; -1 for "G01", "G100"
-// or anything else.
+// The number of a code token such as "g1", "G01" or "M30"; -1 for "M03",
+// "G100" or anything else.
 int code_number(const Token& t, TokenKind kind, char letter) {
-  const std::string_view text = t.text;
-  if (t.kind != kind || text.size() < 2 || text.size() > 3 || ascii::upper(text[0]) != letter) return -1;
-  if (text.size() == 3 && text[1] == '0') return -1;
+  if (t.kind != kind || t.text.empty() || ascii::upper(t.text[0]) != letter) return -1;
+  const std::string_view digits = parser::code_digits(t.text);
+  if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) return -1;
   int n = 0;
-  for (char c : text.substr(1)) {
+  for (char c : digits) {
     if (c < '0' || c > '9') return -1;
     n = n * 10 + (c - '0');
   }
@@ -169,6 +173,20 @@ void count_word(std::array<RepeatedWord, kRepeatedLetters.size()>& words, const 
     if (++words[l].count == 2) words[l].second = &address;
     return;
   }
+}
+
+// Whether the blocks are a subprogram: the first that says something opens
+// with PROC, or the last holds M17 or RET.
+bool is_subprogram(std::span<const ParsedBlock> blocks) {
+  const auto first = std::find_if(blocks.begin(), blocks.end(), parser::says_something);
+  if (first == blocks.end()) return false;
+  const Token& opening = *std::find_if(first->tokens.begin(), first->tokens.end(), parser::is_significant);
+  if (opening.kind == TokenKind::Keyword && equals_upper(opening.text, "PROC")) return true;
+  const auto last = std::find_if(blocks.rbegin(), blocks.rend(), parser::says_something);
+  return std::any_of(last->tokens.begin(), last->tokens.end(), [](const Token& t) {
+    return code_number(t, TokenKind::MCode, 'M') == 17 ||
+           (t.kind == TokenKind::Keyword && equals_upper(t.text, "RET"));
+  });
 }
 
 // The upper texts of every block number of the program.
@@ -277,10 +295,14 @@ class SiemensRules : RuleRun {
   explicit SiemensRules(const ParseResult& result) : RuleRun(result) {}
 
   std::vector<ValidationIssue> run() {
-    for (const ParsedBlock& block : result_.blocks)
-      if (!parser::significant_tokens(block.tokens).empty()) check_block(block);
+    // Only what the control reads from the tape is examined.
+    const auto tape = parser::read_tape(result_, parser::Dialect::Siemens840d);
+    const std::span<const ParsedBlock> blocks(result_.blocks.data() + tape.start, tape.end - tape.start);
+    if (is_subprogram(blocks)) assume_caller_state();
+    for (const ParsedBlock& block : blocks)
+      if (parser::says_something(block)) check_block(block);
     close_structures();
-    check_targets_cycles_and_repeats();
+    check_targets_cycles_and_repeats(blocks);
     check_end();
     return std::move(issues_);
   }
@@ -299,6 +321,25 @@ class SiemensRules : RuleRun {
     check_modal_groups(block, facts);
     for (const Token& t : block.tokens) check_token(t, block, facts);
     record_movement(facts);
+    // What follows the end of the program runs only when called.
+    if (block_ends_program_) {
+      block_ends_program_ = false;
+      assume_caller_state();
+    }
+  }
+
+  // Blocks that run only when called (a subprogram, or what follows the end
+  // of the main program, such as the contour of a cycle) start with the
+  // state their caller set up: spindle turning, tool and corrector called,
+  // feed given, coolant on, no move of their own yet.
+  void assume_caller_state() {
+    spindle_running_ = true;
+    stopped_by_m5_ = false;
+    tool_called_ = true;
+    d_seen_ = true;
+    feed_seen_ = true;
+    coolant_on_ = true;
+    axis_moved_ = false;
   }
 
   // G17 sets the XY plane; G18 and G19 leave it, and win when written with it.
@@ -433,7 +474,11 @@ class SiemensRules : RuleRun {
       case 6:
         if (radius_compensation_) add(t, Severity::Warning, std::string(kW008M6), "W008");
         break;
-      case 2: case 30: case 17:
+      case 2: case 30:
+        program_end_seen_ = true;
+        block_ends_program_ = true;
+        break;
+      case 17:
         program_end_seen_ = true;
         break;
       default:
@@ -508,14 +553,14 @@ class SiemensRules : RuleRun {
             issue_on_line(line, Severity::Error, std::string(kStructures[s].never_closed), kStructures[s].code));
   }
 
-  // Second pass, over every block: jump targets, the modal cycle call and
-  // repeated words.
-  void check_targets_cycles_and_repeats() {
+  // Second pass, over the blocks read: jump targets (anywhere in the file),
+  // the modal cycle call and repeated words.
+  void check_targets_cycles_and_repeats(std::span<const ParsedBlock> blocks) {
     const auto block_numbers = collect_block_numbers(result_);
     const auto labels = collect_labels(result_);
     std::optional<std::string> mcall_cycle;
     std::uint64_t mcall_line = 0;
-    for (const ParsedBlock& block : result_.blocks) {
+    for (const ParsedBlock& block : blocks) {
       const auto& tokens = block.tokens;
       bool mcall = false;
       const Token* cycle = nullptr;
@@ -580,6 +625,7 @@ class SiemensRules : RuleRun {
   bool spindle_limit_ = false;
   bool constant_speed_ = false;
   bool program_end_seen_ = false;
+  bool block_ends_program_ = false;  // the block being checked holds M2 or M30
   std::array<std::vector<std::uint64_t>, kStructures.size()> open_;
 };
 

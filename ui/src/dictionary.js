@@ -1027,6 +1027,7 @@ export const DICTIONARY = [
   ["Cote calculée {0} non évaluée : la position est supposée inchangée", "Computed coordinate {0} not evaluated: the position is assumed unchanged"],
   ["Arc par rayon (CR=) : le centre n'est pas calculé, l'arc est tracé en corde", "Arc by radius (CR=): the center is not computed, the arc is drawn as a chord"],
   ["Fin de bande % : la suite du fichier est ignorée par la commande, elle n'est pas dessinée", "End of tape %: the rest of the file is ignored by the control, it is not drawn"],
+  ["Fin de programme : les blocs qui suivent ne s'exécutent que sur appel (sous-programme, contour de cycle), ils ne sont pas dessinés", "Program end: the blocks after it run only when called (subprogram, cycle contour), they are not drawn"],
   ["Cycle G70 (finition du contour P–Q) : le contour est dessiné là où il est écrit, pas répété ici", "G70 cycle (finishing of contour P–Q): the contour is drawn where it is written, not repeated here"],
   ["Cycle {0} : les passes d'ébauche ne sont pas dessinées (le contour P–Q l'est, là où il est écrit)", "Cycle {0}: the roughing passes are not drawn (the contour P–Q is, where it is written)"],
   ["Cycle de filetage G76 : non dessiné", "G76 threading cycle: not drawn"],

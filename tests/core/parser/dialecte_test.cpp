@@ -41,6 +41,11 @@ TEST(Dialecte, Detection) {
       {"IF [#1 GT 0]", std::nullopt, F},
       {"T=\"ROUGH\"", std::nullopt, S},
       {"CYCLE95 ; x", std::nullopt, S},
+      {"G20", std::nullopt, F},
+      {"G21 ; metrique", std::nullopt, F},  // 3 against 2
+      {"G121", std::nullopt, S},
+      // G94 alone would make it Siemens.
+      {"G21\nG18\nG00 X13.5 Z1 S1000 M3\nG94 G01 X-1 F50\nM2", std::nullopt, F},
   };
   for (const auto& c : cases)
     EXPECT_EQ(written_name(detect_dialect(c.source, c.chemin)), written_name(c.expected))

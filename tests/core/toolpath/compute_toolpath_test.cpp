@@ -102,6 +102,26 @@ TEST_F(ComputeToolpath, StatesFollowEveryLine) {
   EXPECT_EQ(result["states"].size(), 7u);
 }
 
+TEST_F(ComputeToolpath, ReadsTheProgramFromItsTapeStartToItsEnd) {
+  struct Row {
+    const char* source;
+    const char* segment_lines;
+    const char* non_traces;
+  } rows[] = {
+      {"PART 35\n%\nO1000;\nG0 X10. Z2.;\nG1 Z-5. F0.2;\nM30;\n%", "[4,5]", "[]"},
+      {"G18 T1 D1 M4 ; ebauche\nG0 X200 Z200\nM5\nM30\nCONTOUR1:\nG1 X20 Z0 F0.2\nX40 Z-20\nCONTOUR1_E:", "[2]",
+       R"j([{"line_number":4,"raison":"Fin de programme : les blocs qui suivent ne s'exécutent que sur appel )j"
+       R"j((sous-programme, contour de cycle), ils ne sont pas dessinés"}])j"},
+  };
+  for (const auto& row : rows) {
+    const auto result = nlohmann::json::parse(call({{"source", row.source}}));
+    nlohmann::json lines = nlohmann::json::array();
+    for (const auto& segment : result["segments"]) lines.push_back(segment["line_number"]);
+    EXPECT_EQ(lines.dump(), row.segment_lines) << row.source;
+    EXPECT_EQ(result["non_traces"].dump(), row.non_traces) << row.source;
+  }
+}
+
 TEST_F(ComputeToolpath, MissingSource) {
   EXPECT_EQ(call(nlohmann::json::object()),
             "error invalid args `source` for command `compute_toolpath`: command compute_toolpath missing required "

@@ -22,6 +22,10 @@ struct Case {
   const char* last_state;  // the state after the last line
 };
 
+const std::string kProgramEnd =
+    " Fin de programme : les blocs qui suivent ne s'exécutent que sur appel (sous-programme, contour de cycle), ils ne "
+    "sont pas dessinés";
+
 const std::string kRoughing =
     " : les passes d'ébauche ne sont pas dessinées (le contour P–Q l'est, là où il est écrit)";
 
@@ -330,6 +334,25 @@ const Case kCases[] = {
      {"L2 G0 0,0,0 -> 5,0,0 f0 t0"},
      {"L3 Fin de bande % : la suite du fichier est ignorée par la commande, elle n'est pas dessinée"},
      "x5 y0 z0 f0 s0 t0/0 G0 G90 G95 G18 M5 G54 dia"},
+    {"LeaderBeforeTheFirstMark",
+     CodeSystem::A,
+     "PART 35\n%\nO1000;\nG0 X10. Z2.;\nG1 Z-5. F0.2;\nM30;\n%",
+     {"L4 G0 0,0,0 -> 5,0,2 f0 t0", "L5 G1 5,0,2 -> 5,0,-5 f0.2 t0"},
+     {},
+     "x5 y0 z-5 f0.2 s0 t0/0 G1 G90 G95 G18 M5 G54 dia"},
+    {"ProgramEndEndsTheWalk",
+     CodeSystem::A,
+     "O1000\nT0101 M3\nG0 X20. Z2.\nM98 P2000\nM30\n(SOUS-PROGRAMME)\nO2000\nG1 X10. Z-5. F0.2 M5\nM99\n%\nG0 X99.",
+     {"L3 G0 0,0,0 -> 10,0,2 f0 t1"},
+     {"L4 Sous-programme M98 non suivi : ses déplacements ne sont pas dessinés", "L5" + kProgramEnd,
+      "L10 Fin de bande % : la suite du fichier est ignorée par la commande, elle n'est pas dessinée"},
+     "x10 y0 z2 f0 s0 t1/1 G0 G90 G95 G18 M3 G54 dia"},
+    {"ProgramEndM02WithNothingAfter",
+     CodeSystem::A,
+     "G0 X20.\nM02\n(FIN)\n%\n",
+     {"L1 G0 0,0,0 -> 10,0,0 f0 t0"},
+     {},
+     "x10 y0 z0 f0 s0 t0/0 G0 G90 G95 G18 M5 G54 dia"},
     {"EndOfTapeAtTheEnd",
      CodeSystem::A,
      "O1000\nG0 X10.\n%\n\n",

@@ -119,6 +119,27 @@ TEST(FanucRules, ProgramEnd) {
   });
 }
 
+TEST(FanucRules, TapeLeader) {
+  run_cases({
+      // A title before the first "%" is skipped as the control skips it.
+      {"leader", "PART 35\n%\nO1000;\nG0 X10.;\nG1 Z-5. F0.2;\nM30;\n%", {}},
+      {"leader before a blank line and two marks", "(ARBRE 35)\n%\n\n%\nEND2\nG0 X1\nM30\n%\nEND3",
+       {"FE04 Error 5 0-3 END2 sans DO2 ouvert avant"}},
+      // A block with a code or a program number is a program, and the "%" after it its end.
+      {"program before the first mark", "O1000\nX10.\n%\nM30",
+       {"FW02 Warning 4 0-3 Pas de fin de programme (M30, M02 ou M99 pour un sous-programme)"}},
+  });
+}
+
+TEST(FanucRules, SubprogramsAfterTheEnd) {
+  // The blocks after M30 are still checked, and their numbers found.
+  run_cases({
+      {"subprogram in the same file",
+       "O1000\nG71 P100 Q200 U0.5 W0.1 F0.25\nM98 P2000\nM30\nO2000\nN100 G1 X10.\nN200 Z-5. (FIN\nM99",
+       {"FE01 Error 7 10-14 Commentaire ouvert par « ( » et jamais fermé : la commande refusera le bloc"}},
+  });
+}
+
 TEST(FanucRules, OrderAndPlaces) {
   run_cases({
       {"within a block", "G96 G71 P9 [ END2 GOTO7 (X",

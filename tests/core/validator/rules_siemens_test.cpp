@@ -37,8 +37,11 @@ TEST(SiemensRules, MachiningMoves) {
       {"empty program", "", {}},
       {"comments and blank lines", "; entete\n\n", {"E006 Error 2 0-0 " + kE006}},
       {"lower case move", "g1 x10\nM30", bare_move(1, "0-2")},
-      // Exact texts: G01 is no move and M03 starts nothing.
-      {"G01 and M03", "G01 X10\nM03\nM30", {}},
+      // Exact texts, but for G00 to G03: G01 is a move, M03 starts nothing, G04 is nothing.
+      {"G01 and M03", "M03\nG01 X10\nM30", bare_move(2, "0-3")},
+      {"G00 to G03 as G0 to G3",
+       "T1 M3 F100 M8\nG00 G01 X10\nG02 X20 I5\nG03 X10 I-5\ng00 Z5\nT2\nG04 G05 G003\nM30",
+       {"W007 Warning 2 4-7 G0 et G1 sont dans le même groupe modal — conflit possible"}},
       {"M3 anywhere in the block", "G1 X10 M3\nM30",
        {bare_move(1, "0-2")[0], bare_move(1, "0-2")[2], bare_move(1, "0-2")[3]}},
       {"all set before", "T1\nG1 X10 F100 M3 M8\nM30", {}},
@@ -55,6 +58,49 @@ TEST(SiemensRules, MachiningMoves) {
       {"block skip is examined", "/G1 X10\nM30", bare_move(1, "1-3")},
       {"passed-over blocks", "N10\n; c\n/\nM30", {}},
       {"columns in characters", "\xF0\x9F\x98\x80 G1 X1\nM30", bare_move(1, "2-4")},
+  });
+}
+
+TEST(SiemensRules, Tape) {
+  run_cases({
+      // The leader before the first "%" is skipped; so is what follows the end of tape.
+      {"leader and end of tape", "ARBRE 35\n%\nT1 M3 F100 M8\nG1 X10\nM30\n%\nENDIF\nG1 X20",
+       {}},
+      {"a program before the first mark", "T1 M3 F100 M8\nG1 X10\n%\nENDIF\nM30", {"E006 Error 5 0-0 " + kE006}},
+      // An archive names each program on a line "%_N_…": no mark.
+      {"archive header", "%_N_ARBRE_MPF\nM30\n%_N_CONTOUR_SPF\nENDIF\nM17",
+       {"E001 Error 4 0-5 ENDIF sans IF correspondant"}},
+  });
+}
+
+TEST(SiemensRules, AfterTheEndOfTheProgram) {
+  // The contour of CYCLE95 written after M30 runs only when the cycle calls it.
+  run_cases({
+      {"contour after M30",
+       "N10 G18 DIAMON\nN20 T1 D1\nN30 G96 S200 LIMS=3000 M4 M8\nN40 G0 X42 Z2\n"
+       "N50 CYCLE95(\"CONTOUR1:CONTOUR1_E\",2,0.1,0.2,,0.3,0.2,0.1,9,,,0.5)\nN60 G0 X200 Z200 M5 M9\nN70 M30\n"
+       "CONTOUR1:\nG1 X20 Z0\nG1 Z-10\nG1 X40 Z-20\nCONTOUR1_E:",
+       {}},
+      {"M2 too", "T1 M3 F1 M8\nG1 X1\nM5 M2\nG1 X10", {}},
+      {"the contour's own state", "T1 M3 F100 M8\nG1 X1\nM30\nM5\nG1 X10\nG41 X5\nG40",
+       {"E004 Error 5 0-2 Usinage broche arrêtée (M5 ligne 4) — redémarrer par M3/M4"}},
+      {"its checks still apply", "M30\nG2 X10 Z-5\nGOTOB CONTOUR2\nENDIF",
+       {"W003 Warning 2 0-2 Centre d'arc (I/J/K ou CR=) manquant pour interpolation circulaire",
+        "E001 Error 4 0-5 ENDIF sans IF correspondant",
+        "E010 Error 3 6-14 GOTOB vers « CONTOUR2 » : cette cible n'existe pas dans le programme"}},
+  });
+}
+
+TEST(SiemensRules, Subprograms) {
+  // A subprogram runs with the state its caller set up.
+  run_cases({
+      {"PROC", "PROC CONTOUR1\nG1 X20 Z-5 F0.2\nM17", {}},
+      {"PROC after comments", "; contour\nPROC CONTOUR1 SAVE\nG1 X20 Z-5\nG41 X10\nG40\nRET", {}},
+      {"ends with M17", "G1 X20 Z-5\nM17", {}},
+      {"ends with RET", "G1 X20 Z-5\nRET ; retour", {}},
+      {"its own M5 counts", "PROC P1\nM5\nG1 X10\nM17",
+       {"E004 Error 3 0-2 Usinage broche arrêtée (M5 ligne 2) — redémarrer par M3/M4"}},
+      {"M17 in the middle", "G1 X20\nM17\nG0 X100", bare_move(1, "0-2")},
   });
 }
 

@@ -64,6 +64,10 @@ TEST_F(ValidateCommand, AnswersTheFindingsAsJson) {
        R"j("message":"GOTOF vers « \"A\" » : cette cible n'existe pas dans le programme","code":"E010"},)j"
        R"j({"line":1,"col_start":0,"col_end":0,"severity":"Error",)j"
        R"j("message":"Fin de programme manquante (M30, M2, M17 ou RET requis)","code":"E006"}])j"},
+      // A leader before the first "%", a subprogram, the contour after M30: nothing to say.
+      {R"j({"source":"PART 35\n%\nO1000;\nG0 X10.;\nM30;\n%"})j", "[]"},
+      {R"j({"source":"PROC CONTOUR1\nG1 X20 Z-5 F0.2\nM17"})j", "[]"},
+      {R"j({"source":"T1 M3 F0.2 M8\nM5 M30\nCONTOUR1:\nG1 X20 Z0\nCONTOUR1_E:","dialect":"siemens"})j", "[]"},
       {R"j({"source":"G96\nG0 X1","dialect":"fanuc"})j",
        R"j([{"line":1,"col_start":0,"col_end":3,"severity":"Warning","message":"G96 sans vitesse maxi avant )j"
        R"j((G50 S… ou G92 S… selon la machine) : la broche accélère quand le diamètre diminue","code":"FW01"},)j"

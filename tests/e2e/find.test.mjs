@@ -30,6 +30,21 @@ describe('find and replace', () => {
     sandbox?.remove();
   });
 
+  test('a pattern out of time says so, also as the first search of the window', async () => {
+    await openTab(app, `${'X'.repeat(3000)}\nG0 X0\n`);
+    await editorKeys(app, ctrl('f'));
+    await click(app, '#sp-regex');
+    // A runaway pattern: the engine may end such a search itself, saying only
+    // "no match". The pattern comes in at once, as a paste puts it.
+    await setField(app, 'sp-find', '(X+)+Y');
+    await app.waitFor(async () => (await notices(app)).includes('Recherche abandonnée : le motif est trop lent sur ce texte'),
+      'the time-out notice');
+    assert.equal(await counter(app), '0/0');
+    await click(app, '#sp-regex');
+    await (await app.driver.findElement({ css: '#sp-find' })).sendKeys(Key.ESCAPE);
+    assert.equal(await visible(app), false);
+  });
+
   test('a new profile has no history; Ctrl+F takes the selection; whole words; Escape takes every mark away', async () => {
     await openTab(app, 'T1.5 X0\nT1.55 X1\n#1=5 #10=2\n');
     await app.script('document.getElementById("btn-replace").click()');

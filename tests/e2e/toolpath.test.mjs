@@ -329,4 +329,27 @@ describe('tool-path views', () => {
     await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 0/0', 'blank tab');
     assert.equal(await text(app, '#tp-legend'), '');
   });
+
+  test('the card and the viewer follow a change of code system for the same text', async () => {
+    const program = ['O0002', 'N10 G18 G99 T0101', 'N20 G0 X50 Z2', 'N30 G1 X40 Z-20 F0.15', 'N40 G1 Z-30', 'N50 G0 X60', 'N60 M30'];
+    await openTab(app, program.join('\n'), 'systeme.nc');
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 4/4', 'the program drawn');
+    const row = (label) => app.script(`return [...document.querySelectorAll('#modal-state .ins-row')]
+      .find((r) => r.children[0].textContent === arguments[0])?.children[1].textContent ?? null`, label);
+    const lineOf = (n) => app.driver.findElement({ css: `#editor-container .cm-line:nth-child(${n})` });
+    await app.driver.actions().move({ origin: await lineOf(4) }).click().perform();
+    await app.waitFor(async () => (await text(app, '#modal-state .ins-title')) === 'État modal au bloc N30', 'the card of line 4');
+    assert.equal(await row('Cotes'), 'X/Z absolu · diamètre');
+    assert.equal(await row('Avance'), 'F0.15 G99 · mm/tr');
+    // The card follows the change where the cursor stands.
+    await press(app, '#select-systeme-g option[value="C"]');
+    await app.waitFor(async () => (await row('Cotes')) === 'G90 absolu · diamètre', 'the card under system C');
+    assert.equal(await cursorLine(app), 4);
+    // The viewer follows the first move after a change.
+    await press(app, '#select-systeme-g option[value="A"]');
+    await app.waitFor(async () => (await text(app, '#tp-mode')).includes('X/Z'), 'the viewer under system A');
+    await app.driver.actions().move({ origin: await lineOf(3) }).click().perform();
+    assert.equal(await cursorLine(app), 3);
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 1/4', 'the block of line 3');
+  });
 });

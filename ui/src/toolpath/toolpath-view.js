@@ -38,6 +38,8 @@ const areaOpen = () => !byId('toolpath-container').classList.contains('collapsed
 // Viewer ----------------------------------------------------------------
 
 let shownRequest = 0;
+// The editor document the viewer's drawing is of.
+let shownDoc = null;
 
 // Computes `source` ({ text, dialect, system, chemin, doc }) and loads it in
 // the viewer: a failed computation empties it and shows the error, a blank
@@ -56,6 +58,7 @@ export async function showToolpathFor(source) {
   if (request !== shownRequest) return;
   if (result.text !== source.text) return;
   const shown = toolpathViewer.result;
+  shownDoc = source.doc;
   // Its error, if any, was told when it was loaded.
   if (shown && sameSource(shown, result)) return toolpathViewer.drawing.renderDone;
   update('toolpath/load', { toolpathData: result });
@@ -265,7 +268,8 @@ function editorCursorMoved() {
     return;
   }
   const result = toolpathViewer.result;
-  if (!toolpathViewer.drawing || !result || insight.doc !== view.state.doc || insight.result !== result) return;
+  if (!toolpathViewer.drawing || !result || shownDoc !== view.state.doc
+    || result.dialect !== currentDialect() || result.system !== currentCodeSystem()) return;
   const k = lastSegmentOfLine(result.toolpath, cursorLine(view));
   if (k >= 0) {
     toolpathViewer.highlightSegment(k);

@@ -366,6 +366,11 @@ describe('program editor', () => {
     await app.driver.actions().move({ origin: cycle }).perform();
     await app.waitFor(async () => (await app.script('return document.querySelector("#doc-content h3")?.textContent')) === 'CYCLE95 — Gorge et chariotage (tournage)',
       'the CYCLE95 entry on hover');
+    // Its parameters under their heading, in table order, the required ones marked.
+    assert.equal(await app.script('return document.querySelector("#doc-content .doc-params")?.previousElementSibling.textContent'), 'Paramètres');
+    assert.deepEqual(await app.script(`return [...document.querySelectorAll('#doc-content .doc-params li')].map((li) => li.textContent)`), [
+      'NPPrequis — Nom du sous-programme contour', 'MIDrequis — Profondeur de passe', 'FALZ — Surépaisseur en Z',
+      'FALX — Surépaisseur en X', "FF1requis — Avance d'ebauche", 'FF3 — Avance de finition']);
     // A slow answer for a code of the tab left behind is dropped: the placeholder stays.
     await setCommand(app, 'delay', 'get_doc', 800);
     await select(app, 2);

@@ -170,7 +170,7 @@ describe('tabs and files', () => {
     assert.equal(existsSync(join(sandbox.work, 'copie.nc')), false);
   });
 
-  test('a tab dragged onto the right half of the last tab moves to the end; a 4 px move is a click', async () => {
+  test('a tab dragged onto the right half of the last tab moves to the end; a 4 px move is a click; the next click acts', async () => {
     const titles = await shownTitles(app);
     const rect = (title) => app.script(`
       const r = [...document.querySelectorAll('#tab-bar .tab')].find((e) => e.textContent.includes(arguments[0])).getBoundingClientRect();
@@ -187,6 +187,12 @@ describe('tabs and files', () => {
       .move({ x: last.x + Math.floor(last.w / 4), y: last.y, origin: 'viewport' })
       .release().perform();
     assert.deepEqual(await shownTitles(app), [...titles.slice(1), titles[0]]);
+    // The release fell on another tab, so no click followed the drag: the next click acts.
+    const other = await app.driver.findElement({ css: '#tab-bar .tab:not(.active) .tab-title' });
+    const title = await app.script('return arguments[0].textContent', other);
+    await other.click();
+    await app.waitFor(() => app.script('return document.querySelector("#tab-bar .tab.active .tab-title")?.textContent === arguments[0]', title),
+      'the clicked tab active');
   });
 
   test('F1 opens and closes the help, Escape closes it, Ctrl+F1 folds the ribbon', async () => {

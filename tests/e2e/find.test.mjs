@@ -1,6 +1,6 @@
 // Find and replace in the real window: the panel on Ctrl+F with the
 // selection, whole words, patterns and presets, replacing one and all with
-// one undo, the history, Escape, and a pattern that would never end.
+// one undo, the history, Escape, F3, Ctrl+G, and patterns that would never end.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -28,6 +28,21 @@ describe('find and replace', () => {
   after(async () => {
     await app?.quit();
     sandbox?.remove();
+  });
+
+  test('a pattern out of time says so, also as the first search of the window', async () => {
+    await openTab(app, `${'X'.repeat(3000)}\nG0 X0\n`);
+    await editorKeys(app, ctrl('f'));
+    await click(app, '#sp-regex');
+    // A runaway pattern: the engine may end such a search itself, saying only
+    // "no match". The pattern comes in at once, as a paste puts it.
+    await setField(app, 'sp-find', '(X+)+Y');
+    await app.waitFor(async () => (await notices(app)).includes('Recherche abandonnée : le motif est trop lent sur ce texte'),
+      'the time-out notice');
+    assert.equal(await counter(app), '0/0');
+    await click(app, '#sp-regex');
+    await (await app.driver.findElement({ css: '#sp-find' })).sendKeys(Key.ESCAPE);
+    assert.equal(await visible(app), false);
   });
 
   test('a new profile has no history; Ctrl+F takes the selection; whole words; Escape takes every mark away', async () => {
@@ -170,5 +185,38 @@ describe('find and replace', () => {
     // The next search works.
     await setField(app, 'sp-find', 'G0');
     await waitCounter(app, '1/1');
+  });
+
+  test('F3 and Shift+F3 step in the page\'s own panel, Escape closes it; Ctrl+G asks for a line', async () => {
+    await openTab(app, 'T1 X0\nT1 X1\nT1 X2');
+    const ownPanel = () => app.script('return document.querySelector("#editor-container .cm-panels") === null');
+    if (await visible(app)) await click(app, '#search-panel .sp-close');
+    await click(app, '.cm-content');
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.HOME).keyUp(Key.CONTROL)
+      .keyDown(Key.SHIFT).sendKeys(Key.ARROW_RIGHT, Key.ARROW_RIGHT).keyUp(Key.SHIFT).perform();
+    assert.equal(await selection(app), 'T1');
+    await app.driver.actions().sendKeys(Key.F3).perform();
+    await app.waitFor(() => visible(app), 'the panel shown');
+    assert.equal(await app.script('return document.getElementById("sp-find").value'), 'T1');
+    await waitCounter(app, '2/3');
+    const selected = () => app.script(`const { state } = window.__tornivexPage.appState.editorView;
+      return [state.selection.main.from, state.selection.main.to]`);
+    assert.deepEqual(await selected(), [6, 8]);
+    const field = await app.driver.findElement({ css: '#sp-find' });
+    await field.sendKeys(Key.F3);
+    await waitCounter(app, '3/3');
+    await field.sendKeys(Key.chord(Key.SHIFT, Key.F3));
+    await waitCounter(app, '2/3');
+    assert.deepEqual(await selected(), [6, 8]);
+    assert.equal(await ownPanel(), true);
+    await field.sendKeys(Key.ESCAPE);
+    assert.equal(await visible(app), false);
+
+    await editorKeys(app, ctrl('g'));
+    const prompt = await app.driver.wait(() => app.driver.switchTo().alert().catch(() => null), 5000);
+    assert.equal(await prompt.getText(), 'Aller à la ligne (1-3) :');
+    await prompt.dismiss();                  // Escape
+    assert.deepEqual(await selected(), [6, 8]);
+    assert.equal(await ownPanel(), true);
   });
 });

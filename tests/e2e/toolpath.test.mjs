@@ -69,6 +69,8 @@ const failCommand = (app, name, text) => app.script(`
 
 const text = (app, selector) => app.script('return document.querySelector(arguments[0])?.textContent ?? null', selector);
 const click = (app, selector) => app.script('document.querySelector(arguments[0]).click()', selector);
+// A click of the pointer on the element.
+const press = async (app, selector) => (await app.driver.findElement({ css: selector })).click();
 
 // The canvas's colour around CSS point (x, y): the brightest of a 5 × 5 square.
 function probe(app, canvasId, x, y) {
@@ -152,24 +154,17 @@ describe('tool-path views', () => {
   });
 
   test('stepping follows the editor; a click picks the nearest segment', async () => {
-    // The buttons act once the drawing code is loaded, a moment after the
-    // click. A drawing of the program loaded again meanwhile shows every
-    // block: the steps then start over from the first block.
-    const shows = (info, timeout) => app.waitFor(async () => (await text(app, '#tp-info')) === info, info, timeout);
-    const reached = (info) => shows(info, 3000).then(() => true, () => false);
-    const stepFromStart = async () => {
-      await click(app, '#tp-start');
-      if (!(await reached('Bloc 0/6'))) return false;
-      const [info, coords] = await app.script('return [document.getElementById("tp-info").textContent, document.getElementById("tp-coords").textContent]');
-      if (info !== 'Bloc 0/6') return false;
-      assert.equal(coords, 'ØX: 0.000  Y: 0.000  Z: 0.000');
-      await click(app, '#tp-back');
-      await click(app, '#tp-forward');
-      return reached('Bloc 1/6');
-    };
-    let stepped = false;
-    for (let attempt = 0; attempt < 3 && !stepped; attempt++) stepped = await stepFromStart();
-    assert.ok(stepped, 'one step forward from the first block shows Bloc 1/6');
+    const shows = (info) => app.waitFor(async () => (await text(app, '#tp-info')) === info, info);
+    await press(app, '#tp-start');
+    await shows('Bloc 0/6');
+    assert.equal(await text(app, '#tp-coords'), 'ØX: 0.000  Y: 0.000  Z: 0.000');
+    await press(app, '#tp-back');
+    await press(app, '#tp-forward');
+    await shows('Bloc 1/6');
+    // A drawing of the same program that comes meanwhile (a recompute, the
+    // area opened again) keeps the user's step.
+    await view(app, 'computeAndShowToolpath');
+    assert.equal(await text(app, '#tp-info'), 'Bloc 1/6');
     assert.deepEqual(await app.script('return ["tp-info", "tp-coords", "tp-tool", "tp-feed", "tp-mode"].map((id) => document.getElementById(id).textContent)'),
       ['Bloc 1/6', 'ØX: 50.000  Y: 0.000  Z: 2.000', 'T1 D1', 'F0', 'G0 X/Z G99']);
     assert.equal(await cursorLine(app), 5);
@@ -206,14 +201,13 @@ describe('tool-path views', () => {
     await app.driver.actions().move({ origin: target }).click().perform();
     const line = await cursorLine(app);
     await app.driver.actions().sendKeys('Q').perform();
-    assert.equal(await app.script('return document.getElementById("tp-auto").classList.contains("active")'), false);
-    const info = await text(app, '#tp-info');
-    await app.driver.sleep(700);
-    assert.equal(await text(app, '#tp-info'), info);
+    assert.deepEqual(await app.script(`return [document.getElementById('tp-auto').classList.contains('active'),
+      window.__TORNIVEX_TEST_EDITOR__.appState.toolpathPlaying]`), [false, false]);
     assert.equal(line, 2);
     assert.match(await editor(app, 'return view.state.doc.line(2).text'), /Q/);
     await editor(app, 'view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: arguments[0] } })', PROGRAM_S);
-    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 6/6', 'drawn again');
+    await view(app, 'computeAndShowToolpath');
+    assert.equal(await app.script('return window.__TORNIVEX_TEST_EDITOR__.appState.toolpathData.text'), PROGRAM_S);
   });
 
   test('line 13 is drawn as its quarter arc, also with Z mirrored', async () => {
@@ -314,16 +308,48 @@ describe('tool-path views', () => {
     await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
   });
 
-  test('a failed computation empties the viewer and shows the error; a blank tab shows nothing', async () => {
+  test('a failed computation empties the viewer and shows the error once; a blank tab shows nothing', async () => {
+    // The notices shown from now on.
+    await app.script(`window.__notices = [];
+      new MutationObserver((records) => { for (const r of records) for (const n of r.addedNodes) {
+        if (n.classList?.contains('tornivex-toast')) window.__notices.push(n.querySelector('.toast-message').textContent);
+      } }).observe(document.body, { childList: true, subtree: true });`);
     await failCommand(app, 'compute_toolpath_compact_kept', 'Programme trop long');
     await editor(app, 'view.dispatch({ changes: { from: view.state.doc.length, insert: "\\n" } })');
     await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 0/0', 'emptied');
     assert.equal(await text(app, '#tp-legend'), 'Calcul du parcours impossible : Programme trop long');
+    await app.waitFor(() => app.script('return window.__notices.length > 0'), 'the notice');
+    // Drawn again (the area opened again), the same failure tells nothing new.
+    await view(app, 'computeAndShowToolpath');
+    assert.deepEqual(await app.script('return window.__notices'), ['Calcul du parcours impossible : Programme trop long']);
     await failCommand(app, 'compute_toolpath_compact_kept', null);
     await editor(app, 'view.dispatch({ changes: { from: view.state.doc.length - 1, to: view.state.doc.length } })');
     await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 6/6', 'drawn again');
     await openTab(app, '', 'vide.nc');
     await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 0/0', 'blank tab');
     assert.equal(await text(app, '#tp-legend'), '');
+  });
+
+  test('the card and the viewer follow a change of code system for the same text', async () => {
+    const program = ['O0002', 'N10 G18 G99 T0101', 'N20 G0 X50 Z2', 'N30 G1 X40 Z-20 F0.15', 'N40 G1 Z-30', 'N50 G0 X60', 'N60 M30'];
+    await openTab(app, program.join('\n'), 'systeme.nc');
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 4/4', 'the program drawn');
+    const row = (label) => app.script(`return [...document.querySelectorAll('#modal-state .ins-row')]
+      .find((r) => r.children[0].textContent === arguments[0])?.children[1].textContent ?? null`, label);
+    const lineOf = (n) => app.driver.findElement({ css: `#editor-container .cm-line:nth-child(${n})` });
+    await app.driver.actions().move({ origin: await lineOf(4) }).click().perform();
+    await app.waitFor(async () => (await text(app, '#modal-state .ins-title')) === 'État modal au bloc N30', 'the card of line 4');
+    assert.equal(await row('Cotes'), 'X/Z absolu · diamètre');
+    assert.equal(await row('Avance'), 'F0.15 G99 · mm/tr');
+    // The card follows the change where the cursor stands.
+    await press(app, '#select-systeme-g option[value="C"]');
+    await app.waitFor(async () => (await row('Cotes')) === 'G90 absolu · diamètre', 'the card under system C');
+    assert.equal(await cursorLine(app), 4);
+    // The viewer follows the first move after a change.
+    await press(app, '#select-systeme-g option[value="A"]');
+    await app.waitFor(async () => (await text(app, '#tp-mode')).includes('X/Z'), 'the viewer under system A');
+    await app.driver.actions().move({ origin: await lineOf(3) }).click().perform();
+    assert.equal(await cursorLine(app), 3);
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 1/4', 'the block of line 3');
   });
 });

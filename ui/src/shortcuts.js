@@ -15,6 +15,8 @@ export const SHORTCUTS = [
   { key: 'F1', ctrl: true, action: 'ribbon.toggle' },
   { key: 'f', ctrl: true, action: 'find.show' },
   { key: 'h', ctrl: true, action: 'find.toggle' },
+  { key: 'F3', ctrl: false, shift: false, action: 'find.next' },
+  { key: 'F3', ctrl: false, shift: true, action: 'find.previous' },
   { key: 'n', ctrl: true, action: 'file.new' },
   { key: 'o', ctrl: true, action: 'file.open' },
   { key: ['H', 'h'], ctrl: true, shift: true, action: 'versions.open' },

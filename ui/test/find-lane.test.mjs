@@ -88,6 +88,14 @@ test('in a live lane a newer request ends the older one', async () => {
   assert.equal(workers[0].terminated, true);
 });
 
+test('a worker that finds its try out of time says so', async () => {
+  const lane = new FindLane({ url: 'find-worker.js' });
+  script = (request, post) => post(request.op === 'slow' ? { timedOut: true } : { result: 0 });
+  assert.deepEqual(await lane.run({ op: 'slow' }), { timedOut: true });
+  assert.deepEqual(await lane.run({ op: 'find' }), { result: 0 });
+  assert.equal(workers.length, 1);
+});
+
 test('without a worker script the request fails', async () => {
   assert.deepEqual(await new FindLane().run({ op: 'find' }), { failed: 'find worker missing from the page build' });
 });

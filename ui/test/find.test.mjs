@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   PRESETS, addToHistory, anchoredRegExp, buildRegExp, folderOf, nextPosition, previousPosition, readHistory, tabsInScope,
 } from '../src/find/pattern.js';
-import { findMatches, matchesWhole, replaceMatches } from '../src/find/matching.js';
+import { OutOfTime, STALL_MS, beatFor, findMatches, matchesWhole, replaceMatches } from '../src/find/matching.js';
 import { replacementQuestion, replacementSummary } from '../src/find/texts.js';
 
 const params = (search, options = {}) => ({ search, caseSensitive: false, regexp: false, wholeWord: false, ...options });
@@ -40,6 +40,24 @@ test('empty matches are counted, never located, and every walk ends', () => {
   assert.deepEqual(found('xyz', params('(?=y)|$', { regexp: true })), { count: 2, spans: [] });
   assert.deepEqual(found('', params('^', { regexp: true })), { count: 1, spans: [] });
   assert.equal(replaceMatches('baab', params('a*', { regexp: true }), '-').count, 4);
+});
+
+test('a request beats at once and after every try; a try of STALL_MS is out of time, even one that found nothing', () => {
+  let clock = 50;               // a worker's clock starts near 0
+  const sent = [];
+  const beat = beatFor((news) => sent.push([clock, news.long]), () => clock);
+  beat();
+  clock += 40;
+  beat();                       // too soon after the last news to send any
+  clock += 70;
+  beat(true);                   // a long step is always told
+  assert.deepEqual(sent, [[50, false], [160, true]]);
+  clock += STALL_MS;
+  assert.throws(() => beat(), OutOfTime);
+  // The last try of a walk, which finds nothing, beats too.
+  const tries = [];
+  findMatches('G1 G2', params('G\\d', { regexp: true }), () => tries.push('beat'));
+  assert.equal(tries.length, 3);
 });
 
 test('each preset finds what its label says; block numbers on every line', () => {

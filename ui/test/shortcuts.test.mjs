@@ -33,6 +33,9 @@ test('keys reach the first row that matches and acts', () => {
     ['T', { ctrlKey: true, shiftKey: true }, 'theme.toggle'],
     ['F1', {}, 'help.toggle'],
     ['F1', { ctrlKey: true }, 'ribbon.toggle'],
+    ['F3', {}, 'find.next'],
+    ['F3', { shiftKey: true }, 'find.previous'],
+    ['g', { ctrlKey: true }, 'edit.gotoLine'],
   ];
   for (const [key, modifiers, action] of cases) {
     const { calls, handled, prevented } = tried(key, modifiers, all);

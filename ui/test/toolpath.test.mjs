@@ -42,8 +42,10 @@ test('plan: tools read as the walker reads them, comments ignored, blank ends dr
   assert.equal(planRange(items[1]), 'l. 5 – 6');
   assert.equal(activePlanItem(items, 1), -1);
   assert.equal(activePlanItem(items, 9), 1);
-  const named = planItems('T="FINISH" ; fin\nG1 X1 ; T5', 'siemens840d');
-  assert.deepEqual(named.map((i) => [i.tool, i.colour, i.label]), [['"FINISH"', '#5b8cff', 'fin']]);
+  // A Siemens name as written, parentheses and ";" inside its quotes included.
+  const named = planItems('T="FINISH" ; fin\nG1 X1 ; T5\nT="FINISH(2)" ; (re)prise\nT="R;1"', 'siemens840d');
+  assert.deepEqual(named.map((i) => [i.tool, i.colour, i.label]),
+    [['"FINISH"', '#5b8cff', 'fin'], ['"FINISH(2)"', '#5b8cff', '(re)prise'], ['"R;1"', '#5b8cff', '']]);
   assert.deepEqual([0, 1, 7, 2].map(toolColour), ['#5b8cff', '#5b8cff', '#5b8cff', '#3fcf8e']);
 });
 

@@ -113,12 +113,12 @@ function noteBox(code) {
   return box;
 }
 
-// Shows a documentation entry ({ code, title, syntax, description, params }).
+// Shows a documentation entry ({ code, title, syntax, description, parameters }).
 // The entry goes in whether or not the panel is open; a folded panel stays folded.
 export function showEntry(entry) {
   const content = byId('doc-content');
   if (!content) return;
-  const params = entry.params ?? [];
+  const params = entry.parameters ?? [];
   replaceChildren(content,
     h('h3', {}, fileText('span', {}, entry.code), ' — ', translateText(entry.title ?? '')),
     fileText('div', { class: 'doc-syntax' }, entry.syntax ?? ''),

@@ -77,11 +77,12 @@ function toolpathOpen() {
   return Boolean(area) && !area.classList.contains('collapsed');
 }
 
-// After a change of dialect or code system: check again at once, recompute
-// the tool path when its area is open.
+// After a change of dialect or code system: check again at once, read the
+// card and plan again, recompute the tool path when its area is open.
 function refreshAfterDialect() {
   const at = editorAtHand();
   if (at) at.editor.checkNow(at.view);
+  if (at && hasService('refreshInsight')) callService('refreshInsight');
   if (toolpathOpen() && at && hasService('computeAndShowToolpath')) callService('computeAndShowToolpath');
 }
 

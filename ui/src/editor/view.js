@@ -25,9 +25,9 @@ export const languageConf = new Compartment();
 export const themeConf = new Compartment();
 export const highlightConf = new Compartment();
 
-// Search keys the page's own shortcuts take: Ctrl+F (the page's find panel),
-// Ctrl+G (go to line), Ctrl+D (duplicate lines), Ctrl+Shift+L (lower case).
-const PAGE_KEYS = new Set(['Mod-f', 'Mod-g', 'Mod-d', 'Mod-Shift-l']);
+// Search keys the page's own shortcuts take: Ctrl+F and F3 (the page's find
+// panel), Ctrl+G (go to line), Ctrl+D (duplicate lines), Ctrl+Shift+L (lower case).
+const PAGE_KEYS = new Set(['Mod-f', 'F3', 'Mod-g', 'Mod-d', 'Mod-Shift-l']);
 
 // The tab shown by the view, and per tab its kept state.
 let shownTabId = null;

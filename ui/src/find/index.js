@@ -21,6 +21,14 @@ export function install({ defineState, registerActions, provide, subscribe }) {
     panel.side = side;
     return side.searchHighlight;
   });
+  // ▶ and ◀, F3 and Shift+F3: the next or previous match; a hidden panel
+  // (a key) is shown first, as Ctrl+F shows it.
+  const step = (forward) => () => {
+    const view = editorAtHand();
+    if (!view) return false;
+    if (!panel.isVisible()) panel.show(view);
+    return panel.step(forward);
+  };
   // Ctrl+F and the top bar's button need an editor; Ctrl+H and the ribbon's
   // button open or close the panel in any case.
   registerActions({
@@ -38,8 +46,8 @@ export function install({ defineState, registerActions, provide, subscribe }) {
       return true;
     },
     'find.hide': () => panel.hide(),
-    'find.next': () => panel.step(true),
-    'find.previous': () => panel.step(false),
+    'find.next': step(true),
+    'find.previous': step(false),
     'find.replace': () => panel.replaceOne(),
     'find.replaceAll': () => panel.replaceAll(),
     'find.history': () => panel.toggleList('history'),

@@ -5,9 +5,9 @@
 // So no pattern can hold the window, and none is left to give up silently.
 import { tr } from '../i18n.js';
 import { callService, hasService } from '../services.js';
+import { STALL_MS } from './matching.js';
 
 const START_MS = 5000;   // to load the worker and hand it the text
-const STALL_MS = 500;    // between two signs of progress
 const TOTAL_MS = 10000;  // for the whole request
 const LATE_MS = 100;     // a check this late found the window busy
 
@@ -88,6 +88,7 @@ export class FindLane {
       if (this.current?.id !== data.id) return;
       // A long step (the replacement after a walk that went well) has only the total limit.
       if (data.alive) this.watch(data.long ? TOTAL_MS : STALL_MS);
+      else if (data.timedOut) this.settle({ timedOut: true });
       else this.settle(data.error === undefined ? { result: data.result } : { failed: data.error });
     };
     worker.onerror = (event) => {

@@ -1,15 +1,42 @@
 // The work of a user's pattern over a text: counting and locating matches,
 // replacing them all, testing a selection. It runs in the find worker, off
 // the window's thread, since a pattern can take exponential time; `beat()`
-// is called between matches so the page sees the work moving on (and
+// is called after each try so the page sees the work moving on (and
 // `beat(true)` before one long step). An empty match moves the search one
 // character on, so no walk ever stalls.
 import { anchoredRegExp, buildRegExp } from './pattern.js';
 
 const still = () => {};
 
+// The longest wait between two signs of progress: one match tried that long
+// is a pattern out of time.
+export const STALL_MS = 500;
+const BEAT_MS = 100;
+
+// Thrown by a request's beat when its last match was tried for STALL_MS or
+// more. The engine may end such a try itself with "no match" (it gives up on
+// runaway backtracking without saying so), which must not read as a real one.
+export class OutOfTime extends Error {}
+
+// The `beat` of one request: sends `post({ alive: true, long })` at once,
+// then at most every BEAT_MS (a long step always), and throws OutOfTime when
+// the time since the previous beat reaches STALL_MS.
+export function beatFor(post, now = () => performance.now()) {
+  let previous = now();
+  let sent = -Infinity;
+  return (long = false) => {
+    const at = now();
+    if (at - previous >= STALL_MS) throw new OutOfTime();
+    previous = at;
+    if (!long && at - sent < BEAT_MS) return;
+    sent = at;
+    post({ alive: true, long });
+  };
+}
+
 // Every match of `expression` (global) in `text`, as `visit(index, length)`;
-// answers how many there were, empty ones included.
+// answers how many there were, empty ones included. Every try, the last one
+// that finds nothing too, is followed by a beat.
 function eachMatch(expression, text, visit, beat) {
   let count = 0;
   expression.lastIndex = 0;
@@ -19,6 +46,7 @@ function eachMatch(expression, text, visit, beat) {
     if (match[0].length === 0) expression.lastIndex = match.index + 1;
     else visit(match.index, match[0].length);
   }
+  beat();
   return count;
 }
 

@@ -133,8 +133,13 @@ function startDrag(event, tab, element) {
     if (!dragging) return;
     element.classList.remove('tab-dragging');
     clearMarks();
-    // The click that follows the release is not an activation.
-    document.addEventListener('click', (click) => click.stopPropagation(), { capture: true, once: true });
+    // The click that follows the release is not an activation. WebKit fires
+    // none when press and release fall on different elements, so the next
+    // press takes the blocker away: the user's next click acts.
+    const block = (click) => click.stopPropagation();
+    document.addEventListener('click', block, { capture: true, once: true });
+    document.addEventListener('pointerdown', () => document.removeEventListener('click', block, { capture: true }),
+      { capture: true, once: true });
     if (mark) moveTab(tab.id, mark.id, mark.after);
   };
   document.addEventListener('pointermove', move);

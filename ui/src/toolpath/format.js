@@ -1,5 +1,6 @@
 // Pure rules of the tool-path views: number format, tool colours, the arc
 // geometry shared by the drawing and the pass length, and the program plan.
+import { commentStart } from '../editor/dialect.js';
 
 // Tool colours, shared by the plan, the legend and the drawing.
 const TOOL_COLOURS = ['#5b8cff', '#3fcf8e', '#f0b43c', '#c49bff', '#5fd0e8', '#f07a9a'];
@@ -93,11 +94,18 @@ function walkerToolNumber(digits, dialect) {
   return Number.parseInt(n, 10);
 }
 
-// The code part of a line: before ";", without "(…)" comments.
-function codePart(line) {
-  const semicolon = line.indexOf(';');
-  const code = semicolon >= 0 ? line.slice(0, semicolon) : line;
-  return code.replace(/\([^)]*\)?/g, ' ');
+// Where the ";" comment of a line starts, or -1: in Siemens, a ";" inside a
+// string is text.
+function commentAt(line, dialect) {
+  return dialect === 'fanuc' ? line.indexOf(';') : commentStart(line);
+}
+
+// The code part of a line: before its ";" comment; in Fanuc, "(…)" are
+// comments too, while in Siemens parentheses are code (T="FINISH(2)").
+function codePart(line, dialect) {
+  const at = commentAt(line, dialect);
+  const code = at >= 0 ? line.slice(0, at) : line;
+  return dialect === 'fanuc' ? code.replace(/\([^)]*\)?/g, ' ') : code;
 }
 
 // The items of the program plan: one per tool change, { tool (label as
@@ -109,9 +117,9 @@ export function planItems(text, dialect) {
   lines.forEach((line, i) => {
     // Only a line with a T can name a tool: the others are passed at once.
     if (line.indexOf('T') < 0 && line.indexOf('t') < 0) return;
-    const code = codePart(line);
-    const semicolon = line.indexOf(';');
-    const label = semicolon >= 0 ? line.slice(semicolon + 1).trim() : '';
+    const code = codePart(line, dialect);
+    const at = commentAt(line, dialect);
+    const label = at >= 0 ? line.slice(at + 1).trim() : '';
     const numbered = /(?:^|[^A-Za-z_$])T(\d+)/i.exec(code);
     const named = numbered ? null : /(?:^|[^A-Za-z_$])T\s*=\s*"([^"]+)"/i.exec(code);
     if (!numbered && !named) return;

@@ -62,6 +62,8 @@ export function install() {
   provide({
     computeAndShowToolpath: () => loadView().then((m) => m.computeAndShowToolpath()),
     toolpathResult: () => lastToolpathResult(),
+    // The card and plan again, after a change of dialect or code system.
+    refreshInsight: () => loadView().then((m) => m.scheduleInsight()),
     pauseToolpathPlayback: () => {
       if (appState.toolpathPlaying) loadView().then((m) => m.toolpathPause());
     },

@@ -51,7 +51,8 @@ let current = null;
 let running = null;
 let waiting = null;
 
-const sameSource = (a, b) => a.text === b.text && a.dialect === b.dialect && a.system === b.system;
+// Whether two requests or results are of one text read in one dialect and system.
+export const sameSource = (a, b) => a.text === b.text && a.dialect === b.dialect && a.system === b.system;
 
 // The last result: { text, dialect, system, toolpath, error } (error the
 // core's text when the computation failed, the tool path then empty), or null.

@@ -8,7 +8,7 @@ import { tr } from '../i18n.js';
 import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect, textOf } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
-import { toolpathFor } from './result.js';
+import { sameSource, toolpathFor } from './result.js';
 import { afterOwnFrame } from '../pace.js';
 import { toolpathViewer } from './viewer.js';
 import { SimulationWindow } from './simulation.js';
@@ -38,10 +38,13 @@ const areaOpen = () => !byId('toolpath-container').classList.contains('collapsed
 // Viewer ----------------------------------------------------------------
 
 let shownRequest = 0;
+// The editor document the viewer's drawing is of.
+let shownDoc = null;
 
-// Computes `source` ({ text, dialect, system, chemin }) and loads it in the
-// viewer: a failed computation empties it and shows the error, a blank text
-// empties it. Resolves once the drawing is finished.
+// Computes `source` ({ text, dialect, system, chemin, doc }) and loads it in
+// the viewer: a failed computation empties it and shows the error, a blank
+// text empties it. A drawing of the program already shown stays as it is,
+// with the user's step. Resolves once the drawing is finished.
 export async function showToolpathFor(source) {
   toolpathViewer.init(byId('toolpath-canvas'));
   toolpathPause();
@@ -54,6 +57,10 @@ export async function showToolpathFor(source) {
   await opened;
   if (request !== shownRequest) return;
   if (result.text !== source.text) return;
+  const shown = toolpathViewer.result;
+  shownDoc = source.doc;
+  // Its error, if any, was told when it was loaded.
+  if (shown && sameSource(shown, result)) return toolpathViewer.drawing.renderDone;
   update('toolpath/load', { toolpathData: result });
   if (result.error) {
     import('../log/log.js').then(({ log }) => log(tr`Calcul du parcours impossible : ${result.error}`, 'error'));
@@ -261,7 +268,8 @@ function editorCursorMoved() {
     return;
   }
   const result = toolpathViewer.result;
-  if (!toolpathViewer.drawing || !result || insight.doc !== view.state.doc || insight.result !== result) return;
+  if (!toolpathViewer.drawing || !result || shownDoc !== view.state.doc
+    || result.dialect !== currentDialect() || result.system !== currentCodeSystem()) return;
   const k = lastSegmentOfLine(result.toolpath, cursorLine(view));
   if (k >= 0) {
     toolpathViewer.highlightSegment(k);

@@ -36,6 +36,23 @@ TEST_F(CommandesFichiers, ReadingAndFormat) {
             "error Chemin refusé : il contient un caractère nul");
 }
 
+// A UTF-16 file (its byte-order mark either way round) is refused by every
+// reading, never taken for Windows-1252; a lone 0xFF byte still is Windows-1252.
+TEST_F(CommandesFichiers, Utf16IsRefused) {
+  using namespace std::string_literals;
+  const std::string p = dossier_ / "U.nc";
+  const std::string refus =
+      "error Impossible de lire " + p + " : fichier en UTF-16, encodage non pris en charge (enregistrez-le en UTF-8 ou en Windows-1252)";
+  for (const std::string& octets : {"\xFF\xFEG\0001\0"s, "\xFE\xFF\0G\0001"s, "\xFF\xFE"s}) {
+    fichiers::test::ecrire_fichier(p, octets);
+    EXPECT_EQ(appeler("read_file", {{"path", p}}), refus) << json::to_json(octets);
+    EXPECT_EQ(appeler("file_format", {{"path", p}}), refus) << json::to_json(octets);
+    EXPECT_EQ(appeler("read_file_line", {{"path", p}, {"line", 0u}}), refus) << json::to_json(octets);
+  }
+  fichiers::test::ecrire_fichier(p, "\xFF\xFD");
+  EXPECT_EQ(appeler("read_file", {{"path", p}}), "json \"ÿý\"");
+}
+
 // One line of the text read_file gives, cut at CR LF, CR or LF; null past
 // the last line; the refusals of read_file.
 TEST_F(CommandesFichiers, OneLineOfAFile) {

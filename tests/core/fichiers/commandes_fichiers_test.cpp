@@ -114,9 +114,9 @@ TEST_F(CommandesFichiers, CopyDeleteCheckRename) {
   EXPECT_EQ(appeler("supprimer_fichier_inchange", {{"path", b}, {"attendu", "M30"}}),
             "error " + b + " a été modifié depuis : laissé en place");
   EXPECT_EQ(appeler("supprimer_fichier_inchange", {{"path", b}, {"attendu", "M30\n"}}), "json null");
-  EXPECT_EQ(appeler("check_file", {{"path", b}}), R"(json {"exists":false,"modified_at":0})");
+  EXPECT_EQ(appeler("check_file", {{"path", b}}), R"(json {"exists":false,"modified_at":0,"modified_ns":0,"size":0})");
   fichiers::test::dater(a, 1700000000, 500000000);
-  EXPECT_EQ(appeler("check_file", {{"path", a}}), R"(json {"exists":true,"modified_at":1700000000})");
+  EXPECT_EQ(appeler("check_file", {{"path", a}}), R"(json {"exists":true,"modified_at":1700000000,"modified_ns":500000000,"size":4})");
   EXPECT_EQ(appeler("rename_file", {{"oldPath", a}, {"newPath", c}}), "json null");
   EXPECT_EQ(appeler("rename_file", {{"oldPath", a}, {"newPath", c}}), "error Fichier introuvable : " + a);
 }

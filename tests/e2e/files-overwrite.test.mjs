@@ -10,14 +10,13 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { makeSandbox, root } from './harness.mjs';
-import { shownTitles, startIn, tabs } from './files-support.mjs';
+import { noteQuestions, questions, shownTitles, startIn, tabs } from './files-support.mjs';
 
 const require = createRequire(join(root, 'ui', 'package.json'));
 const { By, Key } = require('selenium-webdriver');
 
 const openPath = (app, path) => app.script('return window.__tornivexPage.callService("openFileFromPath", arguments[0])', path);
 const logLines = (app) => app.script('return [...document.querySelectorAll("#activity-log-editor .log-message")].map((e) => e.textContent)');
-const questions = (app) => app.script('return window.__questions');
 
 // Ctrl+`key` from the real keyboard, in the element that has the focus.
 const ctrl = (app, key) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform();
@@ -52,12 +51,7 @@ describe('nothing overwritten', () => {
     sandbox = makeSandbox();
     app = await startIn(sandbox, 'fr', { dialogs: { ask: false, open: join(sandbox.work, 'u16.nc'), save: join(sandbox.work, 'v..2.mpf') } });
     // Every question the page asks is noted; the test answers "no" to all.
-    await app.script(`window.__questions = [];
-      const original = window.fetch;
-      window.fetch = (url, init) => {
-        if (String(url).includes('plugin%3Adialog%7Cask')) window.__questions.push(JSON.parse(init.body).message);
-        return original(url, init);
-      };`);
+    await noteQuestions(app);
   });
   after(async () => {
     await app?.quit();

@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { createRequire } from 'node:module';
 
 import { makeSandbox, root, startApp } from './harness.mjs';
+import { noteQuestions, questions } from './files-support.mjs';
 
 const { By, Key } = createRequire(`${root}/ui/package.json`)('selenium-webdriver');
 
@@ -86,16 +87,11 @@ describe('previous versions', () => {
     await app.waitFor(() => app.script('return !document.getElementById("versions-overlay")'), '"Fermer" closes');
 
     // Saving again after the restore asks no conflict question: the tab holds the file's time.
-    await app.script(`window.__questions = [];
-      const original = window.fetch;
-      window.fetch = (url, init) => {
-        if (String(url).includes('plugin%3Adialog%7Cask')) window.__questions.push(JSON.parse(init.body).message);
-        return original(url, init);
-      };`);
+    await noteQuestions(app);
     await typeAtStart(app, '3');
     await action(app, 'file.save');
     await app.waitFor(async () => !(await activeTab(app)).modified, 'saved again');
     assert.equal(readFileSync(path, 'utf8'), '3G0 X0\n');
-    assert.deepEqual(await app.script('return window.__questions'), []);
+    assert.deepEqual(await questions(app), []);
   });
 });

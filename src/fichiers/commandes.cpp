@@ -15,6 +15,8 @@ void write_json(json::Writer& w, const FileCheck& c) {
   w.begin_object();
   w.field("exists", c.exists);
   w.field("modified_at", c.modified_at);
+  w.field("modified_ns", c.modified_ns);
+  w.field("size", c.size);
   w.end_object();
 }
 
@@ -36,9 +38,10 @@ std::optional<std::string> extension_de(std::string_view nom) {
 Result<FileCheck> check_file(const std::string& path, Disque& disque) {
   if (auto refus = verifier_chemin(path); !refus) return error(refus.error());
   struct stat infos;
-  if (disque.examiner(path, infos)) return FileCheck{false, 0};
+  if (disque.examiner(path, infos)) return FileCheck{false, 0, 0, 0};
   if (infos.st_mtim.tv_sec < 0) return error("Date de modification antérieure à 1970 : " + chemin_message(path));
-  return FileCheck{true, static_cast<std::uint64_t>(infos.st_mtim.tv_sec)};
+  return FileCheck{true, static_cast<std::uint64_t>(infos.st_mtim.tv_sec),
+                   static_cast<std::uint32_t>(infos.st_mtim.tv_nsec), static_cast<std::uint64_t>(infos.st_size)};
 }
 
 Status rename_file(const std::string& old_path, const std::string& new_path, Disque& disque) {

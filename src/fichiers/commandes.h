@@ -14,9 +14,13 @@
 
 namespace tornivex::fichiers {
 
+// What a file looks like from outside: any write by another program changes
+// its time to the nanosecond or its size (a copy that keeps times included).
 struct FileCheck {
   bool exists;
   std::uint64_t modified_at;  // seconds since 1970, fraction dropped; 0 when missing
+  std::uint32_t modified_ns;  // the nanoseconds past `modified_at`; 0 when missing
+  std::uint64_t size;         // in bytes; 0 when missing
 };
 
 struct DirEntryInfo {
@@ -29,7 +33,7 @@ struct DirEntryInfo {
 void write_json(json::Writer& w, const FileCheck& c);
 void write_json(json::Writer& w, const DirEntryInfo& e);
 
-// Whether `path` exists and its last-write time.
+// Whether `path` exists, its last-write time and its size.
 Result<FileCheck> check_file(const std::string& path, Disque& disque);
 
 // Moves `old_path` to `new_path`, never replacing anything there.

@@ -1,5 +1,7 @@
 #include "fichiers/lecture.h"
 
+#include "core/path_text.h"
+
 namespace tornivex::fichiers {
 
 void write_json(json::Writer& w, const FormatFichier& f) {
@@ -9,10 +11,23 @@ void write_json(json::Writer& w, const FormatFichier& f) {
   w.end_object();
 }
 
+namespace {
+
+// A UTF-16 byte-order mark, either way round: such a file would decode as
+// Windows-1252 garbage and be written back altered.
+bool marque_utf16(std::string_view octets) {
+  return octets.starts_with("\xFF\xFE") || octets.starts_with("\xFE\xFF");
+}
+
+}  // namespace
+
 Result<FichierTexte> lire_fichier_texte(const std::string& chemin, Disque& disque) {
   if (auto refus = verifier_chemin(chemin); !refus) return error(refus.error());
   auto octets = lire_octets(disque, chemin);
   if (!octets) return error(octets.error());
+  if (marque_utf16(*octets))
+    return error("Impossible de lire " + chemin_message(chemin) +
+                 " : fichier en UTF-16, encodage non pris en charge (enregistrez-le en UTF-8 ou en Windows-1252)");
   TexteDecode decode = decoder_texte_deplace(std::move(*octets));
   const FinLigne fin_ligne = detecter_fin_ligne(decode.texte);
   return FichierTexte{std::move(decode.texte), decode.encodage, fin_ligne};

@@ -248,7 +248,7 @@ describe('the page in English', () => {
     await app.waitFor(() => shown(app, '#versions-overlay'), 'the versions dialog');
     await sweep('versions');
     // The date and size of a version, written by the page, read in English too.
-    assert.match(await app.script('return document.querySelector("#versions-overlay .version-row").textContent'),
+    assert.match(await app.script('return document.querySelector("#versions-overlay .versions-liste li").textContent'),
       /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\d+ BRestore$/);
     await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
     // A tab without a file has no versions: a notice says so.

@@ -82,9 +82,9 @@ test('editing and saving with every answer "no": nothing is written that was not
     assert.equal(tab.content, 'N10 G0 X0\nN20 G1 Z-1\nN30 M30X');
 
     // A write refused by the core: the tab stays modified with its text, no "Sauvegardé".
+    // The file's state cannot be read either, so no question comes before the write.
     await failCommand(app, 'write_file', 'Disque plein');
-    later(path, -3600);
-    await app.script('window.__tornivexPage.appState.tabs[0].lastKnownModifiedAt = 0');
+    await failCommand(app, 'check_file', 'Indisponible');
     const before = (await logLines(app)).filter((l) => l.startsWith('Sauvegardé')).length;
     await app.driver.findElement(By.css('.cm-content')).sendKeys(ctrl('s'));
     await app.waitFor(async () => (await logLines(app)).includes('Enregistrement impossible : Disque plein'), 'the error');
@@ -94,6 +94,7 @@ test('editing and saving with every answer "no": nothing is written that was not
     assert.equal(tab.content, 'N10 G0 X0\nN20 G1 Z-1\nN30 M30X');
     assert.equal(readFileSync(path, 'utf8'), 'AUTRE\n');
     await failCommand(app, 'write_file', null);
+    await failCommand(app, 'check_file', null);
 
     // Closing a modified tab asks; "no" keeps it.
     await click(app, '#tab-bar .tab .tab-close');

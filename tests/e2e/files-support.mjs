@@ -38,6 +38,18 @@ export function refocus(app) {
   return app.script('window.dispatchEvent(new Event("focus"))');
 }
 
+// From now on, the text of every question the page asks is noted; `questions` reads them.
+export function noteQuestions(app) {
+  return app.script(`window.__questions = [];
+    const original = window.fetch;
+    window.fetch = (url, init) => {
+      if (String(url).includes('plugin%3Adialog%7Cask')) window.__questions.push(JSON.parse(init.body).message);
+      return original(url, init);
+    };`);
+}
+
+export const questions = (app) => app.script('return window.__questions');
+
 export const visibleToasts = (app) => app.script(
   'return [...document.querySelectorAll(".tornivex-toast:not(.removing) .toast-message")].map((e) => e.textContent)');
 

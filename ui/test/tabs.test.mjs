@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  FOLDER_COLORS, folderOf, getDirectoryFromPath, getFolderColor, joinPath, lastComponent, renamedTitle, samePath,
+  FOLDER_COLORS, folderOf, getDirectoryFromPath, getFolderColor, isPlainName, joinPath, lastComponent, renamedTitle, samePath,
   smartTruncatePath, tabIconKind, toLineFeeds,
 } from '../src/tabs/paths.js';
 import { guessFamily, parseFamilies } from '../src/tabs/family-guess.js';
@@ -39,6 +39,11 @@ test('renamed titles keep the old extension; nothing for empty or equal names', 
   assert.equal(renamedTitle('Sans titre', 'x'), 'x.mpf');
   assert.equal(renamedTitle('prog.mpf', '  '), null);
   assert.equal(renamedTitle('prog.mpf', 'prog'), null);
+});
+
+test('a name stays in its folder: no "/", no "..", no NUL', () => {
+  for (const name of ['essai.mpf', 'O1000.', '.cache.nc', 'a b.nc', 'x\\y.nc']) assert.equal(isPlainName(name), true, name);
+  for (const name of ['../evade.mpf', 'sous/p.nc', '/p.nc', '...mpf', 'a..b.nc', 'p\0.nc']) assert.equal(isPlainName(name), false, name);
 });
 
 test('tab icons and line feeds', () => {

@@ -36,6 +36,23 @@ TEST_F(CommandesFichiers, ReadingAndFormat) {
             "error Chemin refusé : il contient un caractère nul");
 }
 
+// A UTF-16 file (its byte-order mark either way round) is refused by every
+// reading, never taken for Windows-1252; a lone 0xFF byte still is Windows-1252.
+TEST_F(CommandesFichiers, Utf16IsRefused) {
+  using namespace std::string_literals;
+  const std::string p = dossier_ / "U.nc";
+  const std::string refus =
+      "error Impossible de lire " + p + " : fichier en UTF-16, encodage non pris en charge (enregistrez-le en UTF-8 ou en Windows-1252)";
+  for (const std::string& octets : {"\xFF\xFEG\0001\0"s, "\xFE\xFF\0G\0001"s, "\xFF\xFE"s}) {
+    fichiers::test::ecrire_fichier(p, octets);
+    EXPECT_EQ(appeler("read_file", {{"path", p}}), refus) << json::to_json(octets);
+    EXPECT_EQ(appeler("file_format", {{"path", p}}), refus) << json::to_json(octets);
+    EXPECT_EQ(appeler("read_file_line", {{"path", p}, {"line", 0u}}), refus) << json::to_json(octets);
+  }
+  fichiers::test::ecrire_fichier(p, "\xFF\xFD");
+  EXPECT_EQ(appeler("read_file", {{"path", p}}), "json \"ÿý\"");
+}
+
 // One line of the text read_file gives, cut at CR LF, CR or LF; null past
 // the last line; the refusals of read_file.
 TEST_F(CommandesFichiers, OneLineOfAFile) {
@@ -97,9 +114,9 @@ TEST_F(CommandesFichiers, CopyDeleteCheckRename) {
   EXPECT_EQ(appeler("supprimer_fichier_inchange", {{"path", b}, {"attendu", "M30"}}),
             "error " + b + " a été modifié depuis : laissé en place");
   EXPECT_EQ(appeler("supprimer_fichier_inchange", {{"path", b}, {"attendu", "M30\n"}}), "json null");
-  EXPECT_EQ(appeler("check_file", {{"path", b}}), R"(json {"exists":false,"modified_at":0})");
+  EXPECT_EQ(appeler("check_file", {{"path", b}}), R"(json {"exists":false,"modified_at":0,"modified_ns":0,"size":0})");
   fichiers::test::dater(a, 1700000000, 500000000);
-  EXPECT_EQ(appeler("check_file", {{"path", a}}), R"(json {"exists":true,"modified_at":1700000000})");
+  EXPECT_EQ(appeler("check_file", {{"path", a}}), R"(json {"exists":true,"modified_at":1700000000,"modified_ns":500000000,"size":4})");
   EXPECT_EQ(appeler("rename_file", {{"oldPath", a}, {"newPath", c}}), "json null");
   EXPECT_EQ(appeler("rename_file", {{"oldPath", a}, {"newPath", c}}), "error Fichier introuvable : " + a);
 }

@@ -18,7 +18,7 @@ std::string montrer(const std::vector<DirEntryInfo>& entrees) {
   return s;
 }
 
-TEST(CheckFile, ExistenceAndWholeSeconds) {
+TEST(CheckFile, ExistenceTimeAndSize) {
   Dossier d;
   test::ecrire_fichier(d / "a.nc", "G0");
   test::dater(d / "a.nc", 1700000000, 999999999);
@@ -30,19 +30,23 @@ TEST(CheckFile, ExistenceAndWholeSeconds) {
     std::string chemin;
     bool existe;
     std::uint64_t date;
+    std::uint32_t nanos;
   } cas[] = {
-      {d / "a.nc", true, 1700000000},
-      {d / "sous", true, 1600000000},
-      {d / "absent.nc", false, 0},
-      {d / "a.nc/x", false, 0},
-      {"", false, 0},
+      {d / "a.nc", true, 1700000000, 999999999},
+      {d / "sous", true, 1600000000, 0},
+      {d / "absent.nc", false, 0, 0},
+      {d / "a.nc/x", false, 0, 0},
+      {"", false, 0, 0},
   };
   for (const auto& c : cas) {
     auto r = check_file(c.chemin, fichiers::disque_systeme());
     ASSERT_TRUE(r) << c.chemin;
     EXPECT_EQ(r->exists, c.existe) << c.chemin;
     EXPECT_EQ(r->modified_at, c.date) << c.chemin;
+    EXPECT_EQ(r->modified_ns, c.nanos) << c.chemin;
   }
+  EXPECT_EQ(check_file(d / "a.nc", fichiers::disque_systeme())->size, 2u);
+  EXPECT_EQ(check_file(d / "absent.nc", fichiers::disque_systeme())->size, 0u);
   EXPECT_EQ(check_file(d / "ancien.nc", fichiers::disque_systeme()).error(), "Date de modification antérieure à 1970 : " + (d / "ancien.nc"));
 }
 

@@ -10,8 +10,8 @@ import { readSetting, writeSetting } from '../storage.js';
 import { checkFile, confirmDialog, readFile, writeFile } from '../commands.js';
 import { open as openDialog, save as saveDialog } from '../dialogs.js';
 import {
-  activateTab, activeTab, createTab, flashTab, openTab, oublierFormat, reloadFromDisk, renderTabs, replaceTabText, saveCurrentTabContent,
-  updateBreadcrumb, updateFileAlertBar, updateStatusForTab,
+  activateTab, activeTab, createTab, diskChanged, flashTab, openTab, oublierFormat, refusedName, reloadFromDisk, rememberDiskState,
+  renderTabs, replaceTabText, saveCurrentTabContent, updateBreadcrumb, updateFileAlertBar, updateStatusForTab,
 } from '../tabs/index.js';
 import { journal } from '../tabs/journal.js';
 import { folderOf, joinPath, lastComponent, samePath, toLineFeeds } from '../tabs/paths.js';
@@ -35,11 +35,11 @@ function rememberFolder(path) {
   writeSetting('tornivex_lastDir', folder);
 }
 
-// The modification time of `path` on disk, or null when unknown.
-async function diskTime(path) {
+// What check_file answers for `path` when the file exists, else null (also when unknown).
+async function diskState(path) {
   try {
     const found = await checkFile(path);
-    return found.exists ? found.modified_at : null;
+    return found.exists ? found : null;
   } catch {
     return null;
   }
@@ -58,7 +58,12 @@ export function handleModalCancel() {
 }
 
 export function handleModalCreate() {
-  const typed = byId('modal-filename-input').value;
+  const field = byId('modal-filename-input');
+  const typed = field.value;
+  if (refusedName(typed.trim())) {
+    field.focus();
+    return;
+  }
   byId('modal-overlay').hidden = true;
   createTab(newProgramTitle(typed, appState.tabs), '', null);
 }
@@ -89,9 +94,9 @@ export async function openFileFromPath(path, { logOpened = false } = {}) {
     }
     const text = toLineFeeds(await readFile(path));
     const title = lastComponent(path) || 'Sans titre.mpf';
-    const time = await diskTime(path);
+    const found = await diskState(path);
     const tab = await openTab(title, text, path);
-    if (time !== null) tab.lastKnownModifiedAt = time;
+    if (found) rememberDiskState(tab, found);
     if (logOpened) journal(tr`Ouvert : ${title}`, 'info');
     return true;
   } catch (error) {
@@ -131,8 +136,8 @@ async function markSaved(tab, text) {
   tab.savedContent = text;
   tab.fileChangedOnDisk = false;
   tab.fileMissing = false;
-  const time = await diskTime(tab.filePath);
-  if (time !== null) tab.lastKnownModifiedAt = time;
+  const found = await diskState(tab.filePath);
+  if (found) rememberDiskState(tab, found);
   oublierFormat(tab.filePath);
   if (hasService('resetChangeMarkers')) callService('resetChangeMarkers', tab.id);
 }
@@ -144,20 +149,43 @@ function redrawAfterSave(tab) {
   updateFileAlertBar();
 }
 
-// Saves the active tab, asking first when another program wrote its file
-// since it was read. Answers whether the file was written.
+// Whether the file's text is no longer the one `tab` last read or wrote.
+async function textChangedOnDisk(tab) {
+  if (typeof tab.savedContent !== 'string') return false;
+  try {
+    return toLineFeeds(await readFile(tab.filePath)) !== tab.savedContent;
+  } catch {
+    // Unreadable: the write reports why.
+    return false;
+  }
+}
+
+// Whether `tab` may be written over the file at its path: asks first when the
+// tab never read the file standing there, or when the file changed since the
+// tab read or wrote it (its time, its size or its text).
+async function mayOverwrite(tab) {
+  const found = await diskState(tab.filePath);
+  if (!found) return true;
+  if (!(tab.lastKnownModifiedAt > 0)) {
+    return confirmDialog(
+      `« ${tab.title} » existe déjà sur le disque.\n\n`
+      + 'Le remplacer ? La version du disque sera gardée dans les versions précédentes (Ctrl+Maj+H).',
+      'Fichier existant');
+  }
+  if (!diskChanged(tab, found) && !(await textChangedOnDisk(tab))) return true;
+  return confirmDialog(
+    `« ${tab.title} » a été modifié sur le disque depuis que vous l'avez ouvert.\n\n`
+    + 'Enregistrer quand même ? La version du disque sera gardée dans les versions précédentes (Ctrl+Maj+H).',
+    'Fichier modifié ailleurs');
+}
+
+// Saves the active tab, asking first when its file is not the one the tab
+// read. Answers whether the file was written.
 export async function saveFile() {
   const tab = tabToSave();
   if (!tab) return false;
   if (!tab.filePath || tab.fileMissing) return saveFileAs();
-  const time = await diskTime(tab.filePath);
-  if (time !== null && tab.lastKnownModifiedAt > 0 && time > tab.lastKnownModifiedAt) {
-    const yes = await confirmDialog(
-      `« ${tab.title} » a été modifié sur le disque depuis que vous l'avez ouvert.\n\n`
-      + 'Enregistrer quand même ? La version du disque sera gardée dans les versions précédentes (Ctrl+Maj+H).',
-      'Fichier modifié ailleurs');
-    if (!yes) return false;
-  }
+  if (!(await mayOverwrite(tab))) return false;
   const text = tab.content;
   try {
     await writeFile(tab.filePath, text);
@@ -177,7 +205,7 @@ export async function saveFileAs() {
   if (!tab) return false;
   const lastDir = appState.lastUsedDir ?? readSetting('tornivex_lastDir');
   const path = await saveDialog({ filters: [SAVE_FILTER], defaultPath: lastDir ? joinPath(lastDir, tab.title) : tab.title });
-  if (!path) return false;
+  if (!path || refusedName(lastComponent(path))) return false;
   const text = tab.content;
   try {
     await writeFile(path, text);
@@ -194,8 +222,9 @@ export async function saveFileAs() {
   return true;
 }
 
-// Saves every modified tab: files directly, new programs through the save
-// dialog. Logs how many were really written.
+// Saves every modified tab: files directly (asking as a save does when a file
+// is not the one its tab read), new programs through the save dialog. Logs
+// how many were really written.
 export async function saveAllFiles() {
   saveCurrentTabContent();
   const startId = appState.activeTabId;
@@ -203,6 +232,7 @@ export async function saveAllFiles() {
   for (const tab of [...appState.tabs]) {
     if (!tab.modified) continue;
     if (tab.filePath && !tab.fileMissing) {
+      if (!(await mayOverwrite(tab))) continue;
       const text = tab.content;
       try {
         await writeFile(tab.filePath, text);

@@ -12,14 +12,14 @@ import { checkFile, readFile } from '../commands.js';
 import { showWelcomeScreen } from '../startup/welcome.js';
 import { newTabId, smartTruncatePath, toLineFeeds } from './paths.js';
 import {
-  cancelTabRename, commitTabRename, flashTab, renameCancel, renameConfirm, renameCopy, renderTabs,
+  cancelTabRename, commitTabRename, flashTab, refusedName, renameCancel, renameConfirm, renameCopy, renderTabs,
   setTabBarHooks, startTabRename,
 } from './tab-bar.js';
 import { majBarreEtat, majEnregistrement, oublierFormat } from './status-bar.js';
 import { journal } from './journal.js';
 import { textOf } from '../editor/dialect.js';
 
-export { flashTab, renderTabs, oublierFormat };
+export { flashTab, refusedName, renderTabs, oublierFormat };
 
 const byId = (id) => document.getElementById(id);
 
@@ -62,6 +62,25 @@ export function markTabModified(modified, previousText) {
   updateBreadcrumb();
 }
 
+// Notes the state of `tab`'s file as check_file answered it (`found` exists):
+// the file the tab has just read or written.
+export function rememberDiskState(tab, found) {
+  tab.lastKnownModifiedAt = found.modified_at;
+  tab.lastKnownFile = found;
+}
+
+// Whether the file, as check_file answers `found`, is no longer the one the
+// tab last read or wrote: another time to the nanosecond (an older one too,
+// as a copy that keeps times gives) or another size. False while the tab has
+// not seen its file.
+export function diskChanged(tab, found) {
+  if (!found.exists || !(tab.lastKnownModifiedAt > 0)) return false;
+  if (found.modified_at !== tab.lastKnownModifiedAt) return true;
+  const seen = tab.lastKnownFile;
+  // The finer details count only when they were noted with that time.
+  return seen?.modified_at === found.modified_at && (seen.modified_ns !== found.modified_ns || seen.size !== found.size);
+}
+
 // Appends a tab record to the tab bar, without activating it.
 export function appendTab(title, content, filePath = null) {
   const tab = {
@@ -71,6 +90,7 @@ export function appendTab(title, content, filePath = null) {
     modified: false,
     filePath,
     lastKnownModifiedAt: 0,
+    lastKnownFile: null,
     fileMissing: false,
     fileChangedOnDisk: false,
     savedContent: filePath ? content : undefined,
@@ -276,7 +296,7 @@ export async function checkAllOpenFiles() {
       tab.fileMissing = false;
       changed = true;
     }
-    if (tab.lastKnownModifiedAt > 0 && found.modified_at > tab.lastKnownModifiedAt && !tab.fileChangedOnDisk) {
+    if (diskChanged(tab, found) && !tab.fileChangedOnDisk) {
       tab.fileChangedOnDisk = true;
       changed = true;
     }
@@ -291,14 +311,12 @@ export async function checkAllOpenFiles() {
 // Reads `tab`'s file again: its text, time and marks come from the disk.
 export async function reloadFromDisk(tab) {
   const text = toLineFeeds(await readFile(tab.filePath));
-  let time = tab.lastKnownModifiedAt;
   try {
     const found = await checkFile(tab.filePath);
-    if (found.exists) time = found.modified_at;
+    if (found.exists) rememberDiskState(tab, found);
   } catch {
-    // the time stays as it was
+    // what the tab knew of its file stays as it was
   }
-  tab.lastKnownModifiedAt = time;
   tab.fileChangedOnDisk = false;
   tab.fileMissing = false;
   oublierFormat(tab.filePath);

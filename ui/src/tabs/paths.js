@@ -76,6 +76,12 @@ export function toLineFeeds(text) {
   return text.includes('\r') ? text.replace(/\r\n?/g, '\n') : text;
 }
 
+// Whether `name` names a file inside its folder: no "/" or ".." that would
+// lead out of it, no NUL that would cut it short.
+export function isPlainName(name) {
+  return !/[/\0]|\.\./.test(name);
+}
+
 const EXTENSION = /\.[A-Za-z0-9]+$/;
 
 // A title without its extension (a final point followed by letters or digits).

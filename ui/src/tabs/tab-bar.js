@@ -5,7 +5,8 @@ import { appState, update } from '../store.js';
 import { fileText, h, replaceChildren } from '../dom.js';
 import { tr } from '../i18n.js';
 import { confirmDialog, renameFile } from '../commands.js';
-import { getFolderColor, joinPath, folderOf, renamedTitle, tabIconKind, titleWithoutExtension } from './paths.js';
+import { getFolderColor, isPlainName, joinPath, folderOf, renamedTitle, tabIconKind, titleWithoutExtension } from './paths.js';
+import { journal } from './journal.js';
 
 const DRAG_THRESHOLD_PX = 5;
 const ICONS = { home: '⌂', plain: '🗋', program: '🗎', model: '🗎' };
@@ -190,6 +191,13 @@ export function cancelTabRename() {
   renderTabs();
 }
 
+// Whether the typed `name` is refused as a file name; a refused one is reported.
+export function refusedName(name) {
+  if (isPlainName(name)) return false;
+  journal(tr`Nom refusé : « ${name} ». Un nom de programme ne peut contenir ni « / », ni « .. », ni caractère nul.`, 'error');
+  return true;
+}
+
 const renameOverlay = () => document.getElementById('modal-rename-overlay');
 
 function showRenameMessage(lines) {
@@ -203,7 +211,7 @@ export function commitTabRename(id, text) {
   update('tabs/rename', { renamingTabId: null });
   const tab = appState.tabs.find((t) => t.id === id);
   const title = tab && renamedTitle(tab.title, text);
-  if (!title) {
+  if (!title || refusedName(title)) {
     renderTabs();
     return;
   }

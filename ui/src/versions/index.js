@@ -8,6 +8,7 @@ import { h, fileText } from '../dom.js';
 import { currentLanguage, tr } from '../i18n.js';
 import { confirmDialog, fileVersions, restoreFileVersion } from '../commands.js';
 import { reloadFromDisk, renderTabs } from '../tabs/index.js';
+import { journal } from '../tabs/journal.js';
 import { showToast } from '../notices/toast.js';
 import { dateVersion, sizeText } from './model.js';
 import './versions.css';
@@ -30,6 +31,7 @@ async function restore(tab, version) {
     renderTabs();
     close();
     showToast(tr`Version du ${date} remise`, 'success');
+    journal(tr`Version remise : ${tab.title} (${date})`, 'success');
   } catch (error) {
     showToast(tr`Impossible de remettre la version : ${errorText(error)}`, 'error', 8000);
   }
@@ -51,20 +53,24 @@ async function open() {
   }
   close();
   const name = tab.filePath.split('/').pop();
-  const rows = versions.map((version) => h('li', { class: 'version-row' },
-    fileText('span', { class: 'version-date' }, dateVersion(version.id, currentLanguage())),
-    h('span', { class: 'version-size' }, sizeText(version.taille, currentLanguage())),
-    h('button', { type: 'button', class: 'btn', onclick: () => restore(tab, version) }, tr`Remettre`)));
-  const overlay = h('div', { id: 'versions-overlay', class: 'modal-overlay' },
-    h('div', { class: 'modal', role: 'dialog' },
+  const rows = versions.map((version) => h('li', {},
+    fileText('span', { class: 'versions-date' }, dateVersion(version.id, currentLanguage())),
+    h('span', { class: 'versions-taille' }, sizeText(version.taille, currentLanguage())),
+    h('button', { type: 'button', class: 'btn modal-btn modal-btn-create', dataset: { version: version.id }, onclick: () => restore(tab, version) },
+      tr`Remettre`)));
+  const overlay = h('div', { id: 'versions-overlay', class: 'modal-overlay versions-overlay' },
+    h('div', { id: 'versions-box', class: 'modal', role: 'dialog', 'aria-label': tr`Versions précédentes` },
       fileText('h2', { class: 'modal-title' }, tr`Versions précédentes — ${name}`),
-      h('p', {}, `${tr`Tornivex garde l'ancienne version à chaque enregistrement qui modifie le fichier`} ${tr`(les 5 dernières), dans son propre dossier : rien n'est ajouté à côté de vos programmes.`}`),
-      rows.length > 0 ? h('ul', { class: 'versions-list' }, ...rows) : h('p', {}, tr`Aucune version gardée pour ce fichier pour l'instant.`),
-      h('div', { class: 'modal-actions' }, h('button', { type: 'button', class: 'btn', onclick: close }, tr`Fermer`))));
+      h('p', { class: 'versions-aide' }, `${tr`Tornivex garde l'ancienne version à chaque enregistrement qui modifie le fichier`} ${tr`(les 5 dernières), dans son propre dossier : rien n'est ajouté à côté de vos programmes.`}`),
+      rows.length > 0
+        ? h('ul', { class: 'versions-liste' }, ...rows)
+        : h('p', { class: 'versions-vide' }, tr`Aucune version gardée pour ce fichier pour l'instant.`),
+      h('div', { class: 'modal-actions' },
+        h('button', { type: 'button', id: 'versions-fermer', class: 'btn modal-btn modal-btn-cancel', onclick: close }, tr`Fermer`))));
   overlay.addEventListener('click', (event) => { if (event.target === overlay) close(); });
   overlay.addEventListener('keydown', (event) => { if (event.key === 'Escape') close(); });
   document.body.append(overlay);
-  overlay.querySelector('.version-row button, .modal-actions button')?.focus();
+  overlay.querySelector('.versions-liste button, #versions-fermer')?.focus();
   return true;
 }
 

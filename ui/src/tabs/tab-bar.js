@@ -3,7 +3,7 @@
 // translated.
 import { appState, update } from '../store.js';
 import { fileText, h, replaceChildren } from '../dom.js';
-import { tr } from '../i18n.js';
+import { errorMessage, tr } from '../i18n.js';
 import { confirmDialog, renameFile } from '../commands.js';
 import { getFolderColor, joinPath, folderOf, renamedTitle, tabIconKind, titleWithoutExtension } from './paths.js';
 
@@ -255,7 +255,7 @@ export async function renameConfirm() {
   try {
     await renameFile(pending.oldPath, newPath);
   } catch (error) {
-    showRenameMessage([tr`Erreur : ${String(error)}`]);
+    showRenameMessage([tr`Erreur : ${errorMessage(error)}`]);
     return;
   }
   const tab = appState.tabs.find((t) => t.id === pending.tabId);

@@ -3,7 +3,7 @@
 // in the top bar, the ribbon or the tool-path header is clipped or of zero
 // size, the ribbon's secondary buttons lose their labels first; the status bar
 // and the path bar without a program; every symbol the page shows is drawn
-// with a real glyph; pictures of the frame are saved.
+// with a real glyph; pictures of the frame in both themes are saved.
 
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -164,7 +164,17 @@ for (const language of ['fr', 'en']) {
           const h = document.getElementById('toolpath-header').getBoundingClientRect();
           return [b.width > 20, b.left >= h.left, b.right <= h.right, b.top >= h.top - 0.5, b.bottom <= h.bottom + 0.5]`);
         assert.deepEqual(badge, [true, true, true, true, true]);
-        if (width === 1280) await screenshot(app, `layout-${language}-${width}x${height}.png`);
+        if (width === 1280) {
+          // The frame in both themes: the light one, then the dark one again.
+          await screenshot(app, `layout-${language}-${width}x${height}-dark.png`);
+          const theme = async (name) => {
+            await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('t').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+            await app.waitFor(() => app.script('return document.body.classList.contains(arguments[0])', `theme-${name}`), `the ${name} theme`);
+          };
+          await theme('light');
+          await screenshot(app, `layout-${language}-${width}x${height}-light.png`);
+          await theme('dark');
+        }
       });
     }
   });

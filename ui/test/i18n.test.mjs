@@ -134,6 +134,9 @@ test("the core's messages read whole in English, alone and inside the page's sen
       'block number too large: line 3 would get N4294967300, beyond 4294967295'],
     ["Copie de l'exemple impossible : Permission denied", 'Copying the example failed: Permission denied'],
     ['Version introuvable : No such file or directory', 'Version not found: No such file or directory'],
+    ['Erreur lecture /atelier/Bagues.tnxfamily: No such file or directory', 'Read error /atelier/Bagues.tnxfamily: No such file or directory'],
+    ['Ollama injoignable : Connection refused', 'Ollama unreachable: Connection refused'],
+    ['réponse : délai total de 600 s dépassé', 'answer: total time of 600 s exceeded'],
   ];
   const big = "Programme trop grand pour être analysé : plus de 16 Mo de texte (limite qui garde l'analyse dans la mémoire de la page)";
   const bigEnglish = "Program too large to analyze: more than 16 MB of text (a limit that keeps the analysis within the page's memory)";

@@ -9,6 +9,8 @@ packages=(
   nlohmann-json3-dev libre2-dev libicu-dev libbrotli-dev brotli libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   xvfb xauth x11-utils xdotool python3-gi gir1.2-gtk-3.0 webkit2gtk-driver
+  # The page's symbols (🗎 📂 🏭 ⏮ ⏭ ⏯ 🔁) that the bundled fonts lack.
+  fonts-noto-color-emoji fonts-symbola
   # LinuxCNC's G-code interpreter rs274: the reference for arc centres in
   # the tests and the benchmarks, never used by the application.
   linuxcnc-uspace

@@ -15,7 +15,7 @@ import { makeSandbox, root } from './harness.mjs';
 import { openTab } from './editor-support.mjs';
 import { refocus, startIn, tabs, visibleToasts } from './files-support.mjs';
 
-const { By } = createRequire(`${root}/ui/package.json`)('selenium-webdriver');
+const { By, Key } = createRequire(`${root}/ui/package.json`)('selenium-webdriver');
 
 // Records the native dialogs the page asks for, and fails core commands on request.
 const watchShell = (app) => app.script(`
@@ -300,6 +300,25 @@ describe('comparison, every question answered yes', () => {
     await app.driver.findElement(By.css('#diff-container .diff-close')).click();
     await app.waitFor(() => editorShown(app), 'closed after a good save');
     assert.equal(readFileSync(path, 'utf8'), 'G0 X9\n');
+  });
+
+  test('a theme change restyles an open comparison like the program editor', async () => {
+    const a = await openTab(app, 'G0 X1');
+    const b = await openTab(app, 'G0 X2');
+    await compareTabs(app, a, b);
+    // The background of each side's gutter, and of the program editor's.
+    const backgrounds = () => app.script(`return ['#diff-container .diff-side', '#editor-container']
+      .map((s) => getComputedStyle(document.querySelector(s + ' .cm-gutters')).backgroundColor)`);
+    const [dark] = await backgrounds();
+    await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('t').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await app.waitFor(() => app.script('return document.body.classList.contains("theme-light")'), 'the light theme');
+    await app.waitFor(async () => new Set(await backgrounds()).size === 1, 'both sides in the editor\'s colours');
+    const [light] = await backgrounds();
+    assert.notEqual(light, dark);
+    await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('t').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await app.waitFor(async () => (await backgrounds()).every((c) => c === dark), 'the dark theme back');
+    await app.driver.findElement(By.css('#diff-container .diff-close')).click();
+    await app.waitFor(() => editorShown(app), 'closed');
   });
 
   test('a side without a file has no save button; closing gives its text back to its tab', async () => {

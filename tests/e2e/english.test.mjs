@@ -67,8 +67,8 @@ const RECORD_DIALOGS = `
     const command = decodeURIComponent(String(url).split('/ipc/')[1] ?? '');
     if (window.__failing[command]) return Promise.resolve(new Response(window.__failing[command], { status: 400 }));
     if (command.startsWith('plugin:dialog|')) {
-      const { message, title } = JSON.parse(init.body);
-      for (const text of [message, title]) if (typeof text === 'string') window.__dialogTexts.push(text);
+      const { message, title, okLabel, cancelLabel } = JSON.parse(init.body);
+      for (const text of [message, title, okLabel, cancelLabel]) if (typeof text === 'string') window.__dialogTexts.push(text);
     }
     return original(url, init);
   };
@@ -167,7 +167,9 @@ describe('the page in English', () => {
     }
     await action(app, 'help.open');
     await app.waitFor(() => shown(app, '#modal-info-overlay'), 'the help');
-    await sweep('help');
+    const help = await sweep('help');
+    // Ctrl+Z undoes: "Annuler" reads "Undo" there, and "Cancel" on a dialog's button.
+    assert.ok(help.includes('Undo') && !help.includes('Cancel'), help.join('|'));
     await action(app, 'help.close');
     await action(app, 'file.new');
     await app.waitFor(() => shown(app, '#modal-new-file'), 'the new program dialog');
@@ -296,6 +298,8 @@ describe('the page in English', () => {
     await dialogShown(app);
     const question = await sweep('closing a changed tab');
     assert.ok(question.includes('This program has unsaved changes.\nClose anyway?'), question.join('|'));
+    // The window's own buttons speak English too.
+    assert.ok(question.includes('Yes') && question.includes('No'), question.join('|'));
   });
 
   test('find and replace, and the comparison of two tabs', async () => {
@@ -336,6 +340,10 @@ describe('the page in English', () => {
     await click(app, '#btn-family');
     await app.waitFor(() => shown(app, '#workspace-family'), 'the workspace');
     await sweep('fleets welcome');
+    // The words the texts give in bold are bold elements; the master path is text in code type.
+    assert.deepEqual(await app.script(`const welcome = document.getElementById('family-accueil');
+      return [[...welcome.querySelectorAll('b')].map((b) => b.textContent), welcome.querySelector('p .mono').textContent]`),
+    [['folders of programs', 'same program', 'keep', 'fix', 'spread to the whole fleet', 'Twin programs', 'variables'], sandbox.master]);
     await app.script(`[...document.querySelectorAll('#family-accueil button')].find((b) => /example/i.test(b.textContent))?.click()`);
     await app.waitFor(() => app.script('return !!document.querySelector(".mc-summary")'), 'the example fleet');
     await sweep('fleet table');
@@ -351,7 +359,7 @@ describe('the page in English', () => {
     await action(app, 'log.toggle');
     await redrawn(() => clickText('#parc-cartes .pc-card button', 'Fix like the reference'));
     await sweep('fleet after a fix');
-    await redrawn(() => clickText('.pc-undo button', 'Cancel'));
+    await redrawn(() => clickText('.pc-undo button', 'Undo'));
     await sweep('fleet after its undo');
     await action(app, 'log.toggle');
     await redrawn(() => click(app, '.mass-compare-table th.mc-group'));
@@ -385,6 +393,8 @@ describe('the page in English', () => {
     await app.script('document.querySelector("#family-list .family-list-add").click()');
     await app.waitFor(() => app.script('return !!document.getElementById("ajout-overlay")'), 'the add wizard');
     await sweep('add wizard');
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#ajout-overlay p b")].map((b) => b.textContent)'),
+      ['one folder per machine']);
     const before = await app.script('return document.getElementById("ajout-overlay").textContent');
     await app.script('document.querySelector("#ajout-overlay [data-act=parcourir]").click()');
     await app.waitFor(() => app.script('return document.getElementById("ajout-overlay").textContent !== arguments[0]', before), 'the verdict');
@@ -405,6 +415,19 @@ describe('the page in English', () => {
       await sweep(`family view ${view}`);
     }
     await click(app, '#family-btn-back');
+  });
+
+  test("a refused save gives the core's reason in English", async () => {
+    const path1252 = join(folder, 'atelier.nc');
+    writeFileSync(path1252, Buffer.from('G0 X1 ; r\xe9glage\n', 'latin1'));
+    await app.driver.executeAsyncScript(`const [path, done] = arguments; ${hook}.openFile(path).then(() => done(true), (e) => done(String(e)));`, path1252);
+    await app.script('for (const t of document.querySelectorAll(".tornivex-toast")) t.remove()');
+    await editor(app, 'view.dispatch({ changes: { from: 0, insert: "\u2603" }, userEvent: "input" }); view.focus()');
+    await key(app, 's');
+    await app.waitFor(() => app.script('return !!document.querySelector(".tornivex-toast .toast-message")'), 'the notice');
+    const texts = await sweep('refused save');
+    assert.ok(texts.includes('Could not save: The character “☃” (line 1) cannot be written in Windows-1252, the encoding of this file. '
+      + 'Nothing was changed.'), texts.join('|'));
   });
 
   test('switching the language reloads the page in French and keeps the work in progress', async () => {

@@ -77,6 +77,11 @@ describe('fleets workspace', () => {
     await openWorkspace(app);
     await waitText(app, '#family-list', 'Aucun parc pour l\'instant');
     await waitText(app, '#family-list', 'Exemple fourni');
+    // The words the texts give in bold are bold elements; the master path is text in code type.
+    assert.deepEqual(await app.script(`const welcome = document.getElementById('family-accueil');
+      return [[...welcome.querySelectorAll('b')].map((b) => b.textContent), welcome.querySelector('p .mono').textContent]`),
+    [['dossiers de programmes', 'même programme', 'garder', 'corriger', 'étendre à tout le parc', 'programmes jumeaux', 'variables'],
+      sandbox.master]);
     await app.script('document.querySelector("[data-accueil=exemple]").click()');
     await waitText(app, '.mc-summary', '3 écarts avec le modèle');
     const summary = await text(app, '.mc-summary');
@@ -193,6 +198,8 @@ describe('fleets workspace', () => {
     await app.waitFor(() => app.script('return !!document.getElementById("ajout-overlay")'), 'the wizard');
     await app.script('document.querySelector("#ajout-overlay [data-act=parcourir]").click()');
     await waitText(app, '#ajout-overlay', '2 machines trouvées');
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#ajout-overlay b")].map((b) => b.textContent)'),
+      ['un dossier par machine', '1 programme']);
     await app.script('document.querySelector("#ajout-overlay [data-act=valider]").click()');
     await waitText(app, '#family-status-info', 'P1 — 2 machines, 1 programme par machine');
     await app.script('document.querySelector("#family-list .family-list-add").click()');

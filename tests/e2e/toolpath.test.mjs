@@ -352,4 +352,33 @@ describe('tool-path views', () => {
     assert.equal(await cursorLine(app), 3);
     await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 1/4', 'the block of line 3');
   });
+
+  test("the simulation's grid values never overlap, whatever the spacing of the grid", async () => {
+    // 160 mm along Z on a drawing some 500 pixels wide: grid lines 10 mm, some 25 pixels, apart.
+    await openTab(app, 'G0 X0 Z0\nG1 Z-160 F0.2\nG1 X20\nG0 Z0', 'long.nc');
+    await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 4/4', 'drawn');
+    // The grid's values drawn on the simulation's canvas (10 px type), each with its width.
+    await app.script(`window.__gridValues = [];
+      const fillText = CanvasRenderingContext2D.prototype.fillText;
+      CanvasRenderingContext2D.prototype.fillText = function (text, x, y) {
+        if (this.canvas.id === 'sim-canvas' && /^10px/.test(this.font)) window.__gridValues.push([String(text), x, y, this.measureText(text).width]);
+        return fillText.apply(this, arguments);
+      };`);
+    await putCursor(app, 1, 4);
+    await click(app, '#tp-simulate');
+    await app.waitFor(() => app.script('return window.__gridValues.length > 0'), 'the grid drawn');
+    const values = await app.script('return window.__gridValues');
+    const along = (axis) => [...new Map(values.filter(([, x]) => (axis === 'x' ? x !== 4 : x === 4))
+      .map((v) => [v.join(), v])).values()];
+    const overlaps = [];
+    const horizontal = along('x').sort((a, b) => a[1] - b[1]);
+    for (let i = 1; i < horizontal.length; i += 1) {
+      if (horizontal[i][2] === horizontal[i - 1][2] && horizontal[i - 1][1] + horizontal[i - 1][3] > horizontal[i][1]) overlaps.push([horizontal[i - 1][0], horizontal[i][0]]);
+    }
+    const vertical = along('y').sort((a, b) => a[2] - b[2]);
+    for (let i = 1; i < vertical.length; i += 1) if (vertical[i][2] - vertical[i - 1][2] < 11) overlaps.push([vertical[i - 1][0], vertical[i][0]]);
+    assert.ok(horizontal.length >= 3, JSON.stringify(values));
+    assert.deepEqual(overlaps, []);
+    await app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))');
+  });
 });

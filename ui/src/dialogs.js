@@ -1,6 +1,6 @@
 // The shell's native dialogs, with their texts translated line by line first.
 import { dialog } from './shell.js';
-import { translateMessage } from './i18n.js';
+import { tr, translateMessage } from './i18n.js';
 
 // Options given as a text are the title; an object's text title is translated in a copy.
 function translateOptions(options) {
@@ -9,9 +9,11 @@ function translateOptions(options) {
   return options;
 }
 
-// A yes/no question; answers true or false.
+// A yes/no question; answers true or false. Its buttons speak the page's
+// language (the window itself knows none).
 export function ask(text, options) {
-  return dialog.ask(translateMessage(text), translateOptions(options));
+  const named = typeof options === 'string' ? { title: options } : options;
+  return dialog.ask(translateMessage(text), { okLabel: tr('Oui'), cancelLabel: tr('Non'), ...translateOptions(named) });
 }
 
 // A message box.

@@ -62,3 +62,34 @@ export function replaceChildren(element, ...children) {
   append(element, children);
   return element;
 }
+
+// The tags a dictionary entry may hold, and the element each one opens.
+const MARKS = {
+  '<b>': () => h('b'),
+  '<span class="mono">': () => h('span', { class: 'mono', [FILE_TEXT_ATTRIBUTE]: true }),
+};
+const MARK = /(<b>|<span class="mono">|<\/b>|<\/span>|\{\d+\})/;
+
+// The nodes of `template`, a translated text whose entry marks words bold
+// ("<b>…</b>") or in code type ('<span class="mono">…</span>'): those runs
+// become elements and every other piece stays text; each hole {n} takes
+// values[n] as text. Only the entry's own tags are read, never a value.
+export function markedText(template, values = []) {
+  const root = document.createDocumentFragment();
+  const open = [root];
+  for (const piece of String(template).split(MARK)) {
+    if (!piece) continue;
+    const top = open[open.length - 1];
+    if (MARKS[piece]) {
+      const element = MARKS[piece]();
+      top.append(element);
+      open.push(element);
+    } else if (piece === '</b>' || piece === '</span>') {
+      if (open.length > 1) open.pop();
+    } else {
+      const hole = /^\{(\d+)\}$/.exec(piece);
+      append(top, hole ? values[Number(hole[1])] ?? '' : piece);
+    }
+  }
+  return root;
+}

@@ -2,7 +2,7 @@
 // texts, the texts its scripts show and the core's French messages are looked
 // up in the dictionary, widened by title patterns, hole templates and, as a last
 // resort, a word-by-word replacement. In French mode every function returns its input.
-import { DICTIONARY } from './dictionary.js';
+import { DICTIONARY, IN_CONTEXT } from './dictionary.js';
 import { readSetting, writeSetting } from './storage.js';
 
 const LANGUAGE_KEY = 'tornivex_langue';
@@ -11,6 +11,10 @@ const WORD_CLASS = "A-Za-zÀ-ÿ'’-";
 const SINGLE_WORD = new RegExp(`^[${WORD_CLASS}]{3,}$`);
 const WORDS = new RegExp(`[${WORD_CLASS}]{3,}`, 'g');
 const HOLE = /\{(\d+)\}/g;
+// How deep the pieces a template captures are translated in turn: a core
+// message may hold another ("Cannot read {0}: {1}", {1} a reason of its own)
+// inside the page's own sentence.
+const PIECE_DEPTH = 3;
 
 // An entry of the word table: a single word of at least three letters whose English is one word too.
 export function isTableWord(key, english) {
@@ -88,9 +92,12 @@ function buildTemplate(key, english) {
 
 // Builds the translation functions over a dictionary for a fixed language.
 // `onWords` hears each text translated word by word only.
-export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) => console.warn(...a), onWords = null }) {
+export function createI18n({
+  language, dictionary = DICTIONARY, inContext = IN_CONTEXT, warn = (...a) => console.warn(...a), onWords = null,
+}) {
   const entries = dictionary.filter(([, english]) => english != null);
   const exact = new Map(entries);
+  const contextual = new Map(Object.entries(inContext).map(([context, list]) => [context, new Map(list)]));
   const reported = new Set();
   let templates = null;
   let wordTable = null;
@@ -140,8 +147,8 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
       const match = template.regex.exec(collapsed);
       if (!match) continue;
       const pieces = match.slice(1).map((piece) => {
-        if (depth > 0) return piece;
-        const translated = lookupTranslation(piece.trim(), 1);
+        if (depth >= PIECE_DEPTH) return piece;
+        const translated = lookupTranslation(piece.trim(), depth + 1);
         return translated === undefined ? piece : translated;
       });
       const built = template.english.replace(HOLE, (whole, i) => (i < pieces.length ? pieces[i] : whole));
@@ -174,6 +181,12 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
     return translateText(key).replace(HOLE, (whole, n) => String(values[n] ?? ''));
   }
 
+  // `text` as it reads in `context` (a key of IN_CONTEXT), else as `tr` gives it.
+  function trIn(context, text) {
+    if (language !== 'en') return text;
+    return contextual.get(context)?.get(text) ?? translateText(text);
+  }
+
   function translateMessage(text) {
     if (language !== 'en' || !text) return text;
     return String(text).split('\n').map((line) => {
@@ -182,6 +195,13 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
       const translated = lookupTranslation(part);
       return translated === undefined ? line : replacePart(line, part, translated);
     }).join('\n');
+  }
+
+  // The text of a failure (a core message, an Error, any value) in the
+  // language, whole: a value given to a tag `tr` is never translated, so a
+  // failure goes in this way.
+  function errorMessage(error) {
+    return translateMessage(typeof error === 'string' ? error : String(error?.message ?? error));
   }
 
   function pluralWord(count, singular, plural) {
@@ -198,7 +218,8 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
     const text = node.nodeValue ?? '';
     const part = text.trim();
     if (!part || !LETTER.test(part) || node.parentElement?.closest(NEVER_TRANSLATED)) return;
-    const translated = lookupTranslation(part);
+    const context = node.parentElement?.closest('[data-i18n-context]')?.getAttribute('data-i18n-context');
+    const translated = contextual.get(context)?.get(part) ?? lookupTranslation(part);
     if (translated !== undefined && translated !== part) node.nodeValue = replacePart(text, part, translated);
   }
 
@@ -245,7 +266,7 @@ export function createI18n({ language, dictionary = DICTIONARY, warn = (...a) =>
 
   return {
     currentLanguage: () => language,
-    lookupTranslation, translateText, tr, translateMessage,
+    lookupTranslation, translateText, tr, trIn, translateMessage, errorMessage,
     // For tests: how a text finds its English.
     lookupWay: (text) => find(text, 0),
     pluralWord, countWithNoun, nounForCount,
@@ -270,7 +291,7 @@ const page = createI18n({
   onWords: automation ? (text) => automation.words.push(text) : null,
 });
 export const {
-  currentLanguage, lookupTranslation, lookupWay, translateText, tr, translateMessage,
+  currentLanguage, lookupTranslation, lookupWay, translateText, tr, trIn, translateMessage, errorMessage,
   pluralWord, countWithNoun, nounForCount,
   translateTextNode, translateAttributes, translateTree, observeTranslations,
 } = page;

@@ -90,8 +90,8 @@ test('confirmDialog asks a warning question titled Confirmation by default', asy
   assert.equal(await commands.confirmDialog('Fermer quand même ?'), true);
   await commands.confirmDialog('Fermer quand même ?', "Fermer l'onglet");
   assert.deepEqual(shell.calls.map((c) => c.args), [
-    ['Fermer quand même ?', { title: 'Confirmation', kind: 'warning' }],
-    ['Fermer quand même ?', { title: "Fermer l'onglet", kind: 'warning' }],
+    ['Fermer quand même ?', { okLabel: 'Oui', cancelLabel: 'Non', title: 'Confirmation', kind: 'warning' }],
+    ['Fermer quand même ?', { okLabel: 'Oui', cancelLabel: 'Non', title: "Fermer l'onglet", kind: 'warning' }],
   ]);
 });
 

@@ -12,11 +12,12 @@ test('ask and message translate the message and a title given as text or in an o
   await message('Tornivex prêt', { title: 'Parcs & familles', kind: 'error' });
   await message('Tornivex prêt', { kind: 'info' });
   await ask('Tornivex prêt');
+  const buttons = { okLabel: 'Yes', cancelLabel: 'No' };
   assert.deepEqual(shell.calls.map((c) => [c.name, ...c.args]), [
-    ['dialog.ask', 'Tornivex ready\n  Fleets & families', 'Tornivex ready'],
+    ['dialog.ask', 'Tornivex ready\n  Fleets & families', { ...buttons, title: 'Tornivex ready' }],
     ['dialog.message', 'Tornivex ready', { title: 'Fleets & families', kind: 'error' }],
     ['dialog.message', 'Tornivex ready', { kind: 'info' }],
-    ['dialog.ask', 'Tornivex ready', undefined],
+    ['dialog.ask', 'Tornivex ready', buttons],
   ]);
 });
 
@@ -34,5 +35,5 @@ test('open and save translate the title of their options and keep the rest', asy
 
 test('confirmDialog passes its texts through the translation', async () => {
   await confirmDialog('Tornivex prêt', 'Parcs & familles');
-  assert.deepEqual(shell.calls[0].args, ['Tornivex ready', { title: 'Fleets & families', kind: 'warning' }]);
+  assert.deepEqual(shell.calls[0].args, ['Tornivex ready', { okLabel: 'Yes', cancelLabel: 'No', title: 'Fleets & families', kind: 'warning' }]);
 });

@@ -72,7 +72,7 @@ test('an English text stays as it is when the page looks it up again', () => {
 
 test('the word table and the texts that stay as they are', () => {
   const words = DICTIONARY.filter(([key, english]) => isTableWord(key, english));
-  assert.equal(words.length, 170, show(words));
+  assert.equal(words.length, 172, show(words));
   const same = DICTIONARY.filter(([key, english]) => key === english);
   assert.equal(same.length, 47, show(same));
 });

@@ -120,3 +120,53 @@ test('lookupWay tells how a text finds its English; onWords hears texts translat
   assert.equal(i18n.lookupWay('Bonjour'), undefined);
   assert.deepEqual(heard, ['cet onglet reste posé']);
 });
+
+test("the core's messages read whole in English, alone and inside the page's sentences", () => {
+  // Messages as the core writes them, with the values it puts in.
+  const messages = [
+    ["Le caractère « € » (ligne 3) ne peut pas être écrit en Windows-1252, l'encodage de ce fichier. Rien n'a été modifié.",
+      'The character “€” (line 3) cannot be written in Windows-1252, the encoding of this file. Nothing was changed.'],
+    ['Impossible de lire /atelier/a.nc : fichier trop volumineux (plus de 256 Mio)', 'Cannot read /atelier/a.nc: file too large (more than 256 MiB)'],
+    ["Impossible de lire /atelier/a.nc : ce n'est pas un fichier ordinaire (tube ou périphérique)",
+      'Cannot read /atelier/a.nc: it is not a regular file (pipe or device)'],
+    ["Erreur d'écriture /atelier/a.nc : Permission denied — rien n'a été écrit", 'Write error /atelier/a.nc: Permission denied — nothing was written'],
+    ['numéro de bloc trop grand : la ligne 3 recevrait N4294967300, au-delà de 4294967295',
+      'block number too large: line 3 would get N4294967300, beyond 4294967295'],
+    ["Copie de l'exemple impossible : Permission denied", 'Copying the example failed: Permission denied'],
+    ['Version introuvable : No such file or directory', 'Version not found: No such file or directory'],
+    ['Erreur lecture /atelier/Bagues.tnxfamily: No such file or directory', 'Read error /atelier/Bagues.tnxfamily: No such file or directory'],
+    ['Ollama injoignable : Connection refused', 'Ollama unreachable: Connection refused'],
+    ['réponse : délai total de 600 s dépassé', 'answer: total time of 600 s exceeded'],
+  ];
+  const big = "Programme trop grand pour être analysé : plus de 16 Mo de texte (limite qui garde l'analyse dans la mémoire de la page)";
+  const bigEnglish = "Program too large to analyze: more than 16 MB of text (a limit that keeps the analysis within the page's memory)";
+  for (const [message, english] of messages) {
+    assert.equal(en.translateMessage(message), english);
+    assert.equal(en.tr`Renumérotation impossible, programme inchangé : ${en.errorMessage(message)}`,
+      `Renumbering failed, program unchanged: ${english}`);
+  }
+  assert.equal(en.tr`Calcul du parcours impossible : ${en.errorMessage(new Error(big))}`, `Tool path computation failed: ${bigEnglish}`);
+  assert.equal(fr.errorMessage(new Error(big)), big);
+});
+
+test('"Annuler" reads "Cancel" on a dialog\'s button and "Undo" on the undo action', () => {
+  assert.equal(en.tr('Annuler'), 'Cancel');
+  assert.equal(en.trIn('undo', 'Annuler'), 'Undo');
+  assert.equal(fr.trIn('undo', 'Annuler'), 'Annuler');
+  assert.equal(en.trIn('undo', 'Fermer'), 'Close', 'a text without an entry of its context reads as tr gives it');
+  // In the markup the context is an attribute of the element or of one around it.
+  const node = (context) => ({
+    nodeValue: ' Annuler ',
+    parentElement: { closest: (selector) => (selector === '[data-i18n-context]' && context ? { getAttribute: () => context } : null) },
+  });
+  const [action, button] = [node('undo'), node(null)];
+  en.translateTextNode(action);
+  en.translateTextNode(button);
+  assert.deepEqual([action.nodeValue, button.nodeValue], [' Undo ', ' Cancel ']);
+});
+
+test('the badge tooltip keeps its empty line before its last line in both languages', () => {
+  const tip = (i18n) => i18n.tr`${'Ligne 7 : Arc R1'}\n\nClic : aller à la première ligne`;
+  assert.equal(tip(en), 'Ligne 7 : Arc R1\n\nClick: go to the first line');
+  assert.equal(tip(fr), 'Ligne 7 : Arc R1\n\nClic : aller à la première ligne');
+});

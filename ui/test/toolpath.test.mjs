@@ -1,10 +1,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  activePlanItem, formatNumber, passLength, passNote, planItems, planRange, toolColour,
+  activePlanItem, formatNumber, labelStride, passLength, passNote, planItems, planRange, toolColour,
 } from '../src/toolpath/format.js';
 import { CoverPen, Pen, pixelOf } from '../src/toolpath/raster.js';
 import { emptyToolpath, stateIndexForLine } from '../src/toolpath/compact.js';
+
+test('grid labels: every line, or every 2nd, 5th, 10th… one so that labels never overlap', () => {
+  // [pixels between lines, room a label needs, stride]
+  const rows = [[40, 30, 1], [30, 30, 1], [20, 38, 2], [8, 38, 5], [8, 50, 10], [3, 38, 20], [0, 38, 1]];
+  for (const [pixels, room, stride] of rows) assert.equal(labelStride(pixels, room), stride, `${pixels} px, ${room} px`);
+});
 
 test('numbers: a missing value is a dash and never -0.000', () => {
   const rows = [[null, '—'], [NaN, '—'], [-1e-12, '0.000'], [-0.0004, '0.000'], [25, '25.000'], [-20, '-20.000']];

@@ -1,7 +1,7 @@
 // "Comparer 2 programmes": the choice of two tabs, then their texts side by
 // side in place of the program editor until the comparison is closed. The
 // comparison view and its editors load on first use.
-import { appState } from '../store.js';
+import { appState, subscribe } from '../store.js';
 import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
 import { fileText } from '../dom.js';
@@ -11,6 +11,7 @@ import { currentDialect } from '../editor/dialect.js';
 const byId = (id) => document.getElementById(id);
 
 let viewer = null; // the comparison view, once loaded
+let dialect = null; // the grammar of the open comparison
 
 // What the view needs from the rest of the page.
 const hooks = {
@@ -69,9 +70,10 @@ async function compare() {
   if (!left || !right) return closeDialog();
   closeDialog();
   if (!(await closeComparison())) return true;
+  dialect = currentDialect();
   const [{ DiffViewer }, look] = await Promise.all([
     import('./viewer.js'),
-    callService('editorLook', appState.theme, currentDialect()),
+    callService('editorLook', appState.theme, dialect),
   ]);
   viewer ??= new DiffViewer(byId('diff-container'), hooks);
   byId('editor-container').hidden = true;
@@ -110,6 +112,12 @@ export function install() {
     if (event.target === overlay) closeDialog();
   });
   provide({ closeComparison });
+  // An open comparison takes the page's theme like the other editors.
+  subscribe(['theme'], async ({ theme }) => {
+    if (!viewer?.isOpen()) return;
+    const look = await callService('editorLook', theme, dialect);
+    if (appState.theme === theme) viewer.restyle(look);
+  });
   // Under automation the tests reach the two editors.
   if (globalThis.navigator?.webdriver) {
     globalThis.__TORNIVEX_TEST_COMPARE__ = {

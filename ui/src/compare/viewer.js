@@ -1,13 +1,13 @@
 // The side-by-side comparison: two editable editors with the differing lines
 // coloured, a gutter of arrows between them that copy or delete runs and
 // single lines, and a save button per side. Loaded on first use.
-import { RangeSetBuilder, StateEffect, StateField, Text } from '@codemirror/state';
+import { Compartment, RangeSetBuilder, StateEffect, StateField, Text } from '@codemirror/state';
 import {
   Decoration, EditorView, ViewPlugin, drawSelection, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers,
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { fileText, h } from '../dom.js';
-import { countWithNoun, tr } from '../i18n.js';
+import { countWithNoun, errorMessage, tr } from '../i18n.js';
 import { readSetting, writeSetting } from '../storage.js';
 import { compareLines, deleteLinesChange, hunkChange, lineCopyChange } from './model.js';
 import './compare.css';
@@ -17,6 +17,9 @@ const RECOMPUTE_DELAY = 300;
 const GROUP_ABOVE = 19; // pixels between a run's arrows and its first line
 
 const OTHER = { a: 'b', b: 'a' };
+
+// The theme, highlight style and grammar of both editors, swapped when the page's theme changes.
+const lookSlot = new Compartment();
 
 // The differing lines of one side as sorted runs [first, last, first, last, …].
 const setRuns = StateEffect.define();
@@ -166,7 +169,7 @@ export class DiffViewer {
       highlightActiveLine(),
       history(),
       keymap.of([...defaultKeymap, ...historyKeymap]),
-      look,
+      lookSlot.of(look),
       runsField,
       lineClasses(key === 'a' ? 'diff-line-removed' : 'diff-line-added'),
       EditorView.updateListener.of((u) => {
@@ -177,6 +180,12 @@ export class DiffViewer {
         if (u.geometryChanged || u.heightChanged) this.drawSoon();
       }),
     ];
+  }
+
+  // Gives both editors the look `look` (the page's theme changed).
+  restyle(look) {
+    if (!this.sides) return;
+    for (const key of ['a', 'b']) this.sides[key].view.dispatch({ effects: lookSlot.reconfigure(look) });
   }
 
   // The user scrolled one side: the other side and the gutter follow.
@@ -358,7 +367,7 @@ export class DiffViewer {
       await this.hooks.save(side.path, doc.toString());
     } catch (error) {
       const reason = typeof error === 'string' ? error : (error?.message ?? String(error));
-      this.hooks.toast(tr`Erreur de sauvegarde : ${reason}`, 'error');
+      this.hooks.toast(tr`Erreur de sauvegarde : ${errorMessage(reason)}`, 'error');
       return false;
     }
     side.reference = doc;

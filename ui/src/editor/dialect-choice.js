@@ -63,7 +63,10 @@ export function showDialectStatus() {
   const choice = dialectChoiceOfActiveTab();
   const status = document.getElementById('status-dialect');
   if (status) {
-    if (choice === 'auto') {
+    // Without a program there is no dialect to show.
+    if (appState.showWelcome) {
+      setField(status, '', '');
+    } else if (choice === 'auto') {
       setField(status, tr`${label} · détecté`,
         tr("Langage reconnu d'après le texte du programme. Pour l'imposer : liste Auto / Siemens 840D / Fanuc, en haut."));
     } else {

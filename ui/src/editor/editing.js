@@ -6,7 +6,7 @@ import { EditorView } from '@codemirror/view';
 import { redo, undo } from '@codemirror/commands';
 import { removeLineNumbers, renumberLines } from '../commands.js';
 import { callService } from '../services.js';
-import { tr } from '../i18n.js';
+import { errorMessage, tr } from '../i18n.js';
 import { stillShows } from './dialect-choice.js';
 import { textOf } from './dialect.js';
 import { commentChanges, lineNumberAnswer } from './textedits.js';
@@ -104,7 +104,7 @@ async function rewriteProgram(view, compute, failure) {
 }
 
 export const renumber = (view) => rewriteProgram(view, (text) => renumberLines(text, 10, 10),
-  (error) => tr`Renumérotation impossible, programme inchangé : ${error}`);
+  (error) => tr`Renumérotation impossible, programme inchangé : ${errorMessage(error)}`);
 
 export const removeNumbers = (view) => rewriteProgram(view, (text) => removeLineNumbers(text),
-  (error) => tr`Suppression des N impossible, programme inchangé : ${error}`);
+  (error) => tr`Suppression des N impossible, programme inchangé : ${errorMessage(error)}`);

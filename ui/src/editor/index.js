@@ -121,6 +121,7 @@ export function install() {
     if (at) at.editor.applyEditorTheme(at.view, appState.theme);
   });
   wireDialectLists();
+  subscribe(['showWelcome'], showDialectStatus);
   showDialectStatus();
   // The breadcrumb names the active tab's file: when it changes (another tab,
   // saved under a name, renamed), the dialect status follows, and reading the

@@ -4,7 +4,7 @@
 // the page's simplified checks take over, and the status bar says so.
 import { linter } from '@codemirror/lint';
 import { callService } from '../services.js';
-import { tr, translateMessage } from '../i18n.js';
+import { errorMessage, tr, translateMessage } from '../i18n.js';
 import { activeFilePath, currentDialect, textOf } from './dialect.js';
 import { applyDialect, stillShows } from './dialect-choice.js';
 import { countDiagnostics, fallbackChecks, issueToDiagnostic } from './checks.js';
@@ -21,7 +21,7 @@ const logged = new Set();
 function logOnce(reason) {
   if (logged.has(reason)) return;
   logged.add(reason);
-  callService('log', tr`Contrôle du programme impossible, contrôle simplifié à la place : ${reason}`, 'error');
+  callService('log', tr`Contrôle du programme impossible, contrôle simplifié à la place : ${errorMessage(reason)}`, 'error');
 }
 
 function setTitle(text) {
@@ -103,7 +103,7 @@ async function checkProgram(view) {
   const { errors, warnings } = countDiagnostics(diagnostics);
   updateDiagnosticCounts(errors, warnings, simplified);
   if (simplified !== null) {
-    setTitle(tr`Contrôle simplifié de la page : le contrôle complet n'a pas pu tourner (${simplified}).`);
+    setTitle(tr`Contrôle simplifié de la page : le contrôle complet n'a pas pu tourner (${errorMessage(simplified)}).`);
   } else {
     setTitle(dialect === 'fanuc' ? tr(FANUC_TITLE) : tr('Contrôles du programme'));
   }

@@ -5,7 +5,7 @@
 import { appState, update } from '../store.js';
 import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
-import { tr } from '../i18n.js';
+import { errorMessage, tr } from '../i18n.js';
 import { readSetting, writeSetting } from '../storage.js';
 import { checkFile, confirmDialog, readFile, writeFile } from '../commands.js';
 import { open as openDialog, save as saveDialog } from '../dialogs.js';
@@ -24,7 +24,7 @@ const byId = (id) => document.getElementById(id);
 
 // Reports a failure: console and activity log at level error (which shows a notice).
 function report(context, error) {
-  const text = `${context} : ${String(error)}`;
+  const text = tr`${context} : ${errorMessage(error)}`;
   console.error(text);
   journal(text, 'error');
 }

@@ -2,7 +2,7 @@
 // its variables, the parts list, the table and the statistics. The family
 // record itself is described in family.js.
 import { h, fileText, replaceChildren } from '../dom.js';
-import { tr, countWithNoun } from '../i18n.js';
+import { tr, countWithNoun, errorMessage } from '../i18n.js';
 import * as commands from '../commands.js';
 import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
@@ -97,7 +97,7 @@ export async function changeModelProgram(entry, path) {
   try {
     text = await commands.readFile(path);
   } catch (error) {
-    showToast(tr`Programme illisible : ${error}`, 'error');
+    showToast(tr`Programme illisible : ${errorMessage(error)}`, 'error');
     return;
   }
   Object.assign(entry, { modelSource: text, modelFilePath: path, variables: [] });

@@ -2,7 +2,7 @@
 // cards of the differences and the fleet control in the right panel, and
 // the actions that keep, fix, spread, put back, copy or ignore, with undo.
 import { h, fileText, replaceChildren } from '../dom.js';
-import { tr, translateMessage, countWithNoun } from '../i18n.js';
+import { tr, trIn, translateMessage, countWithNoun } from '../i18n.js';
 import { ask } from '../dialogs.js';
 import { readObjectSetting, readSetting, writeSetting } from '../storage.js';
 import * as commands from '../commands.js';
@@ -612,7 +612,7 @@ function undoBar() {
   if (!last) return null;
   return h('div', { class: 'pc-undo' },
     `↶ ${tr('Dernière action :')} `, fileText('b', {}, translateMessage(last.libelle)), ` (${countWithNoun(last.n, 'fichier')})`,
-    actionButton(tr('Annuler'), null, undoLast));
+    actionButton(trIn('undo', 'Annuler'), null, undoLast));
 }
 
 function keptCards(c) {

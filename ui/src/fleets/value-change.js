@@ -3,7 +3,7 @@
 // is written is exactly the plan shown: typing empties the plan, and every
 // part is read again just before writing and refused when it changed since.
 import { h, fileText, replaceChildren } from '../dom.js';
-import { tr, translateMessage, countWithNoun, nounForCount } from '../i18n.js';
+import { tr, trIn, translateMessage, countWithNoun, nounForCount } from '../i18n.js';
 import * as commands from '../commands.js';
 import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
@@ -66,7 +66,7 @@ function undoStrip(entry) {
   if (!last || !memo || memo.famille !== entry?.id || memo.libelle !== last.libelle) return null;
   return h('div', { class: 'pc-undo retro-strip' },
     `↶ ${tr('Dernière action :')} `, fileText('b', {}, translateMessage(memo.libelle)), ` (${countWithNoun(last.n, 'fichier')})`,
-    h('button', { type: 'button', id: 'retro-undo', class: 'pc-btn', onclick: () => undoValueChange() }, tr('Annuler')));
+    h('button', { type: 'button', id: 'retro-undo', class: 'pc-btn', onclick: () => undoValueChange() }, trIn('undo', 'Annuler')));
 }
 
 // Typing empties the plan shown at once; the preview runs once typing pauses.

@@ -1,5 +1,7 @@
 // What the add wizard says of a chosen folder, from the core's analysis of it.
-// The answer is data: { acceptable, title, lines, chips, buttons, alert }.
+// The answer is data: { acceptable, title, lines, chips, buttons, alert }; a
+// line is a text, or { marked, values } for a translated text with bold words
+// and the values of its holes.
 import { countWithNoun, tr } from '../i18n.js';
 import { lastComponent, normalizePath } from './entries.js';
 
@@ -35,7 +37,10 @@ function fleetVerdict(analysis, known) {
     else {
       const programmes = countWithNoun(communs.length, 'programme');
       const list = firstOf(communs, 3, ', ');
-      lines.push(communs.length > 1 ? tr`${programmes} présents sur chaque machine : ${list}` : tr`${programmes} présent sur chaque machine : ${list}`);
+      lines.push({
+        marked: communs.length > 1 ? tr('<b>{0}</b> présents sur chaque machine : {1}') : tr('<b>{0}</b> présent sur chaque machine : {1}'),
+        values: [programmes, list],
+      });
     }
     if (racine.length > 0) {
       const programmes = countWithNoun(racine.length, 'programme');
@@ -116,7 +121,7 @@ export function verdict({ kind, folder, analysis, error, master, known }) {
       acceptable: false,
       title: tr('Ce dossier est en dehors du dossier Tornivex'),
       lines: [
-        tr`Tous vos parcs et familles se rangent dans ${master}, pour qu'ils soient au même endroit.`,
+        { marked: tr('Tous vos parcs et familles se rangent dans <b>{0}</b>, pour qu\'ils soient au même endroit.'), values: [master] },
         tr('Copiez-y le dossier, puis choisissez-le ici.'),
       ],
       buttons: [{ label: tr('Ouvrir le dossier Tornivex'), act: 'ouvrir-maitre' }],

@@ -1,6 +1,6 @@
 // The welcome screen of the workspace and the wizard that adds a fleet or a
 // part family after the core has analysed the chosen folder.
-import { h, fileText, replaceChildren } from '../dom.js';
+import { h, fileText, markedText, replaceChildren } from '../dom.js';
 import { tr } from '../i18n.js';
 import { open } from '../dialogs.js';
 import * as commands from '../commands.js';
@@ -27,22 +27,21 @@ export async function accueil(element, on) {
     master = 'Documents/Tornivex';
   }
   // The lead is translated whole; the master path then takes the place of {0}.
-  const lead = tr('Tornivex travaille sur des dossiers de programmes rangés dans {0}. Il ne déplace rien et ne modifie rien sans vous le demander.');
-  const hole = lead.indexOf('{0}');
+  const lead = tr('Tornivex travaille sur des <b>dossiers de programmes</b> rangés dans <span class="mono">{0}</span>. Il ne déplace rien et ne modifie rien sans vous le demander.');
   const button = (key, label, cls = 'pc-btn') => h('button', { type: 'button', class: cls, dataset: { accueil: key }, onclick: () => on[key]() }, label);
   const tree = (root, items) => h('div', { class: 'accueil-tree mono', 'data-i18n-non': true },
     h('div', {}, root, h('span', { class: 'accueil-hint' }, ` ${tr('← choisissez ce dossier')}`)),
     items.map((item) => h('div', { class: 'accueil-indent' }, item)));
   replaceChildren(element,
     h('h2', {}, tr('Que voulez-vous comparer ?')),
-    h('p', {}, lead.slice(0, hole), fileText('span', { class: 'mono' }, master), lead.slice(hole + 3)),
+    h('p', {}, markedText(lead, [master])),
     h('div', { class: 'accueil-cards' },
       h('div', { class: 'accueil-card' }, h('h3', {}, tr('🏭 Un parc machines')),
-        h('p', {}, tr('Le même programme tourne sur plusieurs machines et chacune a fini par avoir sa version. Tornivex les aligne, montre les vrais écarts, et pour chacun : garder (compensation de la machine), corriger ou étendre à tout le parc.')),
+        h('p', {}, markedText(tr('Le <b>même programme</b> tourne sur plusieurs machines et chacune a fini par avoir sa version. Tornivex les aligne, montre les vrais écarts, et pour chacun : <b>garder</b> (compensation de la machine), <b>corriger</b> ou <b>étendre à tout le parc</b>.'))),
         tree('📁 Parc axe Ø12', ['📁 M01  AXE_D12.MPF', '📁 M02  AXE_D12.MPF', '📁 M03  AXE_D12.MPF']),
         button('parc', tr('+ Ajouter un parc…'), 'pc-btn pc-prim')),
       h('div', { class: 'accueil-card' }, h('h3', {}, tr('⚙ Une famille de pièces')),
-        h('p', {}, tr('Des programmes jumeaux pour des pièces voisines : seules quelques cotes changent. Vous marquez ces cotes comme variables sur un programme modèle, puis vous changez une valeur sur toute la famille en une fois.')),
+        h('p', {}, markedText(tr('Des <b>programmes jumeaux</b> pour des pièces voisines : seules quelques cotes changent. Vous marquez ces cotes comme <b>variables</b> sur un programme modèle, puis vous changez une valeur sur toute la famille en une fois.'))),
         tree('📁 Bagues Ø20', ['REF-A12.MPF', 'REF-A15.MPF', 'REF-A18.MPF']),
         button('pieces', tr('+ Ajouter une famille…'), 'pc-btn pc-prim'))),
     h('div', { class: 'accueil-examples' }, tr('Pour voir comment ça marche :'), ' ',
@@ -113,7 +112,8 @@ export async function ouvrirAssistantAjout(kind, knownPaths, onAdd) {
         class: ['mc-chip', isFleet && i === 0 && 'ref'], dataset: isFleet ? { machine: chip } : {},
       }, chip))) : null,
       v.alert ? h('div', { class: 'ajout-alerte' }, v.alert) : null,
-      v.lines.map((line) => fileText('div', {}, line)),
+      v.lines.map((line) => (typeof line === 'string' ? fileText('div', {}, line)
+        : h('div', { 'data-i18n-non': true }, markedText(line.marked, line.values)))),
       (v.buttons ?? []).map((b) => h('button', {
         type: 'button', class: 'pc-btn', disabled: Boolean(b.disabled),
         dataset: b.parc ? { parc: b.parc } : { act: b.act ?? '' },
@@ -135,8 +135,8 @@ export async function ouvrirAssistantAjout(kind, knownPaths, onAdd) {
     }, isFleet ? tr('Ajouter le parc') : tr('Ajouter la famille'));
     const box = h('div', { class: 'ajout-box', role: 'dialog', 'aria-label': title, tabindex: '-1' },
       h('div', { class: 'modal-title' }, title),
-      h('p', {}, isFleet ? tr('Choisissez le dossier qui contient un dossier par machine, chacun avec le programme de cette machine.')
-        : tr('Choisissez le dossier qui contient les programmes jumeaux de pièces voisines, posés côte à côte.')),
+      h('p', {}, markedText(isFleet ? tr('Choisissez le dossier qui contient <b>un dossier par machine</b>, chacun avec le programme de cette machine.')
+        : tr('Choisissez le dossier qui contient les <b>programmes jumeaux</b> de pièces voisines, posés côte à côte.'))),
       h('div', { class: 'ajout-dossier' },
         wizard.folder ? fileText('span', { class: 'mono' }, wizard.folder) : h('span', {}, tr('Aucun dossier choisi')),
         h('button', { type: 'button', class: 'pc-btn', dataset: { act: 'parcourir' }, onclick: browse }, tr('Parcourir…'))),

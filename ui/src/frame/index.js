@@ -1,5 +1,5 @@
 // The frame: theme, panels, ribbon, right-panel tabs and the language button.
-import { currentLanguage, setLanguage, tr } from '../i18n.js';
+import { currentLanguage, errorMessage, setLanguage, tr } from '../i18n.js';
 import { initTheme, toggleTheme } from './theme.js';
 import {
   applyStoredSizes, clickRibbonTab, initResizeHandles, initRibbon, initRightTab, restorePanelStates,
@@ -12,7 +12,7 @@ async function switchLanguage(callService, hasService) {
   try {
     if (hasService('backupSessionNow')) await callService('backupSessionNow');
   } catch (error) {
-    callService('log', tr`Changement de langue impossible, le travail en cours n'a pas pu être sauvegardé : ${error?.message ?? error}`, 'error');
+    callService('log', tr`Changement de langue impossible, le travail en cours n'a pas pu être sauvegardé : ${errorMessage(error)}`, 'error');
     return;
   }
   setLanguage(currentLanguage() === 'fr' ? 'en' : 'fr');

@@ -4,7 +4,7 @@
 // the tab is shown. Names, passages, answers and error texts are file text:
 // inserted as text and never translated.
 import { h, fileText, replaceChildren } from '../dom.js';
-import { tr } from '../i18n.js';
+import { errorMessage, tr } from '../i18n.js';
 import { callService, hasService } from '../services.js';
 import { openUrl } from '../shell.js';
 import { manuelsChercher, manuelsEtat, manuelsIndexer, ouvrirDossier } from '../commands.js';
@@ -193,7 +193,7 @@ export async function demanderAuxManuels() {
     rendreReponse(zone, reponse, analyserReponse(reponse, resultats));
     journal(`Manuels : « ${question.slice(0, 60)} »`, 'info');
   } catch (error) {
-    replaceChildren(zone, aideFichier(tr`Recherche impossible : ${texteErreur(error)}`));
+    replaceChildren(zone, aideFichier(tr`Recherche impossible : ${errorMessage(error)}`));
   } finally {
     occupe = false;
   }
@@ -284,6 +284,6 @@ export async function afficherPage(passage) {
   try {
     await dessinerPage(await documentVu(manuel), passage.page, canvas, 1.6);
   } catch (error) {
-    replaceChildren(corps, fileText('p', { class: 'pc-aide' }, tr`Page illisible : ${texteErreur(error)}`));
+    replaceChildren(corps, fileText('p', { class: 'pc-aide' }, tr`Page illisible : ${errorMessage(error)}`));
   }
 }

@@ -3,7 +3,7 @@
 // translated.
 import { appState, update } from '../store.js';
 import { fileText, h, replaceChildren } from '../dom.js';
-import { tr } from '../i18n.js';
+import { errorMessage, tr } from '../i18n.js';
 import { confirmDialog, renameFile } from '../commands.js';
 import { getFolderColor, isPlainName, joinPath, folderOf, renamedTitle, tabIconKind, titleWithoutExtension } from './paths.js';
 import { journal } from './journal.js';
@@ -268,7 +268,7 @@ export async function renameConfirm() {
   try {
     await renameFile(pending.oldPath, newPath);
   } catch (error) {
-    showRenameMessage([tr`Erreur : ${String(error)}`]);
+    showRenameMessage([tr`Erreur : ${errorMessage(error)}`]);
     return;
   }
   const tab = appState.tabs.find((t) => t.id === pending.tabId);

@@ -18,6 +18,16 @@ export function formatNumber(value, decimals = 3) {
   return /^-0\.?0*$/.test(text) ? text.slice(1) : text;
 }
 
+// Which grid lines carry their value: every `stride`-th one (1, 2, 5, 10, 20…),
+// the first of these whose lines lie at least `room` pixels apart, so that
+// labels `room` pixels wide never overlap whatever the zoom and the width.
+export function labelStride(linePixels, room) {
+  if (!(linePixels > 0)) return 1;
+  for (let power = 1; ; power *= 10) {
+    for (const m of [1, 2, 5]) if (m * power * linePixels >= room) return m * power;
+  }
+}
+
 // A value doubled when `diameter` holds; null stays null.
 export const shownX = (x, diameter) => (x === null || x === undefined ? null : diameter ? x * 2 : x);
 

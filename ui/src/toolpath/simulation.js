@@ -5,7 +5,7 @@ import { h, fileText, replaceChildren } from '../dom.js';
 import { tr } from '../i18n.js';
 import { libelleOutil } from '../commands.js';
 import { firstSegmentOfLine, segmentRecord } from './compact.js';
-import { formatNumber, shownX } from './format.js';
+import { formatNumber, labelStride, shownX } from './format.js';
 import { PathDrawing, penStyle } from './drawing.js';
 import { detectBestPlane, drawProfile, gridStep, markerPoint } from './viewer.js';
 
@@ -372,17 +372,23 @@ export class SimulationWindow {
       c.font = `10px ${FONT}`;
       c.textAlign = 'left';
       c.beginPath();
-      for (let k = Math.ceil(-offsetX / scale / step); k * step * scale + offsetX <= d.cssWidth; k += 1) {
+      const xFirst = Math.ceil(-offsetX / scale / step);
+      const xLast = Math.floor((d.cssWidth - offsetX) / scale / step);
+      // Labels along X take the room of the widest one; along Y, a line of text.
+      const widest = Math.max(...[xFirst, xLast].map((k) => c.measureText(formatNumber(k * step, 1)).width));
+      const xStride = labelStride(step * scale, widest + 8);
+      const yStride = labelStride(step * scale, 14);
+      for (let k = xFirst; k <= xLast; k += 1) {
         const x = Math.round(offsetX + k * step * scale) + 0.5;
         c.moveTo(x, 0);
         c.lineTo(x, d.cssHeight);
-        if (Math.abs(k * step) >= 0.01) c.fillText(formatNumber(k * step, 1), x + 2, d.cssHeight - 28);
+        if (k % xStride === 0 && Math.abs(k * step) >= 0.01) c.fillText(formatNumber(k * step, 1), x + 2, d.cssHeight - 28);
       }
       for (let k = Math.ceil((offsetY - d.cssHeight) / scale / step); offsetY - k * step * scale >= 0; k += 1) {
         const y = Math.round(offsetY - k * step * scale) + 0.5;
         c.moveTo(0, y);
         c.lineTo(d.cssWidth, y);
-        if (Math.abs(k * step) >= 0.01) c.fillText(formatNumber(k * step, 1), 4, y - 4);
+        if (k % yStride === 0 && Math.abs(k * step) >= 0.01) c.fillText(formatNumber(k * step, 1), 4, y - 4);
       }
       c.stroke();
     }

@@ -4,7 +4,7 @@
 import { EditorView, Decoration, WidgetType } from '@codemirror/view';
 import { StateEffect, StateField } from '@codemirror/state';
 import { appState, update } from '../store.js';
-import { tr } from '../i18n.js';
+import { errorMessage, tr } from '../i18n.js';
 import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect, textOf } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
@@ -63,7 +63,7 @@ export async function showToolpathFor(source) {
   if (shown && sameSource(shown, result)) return toolpathViewer.drawing.renderDone;
   update('toolpath/load', { toolpathData: result });
   if (result.error) {
-    import('../log/log.js').then(({ log }) => log(tr`Calcul du parcours impossible : ${result.error}`, 'error'));
+    import('../log/log.js').then(({ log }) => log(tr`Calcul du parcours impossible : ${errorMessage(result.error)}`, 'error'));
   }
   await toolpathViewer.loadData(result);
 }

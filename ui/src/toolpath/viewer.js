@@ -3,7 +3,7 @@
 // stepping, playback, zoom, pan and picking a segment.
 import { appState } from '../store.js';
 import { h, replaceChildren } from '../dom.js';
-import { tr, translateMessage } from '../i18n.js';
+import { errorMessage, tr, translateMessage } from '../i18n.js';
 import { libelleOutil } from '../commands.js';
 import { fanucModeLabels } from '../editor/dialect.js';
 import { SEG, extentsOf, segmentRecord, stateRecord } from './compact.js';
@@ -392,7 +392,7 @@ export class ToolpathViewer {
       c.fillStyle = PALETTE.axisH;
       c.font = `12px ${FONT}`;
       c.textAlign = 'left';
-      c.fillText(tr`Calcul du parcours impossible : ${this.result.error}`, 12, 24);
+      c.fillText(tr`Calcul du parcours impossible : ${errorMessage(this.result.error)}`, 12, 24);
     }
     if (!tp || d.count === 0) return;
     const f = tp.segNumbers;

@@ -5,15 +5,13 @@ import { appState } from '../store.js';
 import { registerActions } from '../actions.js';
 import { callService } from '../services.js';
 import { h, fileText } from '../dom.js';
-import { currentLanguage, tr } from '../i18n.js';
+import { currentLanguage, errorMessage, tr } from '../i18n.js';
 import { confirmDialog, fileVersions, restoreFileVersion } from '../commands.js';
 import { reloadFromDisk, renderTabs } from '../tabs/index.js';
 import { journal } from '../tabs/journal.js';
 import { showToast } from '../notices/toast.js';
 import { dateVersion, sizeText } from './model.js';
 import './versions.css';
-
-const errorText = (error) => (typeof error === 'string' ? error : (error?.message ?? String(error)));
 
 function close() {
   document.getElementById('versions-overlay')?.remove();
@@ -33,7 +31,7 @@ async function restore(tab, version) {
     showToast(tr`Version du ${date} remise`, 'success');
     journal(tr`Version remise : ${tab.title} (${date})`, 'success');
   } catch (error) {
-    showToast(tr`Impossible de remettre la version : ${errorText(error)}`, 'error', 8000);
+    showToast(tr`Impossible de remettre la version : ${errorMessage(error)}`, 'error', 8000);
   }
 }
 
@@ -48,7 +46,7 @@ async function open() {
   try {
     versions = await fileVersions(tab.filePath);
   } catch (error) {
-    showToast(tr`Historique illisible : ${errorText(error)}`, 'error');
+    showToast(tr`Historique illisible : ${errorMessage(error)}`, 'error');
     return true;
   }
   close();

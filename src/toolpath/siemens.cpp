@@ -26,14 +26,14 @@ using Tokens = std::vector<Token>;
 
 // The words a block is searched for, whatever their case and token kind
 // (a frame counts only as a keyword).
-enum class Word { Cr, Mcall, Diamon, Diamof, Diam90, Frame, Chamfer, Call };
+enum class Word { Cr, Mcall, Diamon, Diamof, Diam90, Frame, Chamfer, Call, Supa };
 
 constexpr std::pair<std::string_view, Word> kWords[] = {
     {"CR", Word::Cr},         {"MCALL", Word::Mcall}, {"DIAMON", Word::Diamon}, {"DIAMOF", Word::Diamof},
     {"DIAM90", Word::Diam90}, {"TRANS", Word::Frame}, {"ATRANS", Word::Frame},  {"ROT", Word::Frame},
     {"AROT", Word::Frame},    {"SCALE", Word::Frame}, {"ASCALE", Word::Frame},  {"MIRROR", Word::Frame},
     {"AMIRROR", Word::Frame}, {"CHF", Word::Chamfer}, {"CHR", Word::Chamfer},   {"RND", Word::Chamfer},
-    {"RNDM", Word::Chamfer},  {"CALL", Word::Call},   {"PCALL", Word::Call},
+    {"RNDM", Word::Chamfer},  {"CALL", Word::Call},   {"PCALL", Word::Call},    {"SUPA", Word::Supa},
 };
 
 // What the steps ask of one block, gathered in one pass over its tokens so
@@ -45,6 +45,7 @@ struct BlockIndex {
   bool diamon = false, diamof = false, diam90 = false;
   bool mcall = false;
   bool cr = false;
+  bool supa = false;
   const Token* cycle = nullptr;    // first cycle
   const Token* frame = nullptr;    // first frame keyword
   const Token* chamfer = nullptr;  // first CHF, CHR, RND or RNDM
@@ -99,6 +100,9 @@ BlockIndex::BlockIndex(const Tokens& tokens) {
           break;
         case Word::Call:
           if (call < 0) call = static_cast<int>(i);
+          break;
+        case Word::Supa:
+          supa = true;
           break;
       }
       break;
@@ -203,6 +207,7 @@ class SiemensWalker {
   void tool_and_offset(const Block& b);
   void unfollowed_constructs(Block& b);
   void subprogram_call(const Block& b);
+  static std::string_view machine_coordinates(const BlockIndex& w);
   void move(const Block& b, const Coordinate (&c)[3], const XFactors& f);
 
   void note(const Block& b, std::string raison) {
@@ -254,7 +259,22 @@ void SiemensWalker::process(Block& b) {
   }
   // A thread is drawn as a straight line, and so is what follows it.
   if (!b.thread.empty()) drawing_motion_ = MotionMode::G1;
-  if (present && !b.words.mcall && drawing_motion_) move(b, coordinates, factors);
+  if (!present) return;
+  if (const auto machine = machine_coordinates(b.words); !machine.empty()) {
+    note(b, fill("Déplacement en coordonnées machine {} : non dessiné, la position qui suit est supposée inchangée",
+                 {machine}));
+    return;
+  }
+  if (!b.words.mcall && drawing_motion_) move(b, coordinates, factors);
+}
+
+// The code that makes the block's coordinates machine coordinates (G53, G153
+// or SUPA), or nothing.
+std::string_view SiemensWalker::machine_coordinates(const BlockIndex& w) {
+  if (w.g.holds("G53")) return "G53";
+  if (w.g.holds("G153")) return "G153";
+  if (w.supa) return "SUPA";
+  return {};
 }
 
 void SiemensWalker::motion(const BlockIndex& w) {

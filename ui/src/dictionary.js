@@ -864,6 +864,7 @@ export const DICTIONARY = [
   ["⚠ {0} bloc non tracé", "⚠ {0} block not drawn"],
   ["Arrêter la lecture (Espace)", "Stop playback (Space)"],
   ["Renumérotation impossible, programme inchangé : {0}", "Renumbering failed, program unchanged: {0}"],
+  ["Commentaire impossible : la ligne {0} contient déjà une parenthèse ou un « ; » et ne peut pas être mise entre parenthèses sans risque. Rien n'a été changé.", "Cannot comment: line {0} already holds a parenthesis or a “;” and cannot be put between parentheses safely. Nothing was changed."],
   ["Suppression des N impossible, programme inchangé : {0}", "Removing the N numbers failed, program unchanged: {0}"],
   ["Sélectionnez du texte pour créer une variable", "Select text to create a variable"],
   ["Les variables multi-lignes ne sont pas encore supportées", "Multi-line variables are not supported yet"],

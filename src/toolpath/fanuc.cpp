@@ -454,7 +454,8 @@ bool FanucWalker::direct_drawing(const Block& b) {
     if (equals_upper(letter, "C") || equals_upper(letter, "R")) corner = true;
   }
   if (angle)
-    note(b, "Déplacement donné par un angle (A, ,A) : non dessiné, la position ne prend que les cotes écrites");
+    note(b, fill("Déplacement donné par un angle ({}) : non dessiné, la position ne prend que les cotes écrites",
+                 {"A, ,A"}));
   if (corner) note(b, "Chanfrein ou arrondi ,C / ,R : bloc non dessiné, la position passe au coin programmé");
   return angle || corner;
 }

@@ -26,7 +26,7 @@ using Tokens = std::vector<Token>;
 
 // The words a block is searched for, whatever their case and token kind
 // (a frame counts only as a keyword).
-enum class Word { Cr, Mcall, Diamon, Diamof, Diam90, Frame, Chamfer, Call, Supa };
+enum class Word { Cr, Mcall, Diamon, Diamof, Diam90, Frame, Chamfer, Call, Supa, Angle };
 
 constexpr std::pair<std::string_view, Word> kWords[] = {
     {"CR", Word::Cr},         {"MCALL", Word::Mcall}, {"DIAMON", Word::Diamon}, {"DIAMOF", Word::Diamof},
@@ -34,6 +34,7 @@ constexpr std::pair<std::string_view, Word> kWords[] = {
     {"AROT", Word::Frame},    {"SCALE", Word::Frame}, {"ASCALE", Word::Frame},  {"MIRROR", Word::Frame},
     {"AMIRROR", Word::Frame}, {"CHF", Word::Chamfer}, {"CHR", Word::Chamfer},   {"RND", Word::Chamfer},
     {"RNDM", Word::Chamfer},  {"CALL", Word::Call},   {"PCALL", Word::Call},    {"SUPA", Word::Supa},
+    {"ANG", Word::Angle},
 };
 
 // What the steps ask of one block, gathered in one pass over its tokens so
@@ -46,6 +47,7 @@ struct BlockIndex {
   bool mcall = false;
   bool cr = false;
   bool supa = false;
+  bool angle = false;  // ANG=, a contour element given by its angle
   const Token* cycle = nullptr;    // first cycle
   const Token* frame = nullptr;    // first frame keyword
   const Token* chamfer = nullptr;  // first CHF, CHR, RND or RNDM
@@ -103,6 +105,9 @@ BlockIndex::BlockIndex(const Tokens& tokens) {
           break;
         case Word::Supa:
           supa = true;
+          break;
+        case Word::Angle:
+          angle = true;
           break;
       }
       break;
@@ -208,7 +213,8 @@ class SiemensWalker {
   void unfollowed_constructs(Block& b);
   void subprogram_call(const Block& b);
   static std::string_view machine_coordinates(const BlockIndex& w);
-  void move(const Block& b, const Coordinate (&c)[3], const XFactors& f);
+  Point end_point(const Coordinate (&c)[3], const XFactors& f) const;
+  void move(const Block& b, const Point& end);
 
   void note(const Block& b, std::string raison) {
     out_.non_traces.push_back({b.parsed.line_number, std::move(raison)});
@@ -259,13 +265,25 @@ void SiemensWalker::process(Block& b) {
   }
   // A thread is drawn as a straight line, and so is what follows it.
   if (!b.thread.empty()) drawing_motion_ = MotionMode::G1;
+  if (b.words.angle)
+    note(b, fill("Déplacement donné par un angle ({}) : non dessiné, la position ne prend que les cotes écrites",
+                 {"ANG="}));
   if (!present) return;
   if (const auto machine = machine_coordinates(b.words); !machine.empty()) {
     note(b, fill("Déplacement en coordonnées machine {} : non dessiné, la position qui suit est supposée inchangée",
                  {machine}));
     return;
   }
-  if (!b.words.mcall && drawing_motion_) move(b, coordinates, factors);
+  if (b.words.mcall || !drawing_motion_) return;
+  const Point end = end_point(coordinates, factors);
+  // Not drawn, but the written coordinates still become the position.
+  if (b.words.angle) {
+    state_.x = end[0];
+    state_.y = end[1];
+    state_.z = end[2];
+    return;
+  }
+  move(b, end);
 }
 
 // The code that makes the block's coordinates machine coordinates (G53, G153
@@ -410,8 +428,8 @@ void SiemensWalker::subprogram_call(const Block& b) {
   if (name) note(b, fill("Sous-programme {} non suivi : ses déplacements ne sont pas dessinés", {*name}));
 }
 
-void SiemensWalker::move(const Block& b, const Coordinate (&c)[3], const XFactors& f) {
-  const auto& tokens = b.parsed.tokens;
+// Where the block's coordinates lead from the current position.
+Point SiemensWalker::end_point(const Coordinate (&c)[3], const XFactors& f) const {
   const bool incremental = state_.coord_mode == CoordMode::G91;
   const Point start{state_.x, state_.y, state_.z};
   Point end = start;
@@ -434,7 +452,12 @@ void SiemensWalker::move(const Block& b, const Coordinate (&c)[3], const XFactor
         break;
     }
   }
+  return end;
+}
 
+void SiemensWalker::move(const Block& b, const Point& end) {
+  const auto& tokens = b.parsed.tokens;
+  const Point start{state_.x, state_.y, state_.z};
   MotionMode motion = b.thread.empty() ? *drawing_motion_ : MotionMode::G1;
   std::optional<Point> center;
   if (motion == MotionMode::G2 || motion == MotionMode::G3) {

@@ -1041,7 +1041,7 @@ export const DICTIONARY = [
   ["Sous-programme M98 non suivi : ses déplacements ne sont pas dessinés", "Subprogram M98 not followed: its moves are not drawn"],
   ["Macro (IF / WHILE / GOTO) : les sauts ne sont pas suivis, le tracé lit les blocs dans l'ordre", "Macro (IF / WHILE / GOTO): jumps are not followed, the plot reads the blocks in order"],
   ["Chanfrein ou arrondi ,C / ,R : bloc non dessiné, la position passe au coin programmé", "Chamfer or rounding ,C / ,R: block not drawn, the position moves to the programmed corner"],
-  ["Déplacement donné par un angle (A, ,A) : non dessiné, la position ne prend que les cotes écrites", "Move given by an angle (A, ,A): not drawn, the position takes only the coordinates written"],
+  ["Déplacement donné par un angle ({0}) : non dessiné, la position ne prend que les cotes écrites", "Move given by an angle ({0}): not drawn, the position takes only the coordinates written"],
   ["Déplacement en coordonnées machine {0} : non dessiné, la position qui suit est supposée inchangée", "Move in machine coordinates {0}: not drawn, the following position is assumed unchanged"],
   ["Cycle {0} (perçage / taraudage / alésage) : non dessiné", "Cycle {0} (drilling / tapping / boring): not drawn"],
   ["Filetage G32 : dessiné comme une simple ligne", "G32 threading: drawn as a plain line"],

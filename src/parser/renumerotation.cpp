@@ -181,6 +181,34 @@ class FanucReferences {
   std::vector<Reference> found_;
 };
 
+// Reads whether a line, without its outer white space, is a Fanuc
+// program-number line ("O1000", "O1000 (TITRE)") or holds only comments:
+// neither takes an N number, which would turn the O into an address and
+// number a block that holds nothing.
+class FanucHeadings {
+ public:
+  bool unnumbered(std::string_view trimmed) {
+    if (trimmed.empty() || (trimmed[0] != 'O' && trimmed[0] != 'o' && trimmed[0] != '(')) return false;
+    chars_.assign(trimmed);
+    tokens_.clear();
+    tokenize_fanuc(chars_, tokens_, kMaxSourceWords + 1);
+    if (tokens_.size() > kMaxSourceWords) return false;
+    bool comment = false;
+    for (const RawToken& t : tokens_) {
+      if (t.kind == TokenKind::Comment) {
+        comment = true;
+      } else if (t.kind != TokenKind::Punctuation || chars_[t.from] != ';') {
+        return t.kind == TokenKind::Label;
+      }
+    }
+    return comment;
+  }
+
+ private:
+  LineChars chars_;
+  std::vector<RawToken> tokens_;
+};
+
 bool starts_with_semicolon(std::string_view line) {
   const std::string_view t = trim(line);
   return !t.empty() && t.front() == ';';
@@ -229,8 +257,10 @@ std::string replace_fanuc_references(FanucReferences& fanuc, std::string line, c
   return out;
 }
 
-std::string join(const std::vector<std::string>& lines) {
-  std::size_t size = lines.size();
+// The lines joined with line feeds, with a final one when the source ends
+// with a line ending, so that the last byte of a file is kept.
+std::string join(const std::vector<std::string>& lines, std::string_view source) {
+  std::size_t size = lines.size() + 1;
   for (const std::string& l : lines) size += l.size();
   std::string out;
   out.reserve(size);
@@ -238,6 +268,7 @@ std::string join(const std::vector<std::string>& lines) {
     if (k) out += '\n';
     out += lines[k];
   }
+  if (!source.empty() && source.back() == '\n') out += '\n';
   return out;
 }
 
@@ -266,9 +297,10 @@ Result<std::string> renumber_lines(std::string_view source, std::uint32_t start,
   std::vector<std::string> lines;
   lines.reserve(line_count);
   std::optional<Error> failure;
+  FanucHeadings headings;
   for_each_line(source, [&](std::string_view line) {
     const std::string_view t = trim(line);
-    if (t.empty() || RE2::PartialMatch(piece(t), re.skip)) {
+    if (t.empty() || RE2::PartialMatch(piece(t), re.skip) || headings.unnumbered(t)) {
       lines.emplace_back(line);
       return true;
     }
@@ -309,7 +341,7 @@ Result<std::string> renumber_lines(std::string_view source, std::uint32_t start,
     line = replace_fanuc_references(fanuc, replace_jumps(re.jump, line, map), map);
     if (fanuc.too_dense()) return error(std::string(kTooManyWords));
   }
-  return join(lines);
+  return join(lines, source);
 }
 
 Result<std::string> remove_line_numbers(std::string_view source) {
@@ -347,7 +379,7 @@ Result<std::string> remove_line_numbers(std::string_view source) {
     out.append(line.substr(start + removed[0].size()));
     lines.push_back(std::move(out));
   });
-  return join(lines);
+  return join(lines, source);
 }
 
 }  // namespace tornivex::parser

@@ -95,11 +95,15 @@ class FanucWalker {
   void repetitive_cycles(Block& b);
   void simple_cycle(const Block& b);
   void simple_cycle_pass(Block& b, bool axis_word);
+  void drilling_cycle(Block& b, bool axis_word);
   void origin_setting(Block& b);
+  void machine_coordinates(Block& b, bool axis_word);
   void reference_return(Block& b);
   void macro_setting(Block& b);
   void unfollowed_constructs(const Block& b);
-  void move(const Block& b);
+  bool direct_drawing(const Block& b);
+  Point target(const Block& b);
+  void move(const Block& b, const Point& end);
 
   void note(const Block& b, std::string raison) {
     out_.non_traces.push_back({b.parsed.line_number, std::move(raison)});
@@ -122,6 +126,7 @@ class FanucWalker {
   MotionMode motion_mode_ = MotionMode::G0;
   std::string active_wcs_ = "G54";
   std::optional<Code> modal_cycle_;
+  std::optional<Code> drilling_cycle_;  // G83 to G89, until G80 or G0 to G3
   std::optional<MotionMode> path_motion_;
   bool uw_noted_ = false;
 };
@@ -188,11 +193,24 @@ void FanucWalker::process(Block& b) {
   for (const auto* word : {&b.x, &b.z, &b.u, &b.w})
     if (word->form != WordValue::Form::Absent) axis_word = true;
   simple_cycle_pass(b, axis_word);
+  drilling_cycle(b, axis_word);
   origin_setting(b);
+  machine_coordinates(b, axis_word);
   reference_return(b);
   macro_setting(b);
   unfollowed_constructs(b);
-  if (axis_word && !b.handled && path_motion_) move(b);
+  if (b.handled) return;
+  // A move given by an angle or with a chamfer is not drawn, but its written
+  // end still becomes the position, so the next block starts from there.
+  const bool unmodelled = direct_drawing(b);
+  if (!axis_word || !path_motion_) return;
+  const Point end = target(b);
+  if (unmodelled) {
+    x_ = end[0];
+    z_ = end[2];
+  } else {
+    move(b, end);
+  }
 }
 
 void FanucWalker::motion_and_modal_codes(const Block& b) {
@@ -200,11 +218,13 @@ void FanucWalker::motion_and_modal_codes(const Block& b) {
                                                             {Code("G1"), MotionMode::G1},
                                                             {Code("G2"), MotionMode::G2},
                                                             {Code("G3"), MotionMode::G3}};
+  // A motion code also ends a drilling cycle, as G80 does.
   for (const auto& [code, mode] : motions) {
     if (b.g.holds(code)) {
       motion_mode_ = mode;
       path_motion_ = mode;
       modal_cycle_.reset();
+      drilling_cycle_.reset();
     }
   }
   if (b.g.holds("G32") || b.g.holds("G33")) {
@@ -329,6 +349,24 @@ void FanucWalker::simple_cycle_pass(Block& b, bool axis_word) {
   }
 }
 
+// A drilling, tapping or boring cycle repeats at every position written
+// under it until G80: neither the holes nor the moves between them are drawn.
+void FanucWalker::drilling_cycle(Block& b, bool axis_word) {
+  static constexpr Code cycles[] = {"G83", "G84", "G85", "G86", "G87", "G88", "G89"};
+  if (b.g.holds("G80")) drilling_cycle_.reset();
+  bool written = false;
+  for (const auto& code : cycles) {
+    if (b.g.holds(code)) {
+      drilling_cycle_ = code;
+      written = true;
+      break;
+    }
+  }
+  if (!drilling_cycle_ || b.handled || !(written || axis_word)) return;
+  b.handled = true;
+  note(b, fill("Cycle {} (perçage / taraudage / alésage) : non dessiné", {drilling_cycle_->text}));
+}
+
 void FanucWalker::origin_setting(Block& b) {
   if (!b.g.holds(codes_.origin)) return;
   const auto& x = b.x;
@@ -341,6 +379,13 @@ void FanucWalker::origin_setting(Block& b) {
   b.handled = true;
   note(b, fill("{} : réglage de l'origine (la position courante prend ces cotes), aucun déplacement",
                {codes_.origin.text}));
+}
+
+void FanucWalker::machine_coordinates(Block& b, bool axis_word) {
+  if (!axis_word || b.handled || !b.g.holds("G53")) return;
+  b.handled = true;
+  note(b, fill("Déplacement en coordonnées machine {} : non dessiné, la position qui suit est supposée inchangée",
+               {"G53"}));
 }
 
 void FanucWalker::reference_return(Block& b) {
@@ -377,17 +422,31 @@ void FanucWalker::unfollowed_constructs(const Block& b) {
     if (b.g.holds(code))
       note(b,
            fill("Correction de rayon {} : le tracé suit le contour programmé, pas le centre de l'outil", {code.text}));
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (is_char(tokens[i].text, ',') &&
-        (equals_upper(tokens[i + 1].text, "C") || equals_upper(tokens[i + 1].text, "R"))) {
-      note(b, "Chanfrein ou arrondi ,C / ,R non dessiné (angle vif tracé)");
-      break;
-    }
-  }
   if (b.g.holds("G32") || b.g.holds("G33")) note(b, "Filetage G32 : dessiné comme une simple ligne");
 }
 
-void FanucWalker::move(const Block& b) {
+// Direct drawing input: an angle (A, ",A") in place of a coordinate, or a
+// chamfer or corner (",C", ",R") cut into the end of the move. Notes the
+// block and says whether it holds such words.
+bool FanucWalker::direct_drawing(const Block& b) {
+  const auto& tokens = b.parsed.tokens;
+  bool angle = b.words.value('A').form != WordValue::Form::Absent;
+  bool corner = false;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!is_char(tokens[i].text, ',')) continue;
+    const auto& letter = tokens[i + 1].text;
+    if (equals_upper(letter, "A")) angle = true;
+    if (equals_upper(letter, "C") || equals_upper(letter, "R")) corner = true;
+  }
+  if (angle)
+    note(b, fill("Déplacement donné par un angle ({}) : non dessiné, la position ne prend que les cotes écrites",
+                 {"A, ,A"}));
+  if (corner) note(b, "Chanfrein ou arrondi ,C / ,R : bloc non dessiné, la position passe au coin programmé");
+  return angle || corner;
+}
+
+// The end of the block's move, as its X, Z, U and W words give it.
+Point FanucWalker::target(const Block& b) {
   const auto& x = b.x;
   const auto& z = b.z;
   const auto& u = b.u;
@@ -407,7 +466,12 @@ void FanucWalker::move(const Block& b) {
   if (z.form == WordValue::Form::Number) tz = incremental_ ? z.number + z_ : z.number;
   if (u.form == WordValue::Form::Number) tx = x_ + u.number / 2;
   if (w.form == WordValue::Form::Number) tz = z_ + w.number;
+  return Point{tx, 0.0, tz};
+}
 
+void FanucWalker::move(const Block& b, const Point& end) {
+  const double tx = end[0];
+  const double tz = end[2];
   MotionMode motion = *path_motion_;
   std::optional<Point> center;
   if (motion == MotionMode::G2 || motion == MotionMode::G3) {

@@ -28,14 +28,15 @@ using Tokens = std::vector<Token>;
 
 // The words a block is searched for, whatever their case and token kind
 // (a frame counts only as a keyword).
-enum class Word { Cr, Mcall, Diamon, Diamof, Diam90, Frame, Chamfer, Call };
+enum class Word { Cr, Mcall, Diamon, Diamof, Diam90, Frame, Chamfer, Call, Supa, Angle };
 
 constexpr std::pair<std::string_view, Word> kWords[] = {
     {"CR", Word::Cr},         {"MCALL", Word::Mcall}, {"DIAMON", Word::Diamon}, {"DIAMOF", Word::Diamof},
     {"DIAM90", Word::Diam90}, {"TRANS", Word::Frame}, {"ATRANS", Word::Frame},  {"ROT", Word::Frame},
     {"AROT", Word::Frame},    {"SCALE", Word::Frame}, {"ASCALE", Word::Frame},  {"MIRROR", Word::Frame},
     {"AMIRROR", Word::Frame}, {"CHF", Word::Chamfer}, {"CHR", Word::Chamfer},   {"RND", Word::Chamfer},
-    {"RNDM", Word::Chamfer},  {"CALL", Word::Call},   {"PCALL", Word::Call},
+    {"RNDM", Word::Chamfer},  {"CALL", Word::Call},   {"PCALL", Word::Call},    {"SUPA", Word::Supa},
+    {"ANG", Word::Angle},
 };
 
 // What the steps ask of one block, gathered in one pass over its tokens so
@@ -47,6 +48,8 @@ struct BlockIndex {
   bool diamon = false, diamof = false, diam90 = false;
   bool mcall = false;
   bool cr = false;
+  bool supa = false;
+  bool angle = false;  // ANG=, a contour element given by its angle
   const Token* cycle = nullptr;    // first cycle
   const Token* frame = nullptr;    // first frame keyword
   const Token* chamfer = nullptr;  // first CHF, CHR, RND or RNDM
@@ -101,6 +104,12 @@ BlockIndex::BlockIndex(const Tokens& tokens) {
           break;
         case Word::Call:
           if (call < 0) call = static_cast<int>(i);
+          break;
+        case Word::Supa:
+          supa = true;
+          break;
+        case Word::Angle:
+          angle = true;
           break;
       }
       break;
@@ -205,7 +214,9 @@ class SiemensWalker {
   void tool_and_offset(const Block& b);
   void unfollowed_constructs(Block& b);
   void subprogram_call(const Block& b);
-  void move(const Block& b, const Coordinate (&c)[3], const XFactors& f);
+  static std::string_view machine_coordinates(const BlockIndex& w);
+  Point end_point(const Coordinate (&c)[3], const XFactors& f) const;
+  void move(const Block& b, const Point& end);
 
   void note(const Block& b, std::string raison) {
     out_.non_traces.push_back({b.parsed.line_number, std::move(raison)});
@@ -258,7 +269,34 @@ void SiemensWalker::process(Block& b) {
   }
   // A thread is drawn as a straight line, and so is what follows it.
   if (!b.thread.empty()) drawing_motion_ = MotionMode::G1;
-  if (present && !b.words.mcall && drawing_motion_) move(b, coordinates, factors);
+  if (b.words.angle)
+    note(b, fill("Déplacement donné par un angle ({}) : non dessiné, la position ne prend que les cotes écrites",
+                 {"ANG="}));
+  if (!present) return;
+  if (const auto machine = machine_coordinates(b.words); !machine.empty()) {
+    note(b, fill("Déplacement en coordonnées machine {} : non dessiné, la position qui suit est supposée inchangée",
+                 {machine}));
+    return;
+  }
+  if (b.words.mcall || !drawing_motion_) return;
+  const Point end = end_point(coordinates, factors);
+  // Not drawn, but the written coordinates still become the position.
+  if (b.words.angle) {
+    state_.x = end[0];
+    state_.y = end[1];
+    state_.z = end[2];
+    return;
+  }
+  move(b, end);
+}
+
+// The code that makes the block's coordinates machine coordinates (G53, G153
+// or SUPA), or nothing.
+std::string_view SiemensWalker::machine_coordinates(const BlockIndex& w) {
+  if (w.g.holds("G53")) return "G53";
+  if (w.g.holds("G153")) return "G153";
+  if (w.supa) return "SUPA";
+  return {};
 }
 
 void SiemensWalker::motion(const BlockIndex& w) {
@@ -394,8 +432,8 @@ void SiemensWalker::subprogram_call(const Block& b) {
   if (name) note(b, fill("Sous-programme {} non suivi : ses déplacements ne sont pas dessinés", {*name}));
 }
 
-void SiemensWalker::move(const Block& b, const Coordinate (&c)[3], const XFactors& f) {
-  const auto& tokens = b.parsed.tokens;
+// Where the block's coordinates lead from the current position.
+Point SiemensWalker::end_point(const Coordinate (&c)[3], const XFactors& f) const {
   const bool incremental = state_.coord_mode == CoordMode::G91;
   const Point start{state_.x, state_.y, state_.z};
   Point end = start;
@@ -418,7 +456,12 @@ void SiemensWalker::move(const Block& b, const Coordinate (&c)[3], const XFactor
         break;
     }
   }
+  return end;
+}
 
+void SiemensWalker::move(const Block& b, const Point& end) {
+  const auto& tokens = b.parsed.tokens;
+  const Point start{state_.x, state_.y, state_.z};
   MotionMode motion = b.thread.empty() ? *drawing_motion_ : MotionMode::G1;
   std::optional<Point> center;
   if (motion == MotionMode::G2 || motion == MotionMode::G3) {

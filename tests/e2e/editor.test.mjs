@@ -399,6 +399,33 @@ describe('program editor', () => {
     assert.equal(await modified(), false);
   });
 
+  test('Ctrl+/ on a Fanuc tab comments in parentheses, undoes them exactly, refuses a line holding one', async () => {
+    const program = '%\nO1000 (ARBRE)\nN70 G01 Z0. F0.2\nN80 X20. ;\nM30\n%';
+    await openTab(app, program, null, 'arbre.nc');
+    await app.waitFor(async () => (await statusText(app, 'status-dialect')) === 'Fanuc (A) · détecté', 'Fanuc detected');
+    await app.driver.findElement({ css: '#editor-container .cm-content' }).click();
+    const press = (...k) => app.driver.actions().sendKeys(...k).perform();
+    const ctrl = (k) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(k).keyUp(Key.CONTROL).perform();
+    // Lines 3 and 4 selected.
+    await ctrl(Key.HOME);
+    await press(Key.DOWN, Key.DOWN);
+    await app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.DOWN, Key.END).keyUp(Key.SHIFT).perform();
+    await ctrl('/');
+    assert.equal(await editorText(app), '%\nO1000 (ARBRE)\n(N70 G01 Z0. F0.2)\n(N80 X20. );\nM30\n%');
+    await ctrl('/');
+    assert.equal(await editorText(app), program);
+    // Lines 2 and 3: line 2 already holds a comment, nothing changes.
+    await ctrl(Key.HOME);
+    await press(Key.DOWN);
+    await app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.DOWN).keyUp(Key.SHIFT).perform();
+    await ctrl('/');
+    await app.waitFor(() => app.script(
+      'return [...document.querySelectorAll(".tornivex-toast .toast-message")].some((m) => m.textContent === arguments[0])',
+      'Commentaire impossible : la ligne 2 contient déjà une parenthèse ou un « ; » et ne peut pas être mise entre parenthèses sans risque. Rien n\'a été changé.'),
+    'the refusal notice');
+    assert.equal(await editorText(app), program);
+  });
+
   test('ribbon buttons and shortcuts reach the editor commands', async () => {
     await openTab(app, 'N5 G0 X0\nG1 X10');
     await app.script('document.getElementById("btn-renumber").click()');

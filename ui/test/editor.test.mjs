@@ -15,7 +15,7 @@ import { fallbackChecks, issueToDiagnostic, scalarColumnToOffset } from '../src/
 import { codeAtCursor } from '../src/editor/lookup.js';
 import { colourRanges, recolourRanges } from '../src/editor/grammars.js';
 import { changedLines, followChanges, keptRequest, sendKept, settleKept } from '../src/editor/kept.js';
-import { commentChanges, lineNumberAnswer } from '../src/editor/textedits.js';
+import { commentChanges, lineNumberAnswer, parenthesisCommentChanges } from '../src/editor/textedits.js';
 
 // The styled tokens of one line: [text, style] for each token with a style.
 function tokens(line, token) {
@@ -336,6 +336,21 @@ test('comment toggling and the go-to-line answer', () => {
   const lines = (...texts) => { let at = 0; return texts.map((text) => { const l = { from: at, text }; at += text.length + 1; return l; }); };
   assert.deepEqual(commentChanges(lines('G0', '; G1', 'G2')), [{ from: 0, insert: '; ' }, { from: 3, insert: '; ' }, { from: 8, insert: '; ' }]);
   assert.deepEqual(commentChanges(lines('  ;  X10', ';G1')), [{ from: 2, to: 4 }, { from: 9, to: 10 }]);
+  // Fanuc: parentheses, undone exactly; blank lines stay; a parenthesis or a
+  // ";" before the end refuses the whole action.
+  const apply = (texts, changes) => {
+    let text = texts.join('\n');
+    for (const c of [...changes].sort((a, b) => b.from - a.from)) text = text.slice(0, c.from) + (c.insert ?? '') + text.slice(c.to ?? c.from);
+    return text;
+  };
+  const source = ['N70 G01 Z0. F0.2', '', '  G0 X10 ;', 'M30;  '];
+  const commented = apply(source, parenthesisCommentChanges(lines(...source)).changes);
+  assert.equal(commented, '(N70 G01 Z0. F0.2)\n\n  (G0 X10 );\n(M30);  ');
+  assert.equal(apply(commented.split('\n'), parenthesisCommentChanges(lines(...commented.split('\n'))).changes), source.join('\n'));
+  for (const [texts, refused] of [[['G1', '(A)', 'G2'], '(A)'], [['; N70 G01'], '; N70 G01'], [['G1 X1 ; G2', 'G1)'], 'G1 X1 ; G2'], [['G1 (A'], 'G1 (A']]) {
+    assert.deepEqual(parenthesisCommentChanges(lines(...texts)).refused?.text, refused, texts.join('|'));
+  }
+  assert.deepEqual(parenthesisCommentChanges(lines('', '  ')).changes, []);
   assert.equal(lineNumberAnswer('12abc', 20), 12);
   for (const answer of ['0', '21', 'abc', '', null]) assert.equal(lineNumberAnswer(answer, 20), null, String(answer));
 });

@@ -54,9 +54,11 @@ TEST_F(LangageCommands, Answers) {
        R"j({"code":"M05","title":"Arrêt broche","syntax":"M05","description":"Arrête la broche.","parameters":[]})j"},
       {"get_doc", R"j({"code":"G01"})j", "null"},
       {"renumber_lines", R"j({"source":"N5 G0\nG71 P5 Q5","start":0,"step":0})j", R"j("N10 G0\nN20 G71 P10 Q10")j"},
+      {"renumber_lines", R"j({"source":"%\nO1000 (ARBRE)\n(EBAUCHE)\nG0 X10\nM30\n%\n","start":10,"step":10})j",
+       R"j("%\nO1000 (ARBRE)\n(EBAUCHE)\nN10 G0 X10\nN20 M30\n%\n")j"},
       {"renumber_lines", R"j({"source":"G0\nG1","start":4294967295,"step":1})j",
        "error numéro de bloc trop grand : la ligne 2 recevrait N4294967296, au-delà de 4294967295"},
-      {"remove_line_numbers", R"j({"source":"N10 G0\r\nN20 GOTOB N10\r\n"})j", R"j("N10 G0\nGOTOB N10")j"},
+      {"remove_line_numbers", R"j({"source":"N10 G0\r\nN20 GOTOB N10\r\n"})j", R"j("N10 G0\nGOTOB N10\n")j"},
       {"parse_gcode", R"j({"source":1})j",
        "error invalid args `source` for command `parse_gcode`: invalid type: integer `1`, expected a string"},
   };

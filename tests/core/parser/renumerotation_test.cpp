@@ -18,7 +18,9 @@ std::string renumbered(const char* source, std::uint32_t start = 10, std::uint32
 
 TEST(Renumbering, Cases) {
   const Case cases[] = {
-      {"two lines", "N5 G0 X0\nG1 X10\n", "N10 G0 X0\nN20 G1 X10"},
+      {"two lines, final line ending kept", "N5 G0 X0\nG1 X10\n", "N10 G0 X0\nN20 G1 X10\n"},
+      {"no final line ending", "N5 G0 X0\nG1 X10", "N10 G0 X0\nN20 G1 X10"},
+      {"one empty line", "\n", "\n"},
       {"number alone", "N5", "N10 "},
       {"blanks after the number", "N5    G1", "N10 G1"},
       {"small letters", "  n5 g1", "  N10 g1"},
@@ -28,6 +30,9 @@ TEST(Renumbering, Cases) {
        "N10 G0\n; GOTOF N20\n%\nDEF REAL R1\n\n  \nproc X\nN20 G1"},
       {"block skip", "G0\nG0\nG0\n/N30 G0\nGOTOF N30", "N10 G0\nN20 G0\nN30 G0\nN40 /N30 G0\nN50 GOTOF N30"},
       {"DEFINE is numbered", "DEFINE A AS G1", "N10 DEFINE A AS G1"},
+      {"Fanuc program numbers and comment lines",
+       "%\nO1000\nG0\n(TITRE)\n  (A) (B);\nO1000 (TITRE)\no2000;\n(X) G1\n(sans fin\nOFFSET=1\nM30\n%\n",
+       "%\nO1000\nN10 G0\n(TITRE)\n  (A) (B);\nO1000 (TITRE)\no2000;\nN20 (X) G1\n(sans fin\nN30 OFFSET=1\nN40 M30\n%\n"},
       {"jump forward", "N5 GOTOF N7\nG1\nN7 M30", "N10 GOTOF N30\nN20 G1\nN30 M30"},
       {"first of two equal numbers", "GOTOB N7\nN7 G1\nN7 G2", "N10 GOTOB N20\nN20 G1\nN30 G2"},
       {"leading zeros name the same block", "N010 G1\nGOTOB N10", "N10 G1\nN20 GOTOB N10"},
@@ -37,7 +42,7 @@ TEST(Renumbering, Cases) {
       {"jump inside a word", "N1 G1\nXGOTOF N1\nGOTOF N1X", "N10 G1\nN20 XGOTOF N1\nN30 GOTOF N1X"},
       {"jump after a letter outside ASCII", "N1 G1\néGOTOF N1\nGOTOF N1é", "N10 G1\nN20 éGOTOF N1\nN30 GOTOF N1é"},
       {"every jump of a line", "N1 G1\nN2 G1\nIF R1 GOTOB N1 ELSE GOTOB N2", "N10 G1\nN20 G1\nN30 IF R1 GOTOB N10 ELSE GOTOB N20"},
-      {"carriage returns", "N1 G0\r\nG1\r\n", "N10 G0\nN20 G1"},
+      {"carriage returns", "N1 G0\r\nG1\r\n", "N10 G0\nN20 G1\n"},
       {"unicode white space", "\u00A0N5\u2003G1", "\u00A0N10 G1"},
       {"empty text", "", ""},
       // Fanuc references to bare numbers.
@@ -75,7 +80,7 @@ TEST(Removal, Cases) {
       {"one blank goes", "N10  G0", " G0"},
       {"indentation kept", "  N10 G0", "  G0"},
       {"jump in a comment protects", "N40 G0\n(GOTO N40)\nN50 G1\n; GOTOF N50", "N40 G0\n(GOTO N40)\nN50 G1\n; GOTOF N50"},
-      {"carriage returns", "N1 G0\r\nN2 G1\r\n", "G0\nG1"},
+      {"carriage returns", "N1 G0\r\nN2 G1\r\n", "G0\nG1\n"},
       {"unicode white space", "N1\u00A0G0", "G0"},
       {"leading zeros", "N010 G0\nGOTOF N10", "N010 G0\nGOTOF N10"},
       // Fanuc references keep their blocks.

@@ -8,8 +8,8 @@ import { removeLineNumbers, renumberLines } from '../commands.js';
 import { callService } from '../services.js';
 import { errorMessage, tr } from '../i18n.js';
 import { stillShows } from './dialect-choice.js';
-import { textOf } from './dialect.js';
-import { commentChanges, lineNumberAnswer } from './textedits.js';
+import { currentDialect, textOf } from './dialect.js';
+import { commentChanges, lineNumberAnswer, parenthesisCommentChanges } from './textedits.js';
 
 function selectedLines(state) {
   const { from, to } = state.selection.main;
@@ -20,8 +20,21 @@ function selectedLines(state) {
   return lines;
 }
 
+// Siemens comments with ";"; on Fanuc a ";" ends the block and what follows
+// still runs, so a Fanuc line is commented between parentheses, or the
+// action is refused whole when a line cannot be.
 export function toggleComment(view) {
-  view.dispatch({ changes: commentChanges(selectedLines(view.state)), userEvent: 'input' });
+  const lines = selectedLines(view.state);
+  if (currentDialect() !== 'fanuc') {
+    view.dispatch({ changes: commentChanges(lines), userEvent: 'input' });
+    return;
+  }
+  const { changes, refused } = parenthesisCommentChanges(lines);
+  if (refused) {
+    callService('showToast', tr`Commentaire impossible : la ligne ${refused.number} contient déjà une parenthèse ou un « ; » et ne peut pas être mise entre parenthèses sans risque. Rien n'a été changé.`, 'warning');
+    return;
+  }
+  if (changes.length) view.dispatch({ changes, userEvent: 'input' });
 }
 
 function changeCase(view, upper) {

@@ -1061,6 +1061,8 @@ export const DICTIONARY = [
   ["PDF incomplet : sa fin manque (téléchargement interrompu ?)", "incomplete PDF: its end is missing (interrupted download?)"],
   ["Les manuels sont en cours de préparation : patientez.", "The manuals are being prepared: please wait."],
   ["Une question attend déjà sa réponse : patientez avant d'en poser une autre.", "A question is already waiting for its answer: wait before asking another."],
+  ["La page s'était arrêtée, sa mémoire épuisée : elle a été rechargée et la session restaurée.", "The page had stopped, out of memory: it was loaded again and the session restored."],
+  ["La page s'était arrêtée de façon inattendue : elle a été rechargée et la session restaurée.", "The page had stopped unexpectedly: it was loaded again and the session restored."],
   ["(recherche par mots)", "(word search)"],
   ["Aide à la recherche : vérifiez toujours dans le manuel avant d'usiner (avances, décalages, broche, cycles).", "Search aid: always check in the manual before machining (feeds, offsets, spindle, cycles)."],
   ["Aucun manuel. Déposez vos manuels PDF dans le dossier Manuels.", "No manuals. Put your PDF manuals in the manuals folder."],

@@ -4,10 +4,16 @@
 // - preparing a 1,000-page manual: the longest gap between animation frames
 //   while it runs (the worst gaps with what ran), and its duration;
 // - drawing the tab with 5 prepared 1,000-page manuals;
-// - a question over them: from the press to the passages shown, after a first search.
-//   node bench/page/manuels.mjs   (DISPLAY set, build/tornivex built)
+// - a question over them: from the press to the passages shown, after a first search;
+// and first, reading a 50 MB manual for the page viewer: the longest gap
+// between frames from the call to the frame after its bytes are in hand,
+// beside the floor (the longest gap of the same idle window over as long),
+// three times, with the load average.
+//   node bench/page/manuels.mjs [lecture]   (DISPLAY set, build/tornivex built;
+//   "lecture": the reading alone)
 
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 
 import { makeSandbox, startApp } from '../../tests/e2e/harness.mjs';
@@ -37,10 +43,64 @@ for (let m = 1; m <= MANUALS; m++) {
   writeFileSync(join(folder, `Manuel ${m}.pdf`), makePdf(Array.from({ length: PAGES }, (_, i) => page(m, i + 1))));
 }
 
-const app = await startApp(sandbox, { env: { TORNIVEX_OLLAMA_ADDR: await closedPort() } });
-try {
-  // Preparing five large manuals takes minutes.
-  await app.driver.manage().setTimeouts({ script: 20 * 60000 });
+// About 50 MB: 500 pages of 560 lines.
+function largeManual() {
+  const line = `G96 S200 ${WORDS.join(' ')} `.padEnd(96, 'x');
+  return makePdf(Array.from({ length: 500 }, () => Array.from({ length: 560 }, () => line)));
+}
+
+// The longest gap between frames from the call of `manuels_lire_pdf` on
+// `chemin` to the first frame after its bytes are in hand.
+const readingGap = (chemin) => app.driver.executeAsyncScript(`
+  const [chemin, done] = arguments;
+  requestAnimationFrame((start) => {
+    let last = start;
+    let longest = 0;
+    let read = null;
+    const frame = (now) => {
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (read) done({ ...read, longest }); else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    window.__TORNIVEX__.core.invoke('manuels_lire_pdf', { chemin }).then(
+      (bytes) => { read = { ms: performance.now() - start, size: bytes.byteLength }; },
+      (error) => done({ error: String(error) }));
+  });`, chemin);
+
+// The longest gap between frames of the idle window over `ms`.
+const idleGap = (ms) => app.driver.executeAsyncScript(`
+  const [ms, done] = arguments;
+  requestAnimationFrame((start) => {
+    let last = start;
+    let longest = 0;
+    const frame = (now) => {
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (now - start < ms) requestAnimationFrame(frame); else done(longest);
+    };
+    requestAnimationFrame(frame);
+  });`, ms);
+
+async function benchReading() {
+  const chemin = join(folder, 'Gros manuel.pdf');
+  writeFileSync(chemin, largeManual());
+  try {
+    for (let run = 1; run <= 3; run++) {
+      const read = await readingGap(chemin);
+      if (read.error) throw new Error(read.error);
+      const floor = await idleGap(read.ms);
+      console.log(`manuals  reading ${(read.size / 1e6).toFixed(0)} MB for the viewer, run ${run}: ${read.ms.toFixed(0)} ms, `
+        + `longest gap between frames ${read.longest.toFixed(0)} ms, floor ${floor.toFixed(0)} ms `
+        + `(load average ${loadavg().map((l) => l.toFixed(2)).join(' ')})`);
+    }
+  } finally {
+    rmSync(chemin);
+  }
+}
+
+// The tab: its first showing, preparing, drawing, questions.
+async function benchTab() {
   // Shows the tab anew; resolves to the ms from the click to the tab drawn.
   const drawTab = () => app.driver.executeAsyncScript(`
     const done = arguments[0];
@@ -121,6 +181,14 @@ try {
   for (const [gap, at, phase] of preparation.gaps) console.log(`manuals    gap ${gap} ms at ${(at / 1000).toFixed(1)} s, during: ${phase}`);
   console.log(`manuals  drawing the tab (${MANUALS} prepared): median ${median(draws).toFixed(0)} ms, max ${Math.max(...draws).toFixed(0)} ms`);
   console.log(`manuals  question: first ${first.toFixed(0)} ms, then median ${median(asked).toFixed(0)} ms, max ${Math.max(...asked).toFixed(0)} ms`);
+}
+
+const app = await startApp(sandbox, { env: { TORNIVEX_OLLAMA_ADDR: await closedPort() } });
+try {
+  // Preparing five large manuals takes minutes.
+  await app.driver.manage().setTimeouts({ script: 20 * 60000 });
+  await benchReading();
+  if (process.argv[2] !== 'lecture') await benchTab();
 } finally {
   await app.quit();
   sandbox.remove();

@@ -52,7 +52,17 @@ std::optional<FichierPdf> filtrer_pdf(const std::filesystem::path& dossier, cons
                     static_cast<std::uint64_t>(etat.st_mtim.tv_sec)};
 }
 
+// Where PDF readers look for the header and the end mark.
+constexpr std::size_t kMargePdf = 1024;
+
 }  // namespace
+
+std::optional<std::string> defaut_pdf(std::string_view octets) {
+  if (octets.substr(0, kMargePdf).find("%PDF-") == std::string_view::npos) return "ce fichier n'est pas un PDF";
+  if (octets.substr(octets.size() > kMargePdf ? octets.size() - kMargePdf : 0).find("%%EOF") == std::string_view::npos)
+    return "PDF incomplet : sa fin manque (téléchargement interrompu ?)";
+  return std::nullopt;
+}
 
 Result<std::filesystem::path> dossier_manuels(fichiers::Disque& disque) {
   auto maitre = ajout::dossier_maitre(disque);
@@ -100,7 +110,8 @@ std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::f
   for (auto& pdf : pdfs) {
     // The summary is enough here: the passages themselves are not read.
     auto resume = lire_resume_index(dossier_index, cle_index(pdf.nom, pdf.taille), disque);
-    if (resume && resume->modifie != pdf.modifie) resume.reset();
+    // An index without a passage (written before such manuals were refused) is none.
+    if (resume && (resume->modifie != pdf.modifie || resume->passages == 0)) resume.reset();
     infos.push_back({std::move(pdf.nom), path_text(pdf.chemin), pdf.taille, resume.has_value(),
                      resume ? resume->passages : 0, resume && resume->dim != 0});
   }
@@ -130,7 +141,10 @@ Result<std::string> manuels_lire_pdf(const std::string& chemin, fichiers::Disque
   if (!fichier.has_parent_path() || fichier.parent_path() != dossier || disque.examiner(fichier.string(), etat) ||
       !S_ISREG(etat.st_mode))
     return error("Seuls les PDF du dossier Manuels peuvent être lus");
-  return lire_fichier(fichier, disque, fichiers::kTaillePdfMax);
+  auto octets = lire_fichier(fichier, disque, fichiers::kTaillePdfMax);
+  if (!octets) return octets;
+  if (auto defaut = defaut_pdf(*octets)) return error(*defaut);
+  return octets;
 }
 
 }  // namespace tornivex::manuels

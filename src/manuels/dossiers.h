@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app_handle.h"
@@ -64,8 +65,15 @@ std::vector<ManuelInfo> infos_manuels(std::vector<FichierPdf> pdfs, const std::f
 // The command `manuels_etat`.
 Result<ManuelsEtat> manuels_etat(const AppHandle& app, fichiers::Disque& disque);
 
+// What keeps `octets` from being read as a PDF, if anything: no "%PDF-"
+// header in its first 1024 bytes, or no "%%EOF" end mark in its last 1024
+// (a file cut short, such as an interrupted download filled with zero bytes,
+// which sends PDF readers scanning the whole file).
+std::optional<std::string> defaut_pdf(std::string_view octets);
+
 // The command `manuels_lire_pdf`: the bytes of a regular file lying directly
-// in the Manuels folder, at most 1 Gio.
+// in the Manuels folder, at most 1 Gio, refused unless it has a PDF's
+// header and end mark.
 Result<std::string> manuels_lire_pdf(const std::string& chemin, fichiers::Disque& disque);
 
 }  // namespace tornivex::manuels

@@ -42,6 +42,9 @@ Result<std::uint64_t> construire_index_manuel(const std::string& nom, const std:
                                               const std::string& cle, std::uint64_t taille, std::uint64_t modifie,
                                               fichiers::Disque& disque) {
   MetaIndex meta{nom, taille, modifie, modele, 0, decouper_pages(nom, pages, kFenetre, kRecouvrement)};
+  // A manual without a passage (a scanned one) is not prepared: nothing is
+  // written, so it is offered again.
+  if (meta.passages.empty()) return error(kAucunTexte);
   std::vector<Vecteur> vecteurs;
   if (!modele.empty()) {
     auto calcules = vectoriser_textes(modele, texte_passage(meta.passages));

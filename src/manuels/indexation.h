@@ -14,9 +14,12 @@
 
 namespace tornivex::manuels {
 
+// The refusal of a manual whose pages give no passage.
+inline constexpr const char* kAucunTexte = "aucun texte dans ce PDF (document scanné ?)";
+
 // Cuts, embeds (when `modele` is not empty), writes the index pair of `cle`
 // and drops the search cache; the number of passages written. Nothing is
-// written when the embedding fails. Blocking.
+// written when the pages give no passage or the embedding fails. Blocking.
 Result<std::uint64_t> construire_index_manuel(const std::string& nom, const std::vector<std::string>& pages,
                                               const std::string& modele, const std::filesystem::path& dossier_index,
                                               const std::string& cle, std::uint64_t taille, std::uint64_t modifie,

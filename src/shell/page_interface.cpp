@@ -95,7 +95,7 @@ std::string page_interface_script() {
     }
     if (!response.ok) throw await response.text();
     const type = response.headers.get('Content-Type') || '';
-    if (!type.startsWith('application/json')) return response.arrayBuffer();
+    if (!type.startsWith('application/json')) return bytesOf(response);
     if (!(Number(response.headers.get('Content-Length')) > kLargeAnswer)) return response.json();
     return JSON.parse(await textOf(response));
   }
@@ -114,6 +114,27 @@ std::string page_interface_script() {
     }
     parts.push(decoder.decode());
     return parts.join('');
+  }
+
+  // A byte answer (a manual of tens of megabytes) is copied piece by piece as
+  // it arrives into one buffer of its announced length, in the tasks that
+  // receive it, instead of gathered whole in one task at its end.
+  async function bytesOf(response) {
+    const reader = response.body.getReader();
+    let bytes = new Uint8Array(Number(response.headers.get('Content-Length')) || 0);
+    let filled = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (filled + value.byteLength > bytes.byteLength) {
+        const larger = new Uint8Array(Math.max(filled + value.byteLength, 2 * bytes.byteLength));
+        larger.set(bytes.subarray(0, filled));
+        bytes = larger;
+      }
+      bytes.set(value, filled);
+      filled += value.byteLength;
+    }
+    return filled === bytes.byteLength ? bytes.buffer : bytes.buffer.slice(0, filled);
   }
 
   const handlers = new Map();  // event name -> Map(id -> handler)

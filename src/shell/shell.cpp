@@ -4,6 +4,9 @@
 
 #include "shell/shell.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <iostream>
 
 #include "core/identity.h"
@@ -59,6 +62,44 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
 
 void on_scheme(WebKitURISchemeRequest* request, gpointer data) {
   guarded("request", [&] { impl_of(data)->on_scheme_request(request); });
+}
+
+// --- the page's process
+
+// A page whose process ends at each load is not loaded again forever.
+constexpr int kMaxPageReloads = 5;
+
+// The page's process ended on its own (a crash, or past its memory bound):
+// the page is loaded again and told why in its address; it restores the
+// session as at every start.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  guarded("page process", [&] {
+    auto* self = impl_of(data);
+    const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+    std::cerr << "tornivex: the page's process ended (" << (memory ? "memory bound passed" : "crash") << ")";
+    if (++self->page_reloads > kMaxPageReloads) {
+      std::cerr << ", page not loaded again after " << kMaxPageReloads << " times\n";
+      return;
+    }
+    std::cerr << ", page loaded again\n";
+    self->load_page(memory ? "?arret=memoire" : "?arret=panne");
+  });
+}
+
+// The page's process may use half the machine's memory: past it WebKit ends
+// it (and the page is loaded again) instead of letting a runaway page, such
+// as pdf.js on a broken manual, take the whole machine. Checked every second.
+WebKitMemoryPressureSettings* page_memory_bound() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  constexpr long kFallbackMiB = 4096;
+  const long machine_mib = pages > 0 && page_size > 0 ? pages / (1024 * 1024 / page_size) : 2 * kFallbackMiB;
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, static_cast<guint>(std::max(machine_mib / 2, 1024L)));
+  webkit_memory_pressure_settings_set_kill_threshold(settings, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 1.0);
+  return settings;
 }
 
 // --- file drops: GTK's "text/uri-list" data, so the page gets full paths.
@@ -234,6 +275,12 @@ bool Shell::Impl::restore_state() {
   return true;
 }
 
+void Shell::Impl::load_page(std::string_view query) {
+  if (!view) return;
+  const std::string uri = std::string(kOrigin) + "/" + std::string(context.config.window.page) + std::string(query);
+  webkit_web_view_load_uri(view, uri.c_str());
+}
+
 void Shell::Impl::emit(std::string_view event, std::string_view payload_json) {
   if (!view) return;
   const std::string script = "window.__TORNIVEX_EMIT__ && window.__TORNIVEX_EMIT__(" +
@@ -260,7 +307,10 @@ void Shell::open() {
                                                    "base-cache-directory", (*s.data_dir / "webkit-cache").c_str(),
                                                    nullptr)
                  : webkit_website_data_manager_new_ephemeral();
-  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
+  WebKitMemoryPressureSettings* memory = page_memory_bound();
+  auto* web = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -296,6 +346,7 @@ void Shell::open() {
   g_signal_connect(s.view, "create", G_CALLBACK(on_create), &s);
   g_signal_connect(s.view, "close", G_CALLBACK(on_view_close), &s);
   g_signal_connect(s.view, "permission-request", G_CALLBACK(on_permission_request), &s);
+  g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &s);
   g_signal_connect(s.view, "drag-motion", G_CALLBACK(on_drag_motion), &s);
   g_signal_connect(s.view, "drag-leave", G_CALLBACK(on_drag_leave), &s);
   g_signal_connect(s.view, "drag-drop", G_CALLBACK(on_drag_drop), &s);
@@ -324,7 +375,7 @@ void Shell::open() {
                      gtk_main_quit();
                    }), &s);
 
-  webkit_web_view_load_uri(s.view, (std::string(kOrigin) + "/" + std::string(settings.page)).c_str());
+  s.load_page("");
   gtk_widget_show(GTK_WIDGET(s.view));
   if (s.state.visible) gtk_widget_show(GTK_WIDGET(s.window));
 }

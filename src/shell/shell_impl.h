@@ -38,6 +38,11 @@ struct Shell::Impl {
   int drag_x = 0, drag_y = 0;
   bool leave_pending = false;
 
+  // Times the page was loaded again after its process ended on its own.
+  int page_reloads = 0;
+
+  // Loads the app's page, with `query` ("" or "?…") after its path.
+  void load_page(std::string_view query);
   void emit(std::string_view event, std::string_view payload_json);
   void save_state();
   bool restore_state();

@@ -1,6 +1,7 @@
 // A stand-in for the local language-model server, on a loopback port of its
 // own: it lists `models`, gives each text a vector of its words, answers
-// generations and chats through the functions a test sets, and keeps every
+// generations and chats through the functions a test sets (at once, or
+// when the promise they return settles), and keeps every
 // request it received. `closedPort()` gives an address where nothing listens.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
@@ -24,15 +25,16 @@ export async function startFakeOllama({ models = [], generate = () => ({ respons
     let body = '';
     request.setEncoding('utf8');
     request.on('data', (chunk) => { body += chunk; });
-    request.on('end', () => {
+    request.on('end', async () => {
       fake.requests.push({ method: request.method, path: request.url, body });
       let answer;
       let status = 200;
       try {
         if (request.url === '/api/tags') answer = { models: fake.models.map((name) => ({ name })) };
         else if (request.url === '/api/embed') answer = { embeddings: JSON.parse(body).input.map(vector) };
-        else if (request.url === '/api/generate') answer = fake.generate(JSON.parse(body));
-        else if (request.url === '/api/chat') answer = fake.chat(JSON.parse(body));
+        // A test holds an answer back by returning a promise of it.
+        else if (request.url === '/api/generate') answer = await fake.generate(JSON.parse(body));
+        else if (request.url === '/api/chat') answer = await fake.chat(JSON.parse(body));
         else status = 404;
       } catch (error) {
         status = 500;

@@ -98,6 +98,18 @@ describe('Manuals tab without a language-model server', () => {
     assert.ok((await logMessages(app)).includes('IA locale non disponible — mode algorithmique'));
   });
 
+  test('a click on the Manuels tab, already selected, shows the manuals added meanwhile', async () => {
+    if (await app.script('return document.getElementById("panel-right").classList.contains("collapsed")')) {
+      await app.driver.actions().keyDown(Key.CONTROL).sendKeys('j').keyUp(Key.CONTROL).perform();
+    }
+    await app.waitFor(() => app.script('return document.querySelector("[data-doctab=manuels]").classList.contains("active") && !!document.querySelector("#manuels-content .man-etat")'), 'the Manuels tab shown');
+    putManual(sandbox, 'Tour Fanuc.pdf', tourManual(45));
+    await app.driver.findElement(By.css('#panel-right [data-doctab="manuels"]')).click();
+    await app.waitFor(() => app.script('return !!document.getElementById("man-preparer")'), 'the button to prepare the new manual');
+    assert.equal(await text(app, '.man-etat'), '1 manuel(s) · 0 passages · 1 à préparer');
+    assert.deepEqual(await texts(app, '.man-liste li'), ['○ Tour Fanuc.pdf']);
+  });
+
   test('a 45-page manual is prepared by words, with its progress', async () => {
     putManual(sandbox, 'Tour Fanuc.pdf', tourManual(45));
     await showManuals(app);
@@ -127,18 +139,28 @@ describe('Manuals tab without a language-model server', () => {
     await app.waitFor(() => app.script('return !document.querySelector(".man-page-fond")'), 'the viewer closed');
   });
 
-  test('a bad manual among good ones: the good ones are prepared, the bad ones named; names stay text', async () => {
-    putManual(sandbox, 'A corrompu.pdf', Buffer.from('%PDF-1.4\nceci n’est pas un PDF\n'));
+  test('a bad manual among good ones: the good ones are prepared, the bad ones named and offered again; names stay text', async () => {
+    putManual(sandbox, 'A corrompu.pdf', Buffer.from('%PDF-1.4\nceci n’est pas un PDF\n%%EOF\n'));
     putManual(sandbox, 'B scanné.pdf', makePdf([null, null]));
     putManual(sandbox, 'C <i>x<b>.pdf', tourManual(2, { japonais: true }));
+    // Text too short for a passage, and an interrupted download.
+    putManual(sandbox, 'D court.pdf', makePdf([['Page courte.']]));
+    putManual(sandbox, 'E zéros.pdf', Buffer.concat([Buffer.from('%PDF-1.7\n'), Buffer.alloc(4 << 20)]));
     await showManuals(app);
-    assert.equal(await text(app, '.man-etat'), '4 manuel(s) · 45 passages · 3 à préparer');
+    assert.equal(await text(app, '.man-etat'), '6 manuel(s) · 45 passages · 5 à préparer');
     await prepare(app);
     assert.deepEqual(await texts(app, '.man-liste li'), [
-      '○ A corrompu.pdf', '○ B scanné.pdf', '✓ C <i>x<b>.pdf (recherche par mots)', '✓ Tour Fanuc.pdf (recherche par mots)']);
+      '○ A corrompu.pdf', '○ B scanné.pdf', '✓ C <i>x<b>.pdf (recherche par mots)', '○ D court.pdf', '○ E zéros.pdf',
+      '✓ Tour Fanuc.pdf (recherche par mots)']);
     assert.equal(await app.script('return document.querySelectorAll(".man-liste i, .man-liste b").length'), 0);
+    assert.match(await text(app, '.man-etat'), /^6 manuel\(s\) · \d+ passages · 4 à préparer$/);
+    assert.equal(await app.script('return !!document.getElementById("man-preparer")'), true);
     const progress = await text(app, '#man-progression');
-    assert.match(progress, /^A corrompu\.pdf non préparé : Invalid PDF structure\.\nB scanné\.pdf non préparé : aucun texte dans ce PDF \(document scanné \?\)$/);
+    assert.equal(progress, [
+      'A corrompu.pdf non préparé : Invalid PDF structure.',
+      'B scanné.pdf non préparé : aucun texte dans ce PDF (document scanné ?)',
+      'D court.pdf non préparé : aucun texte dans ce PDF (document scanné ?)',
+      'E zéros.pdf non préparé : PDF incomplet : sa fin manque (téléchargement interrompu ?)'].join('\n'));
     const messages = await logMessages(app);
     assert.ok(messages.includes('Manuels : A corrompu.pdf non préparé (Invalid PDF structure.)'), messages.join('|'));
     assert.ok(messages.some((m) => /^Manuel préparé : C <i>x<b>\.pdf \(\d+ passages, sans IA\)$/.test(m)), messages.join('|'));
@@ -151,7 +173,7 @@ describe('Manuals tab without a language-model server', () => {
     await app.quit();
     app = await startApp(sandbox, { language: 'en', env: { TORNIVEX_OLLAMA_ADDR: await closedPort() } });
     await showManuals(app);
-    assert.match(await text(app, '.man-etat'), /^4 manual\(s\) · \d+ passages · 2 to prepare$/);
+    assert.match(await text(app, '.man-etat'), /^6 manual\(s\) · \d+ passages · 4 to prepare$/);
     await ask(app, 'Éditeur de programmes page 12', () => app.script('return document.querySelectorAll(".man-source").length > 0'));
     const extracts = await texts(app, '.man-extrait');
     assert.ok(extracts.some((e) => e.includes('Éditeur de programmes, page 12.')), extracts.join('|'));
@@ -194,6 +216,28 @@ describe('Manuals tab with a language-model server', () => {
     assert.deepEqual(await app.script('return [...document.querySelectorAll(".man-source")].filter((c) => !c.classList.contains("man-source-pale")).map((c) => c.id)'),
       [`man-src-${cited}`]);
     assert.ok((await logMessages(app)).includes(`Manuels : « ${QUESTION} »`));
+  });
+
+  test('asking again while a question waits says so; a huge answer with an open bracket is shown at once', async () => {
+    const chats = () => server.requests.filter((r) => r.path === '/api/chat').length;
+    const before = chats();
+    let answer;
+    const held = new Promise((resolve) => { answer = resolve; });
+    server.chat = (body) => (body.options.num_predict === 80 ? { message: { content: 'G96 LIMS' } } : held);
+    const box = await app.driver.findElement(By.id('man-question'));
+    await box.clear();
+    await box.sendKeys(QUESTION, Key.ENTER);
+    await app.waitFor(() => app.script('return document.querySelector("#man-reponse .pc-aide")?.textContent === "Lecture des passages par l\'IA locale…"'), 'the question waiting on the server');
+    await box.sendKeys(Key.ENTER);
+    await app.waitFor(() => app.script(`return [...document.querySelectorAll('.tornivex-toast .toast-message')]
+      .some((m) => m.textContent === "Une question attend déjà sa réponse : patientez avant d'en poser une autre.")`), 'the notice');
+    // Unclosed think tags, then an open bracket before a hundred thousand numbers.
+    const content = `${'<think>'.repeat(60000)}G96 [1${', 1'.repeat(100000)}`;
+    answer({ message: { content } });
+    await app.waitFor(() => app.script('return !!document.querySelector(".man-rep")'), 'the answer');
+    assert.equal(await app.script('return document.querySelector(".man-rep").textContent.length'), content.length);
+    assert.deepEqual(await texts(app, '.man-non-source'), ['G96']);
+    assert.equal(chats(), before + 2);
   });
 
   test('not found, then an error status', async () => {

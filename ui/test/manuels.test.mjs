@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  NON_TROUVE, analyserReponse, corpsChat, extraits, ligneMotsCles, modelesParmi, partiesEtat, textePage, texteReponse,
+  NON_TROUVE, analyserReponse, corpsChat, extraits, ligneMotsCles, modelesParmi, morceauxReponse, partiesEtat, textePage,
+  texteReponse,
 } from '../src/manuels/answer.js';
 
 const passage = (texte, page = 1) => ({ manuel: 'Tour Fanuc.pdf', page, texte });
@@ -27,6 +28,67 @@ test('codes of the answer that no cited passage holds are unsourced', () => {
     assert.deepEqual(analyse.nonSources, nonSources, reponse);
     assert.equal(analyse.nonTrouve, false);
   }
+});
+
+// The analysis as first written with regular expressions, which ran in time
+// quadratic in an answer with an open bracket: the reference for the cases below.
+function analyseDeReference(reponse, passages) {
+  const groupes = /\[([\d,\s]*\d[\d,\s]*)\]/g;
+  const codesMotif = /(?<![A-Za-z0-9_$])(?:[GM]\d{1,4}(?:\.\d)?|CYCLE\d{2,4}|_?[A-Z][A-Z_]{2,}[0-9]*(?:\[[A-Z]+\])?=?|[A-Z]{2,}=)(?![a-z0-9])/g;
+  const courants = new Set(['NON', 'TROUVÉ', 'DANS', 'LES', 'MANUELS', 'SINUMERIK', 'SIEMENS', 'FANUC', 'ISO', 'CNC', 'PDF', 'ET', 'OU', 'NB']);
+  const echapper = (texte) => texte.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const cites = new Set();
+  for (const g of reponse.matchAll(groupes)) for (const n of g[1].match(/\d+/g).map(Number)) cites.add(n);
+  const citesValides = [...cites].filter((n) => n >= 1 && n <= passages.length).sort((a, b) => a - b);
+  const nonTrouve = /NON TROUV[ÉE]/.test(reponse.toUpperCase());
+  const texteCite = citesValides.map((n) => passages[n - 1].texte).join('\n');
+  const entoure = (motif) => new RegExp(`(?<![A-Za-z0-9_])${motif}(?![A-Za-z0-9])`, 'i').test(texteCite);
+  const estSource = (code) => {
+    const base = code.split('[')[0];
+    const gm = /^([GM])(\d+)$/.exec(base);
+    return entoure(echapper(base)) || (Boolean(gm) && entoure(`${gm[1]}0+${gm[2]}`));
+  };
+  const codes = [];
+  if (!nonTrouve) {
+    for (const [trouve] of reponse.matchAll(codesMotif)) {
+      const code = trouve.endsWith('=') ? trouve.slice(0, -1) : trouve;
+      if (!courants.has(code) && code.length <= 16 && !codes.includes(code)) codes.push(code);
+    }
+  }
+  return { citesValides, nonTrouve, nonSources: codes.filter((c) => !estSource(c)) };
+}
+
+test('the analysis finds what the regular expressions found, in one pass', () => {
+  const cites = [
+    'G01 X.G96 g71.1 _TRANS_X LIMS=3000 M003 G0010 CYCLE95_ALT m30 g0 G00 r_abc.def 1G97 G98a G99_ AB.CD',
+    'Rien de codé ici, G2x et M4 dans un mot: xM5, _G6, G7.',
+  ];
+  const reponses = [
+    'G1 G01 G001 G10 G010 G0 G00 M3 M03 M30 G71 G71.1 G96 G97 G98 G99 [1]',
+    'TRANS _TRANS LIMS CYCLE95 ABC= AB= R_ABC DEF M5 G6 G7 M4 G2 [2] [1, 2]',
+    'X.G96 et G96S200 avec _TRANS[X]= puis CYCLE952 [1,2] [ 2 ] [] [,] [9]',
+    'NON TROUVÉ G96 [1]',
+  ];
+  for (const reponse of reponses) {
+    for (const passages of [[passage(cites[0]), passage(cites[1])], [passage(cites[1])], []]) {
+      assert.deepEqual(analyserReponse(reponse, passages), analyseDeReference(reponse, passages), reponse);
+    }
+  }
+  // An open bracket before a hundred thousand numbers, many codes: read at once.
+  const ouvert = `G96 [1${', 1'.repeat(100000)} et ${Array.from({ length: 3000 }, (_, i) => `G${i}`).join(' ')} [1]`;
+  assert.deepEqual(analyserReponse(ouvert, [passage('G5 G0012')]).nonSources.length, 2998);
+});
+
+test('the answer in pieces: citations, unsourced codes where written, line feeds', () => {
+  assert.deepEqual(morceauxReponse('G96 puis LIMS=3000 [2, 3]\nG96S200 [x] [4', ['G96']), [
+    { nonSource: 'G96' }, { texte: ' puis LIMS=3000 ' }, { cite: 2 }, { cite: 3 }, { saut: true },
+    { nonSource: 'G96' }, { texte: 'S200 [x] [4' },
+  ]);
+  assert.deepEqual(morceauxReponse('XG96 et _TRANS= [1]', ['G96', '_TRANS']), [
+    { texte: 'XG96 et ' }, { nonSource: '_TRANS' }, { texte: '= ' }, { cite: 1 },
+  ]);
+  const ouvert = `[1${', 1'.repeat(100000)}`;
+  assert.deepEqual(morceauxReponse(ouvert, []), [{ texte: ouvert }]);
 });
 
 test('a not-found answer: no codes, no valid citation', () => {
@@ -55,7 +117,15 @@ test('the chat body: keys in order, a token limit only when given', () => {
 });
 
 test('answers: think blocks removed, the key-word line cut', () => {
-  assert.equal(texteReponse({ message: { content: '<think>\nhmm\n</think>\n G96 LIMS <think>x</think>' } }), 'G96 LIMS');
+  const contenu = (content) => texteReponse({ message: { content } });
+  for (const [content, attendu] of [
+    ['<think>\nhmm\n</think>\n G96 LIMS <think>x</think>', 'G96 LIMS'],
+    ['a<think>b<think>c</think>d</think>e', 'ad</think>e'],
+    ['a<think>b</think>c<think>non fermé', 'ac<think>non fermé'],
+    ['</think>a<think></think>b', '</think>ab'],
+    ['<think>'.repeat(60000), '<think>'.repeat(60000)],
+    [`${'<think>'.repeat(60000)}</think>G96`, 'G96'],
+  ]) assert.equal(contenu(content), attendu, content.slice(0, 40));
   assert.equal(texteReponse({}), '');
   assert.equal(texteReponse({ message: { content: 5 } }), '');
   assert.equal(ligneMotsCles(`${'a'.repeat(400)}\nsuite`), 'a'.repeat(300));

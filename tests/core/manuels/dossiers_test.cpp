@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fichiers/aides.h"
+#include "manuels/index.h"
 #include "manuels/environnement.h"
 
 namespace tornivex::manuels {
@@ -63,23 +64,37 @@ TEST_F(DossiersManuels, IndexValidity) {
   poser_pdf("touche.pdf");
   poser_pdf("grandi.pdf");
   ASSERT_EQ(indexer("mots.pdf", {page("a"), page("b")}), "json 2");
-  ASSERT_EQ(indexer("vide.pdf", {"court", ""}, "bge-m3"), "json 0");
+  EXPECT_EQ(indexer("vide.pdf", {"court", ""}, "bge-m3"), "erreur aucun texte dans ce PDF (document scanné ?)");
   ASSERT_EQ(indexer("touche.pdf", {page("c")}), "json 1");
   ASSERT_EQ(indexer("grandi.pdf", {page("d")}), "json 1");
-  EXPECT_EQ(etat(), "grandi.pdf[1] mots.pdf[2] touche.pdf[1] vide.pdf[0] ");
+  EXPECT_EQ(etat(), "grandi.pdf[1] mots.pdf[2] touche.pdf[1] vide.pdf ");
+  EXPECT_FALSE(fs::exists(index() / "vide_pdf-8.json"));
   EXPECT_TRUE(serveur_.requetes().empty());
 
   // Saved again (new time, same size): stale. Resized: another key.
   const timespec temps[2] = {{0, UTIME_OMIT}, {1, 0}};
   ::utimensat(AT_FDCWD, (manuels() / "touche.pdf").c_str(), temps, 0);
   poser_pdf("grandi.pdf", "%PDF-1.4 et plus");
-  EXPECT_EQ(etat(), "grandi.pdf mots.pdf[2] touche.pdf vide.pdf[0] ");
+  EXPECT_EQ(etat(), "grandi.pdf mots.pdf[2] touche.pdf vide.pdf ");
   EXPECT_TRUE(fs::exists(index() / "touche_pdf-8.json"));
   EXPECT_TRUE(fs::exists(index() / "grandi_pdf-8.json"));
 }
 
+TEST_F(DossiersManuels, AnIndexWithoutPassagesIsNone) {
+  // As written for a scanned manual before such manuals were refused.
+  const auto pdf = poser_pdf("scanné.pdf");
+  appeler("manuels_etat", ipc::Json::object());
+  struct stat etat_pdf {};
+  ASSERT_EQ(::stat(pdf.c_str(), &etat_pdf), 0);
+  ASSERT_TRUE(ecrire_index(index(), cle_index("scanné.pdf", 8),
+                           MetaIndex{"scanné.pdf", 8, static_cast<std::uint64_t>(etat_pdf.st_mtim.tv_sec), "", 0, {}}, {},
+                           fichiers::disque_systeme()));
+  EXPECT_EQ(etat(), "scanné.pdf ");
+}
+
 TEST_F(DossiersManuels, ReadingAManual) {
-  const auto pdf = poser_pdf("a.pdf", std::string("%PDF\0\xFF", 6));
+  const std::string octets("%PDF-1.4\0\xFF%%EOF", 15);
+  const auto pdf = poser_pdf("a.pdf", octets);
   fs::create_directories(manuels() / "sous");
   std::ofstream(manuels() / "sous" / "b.pdf") << "b";
   std::ofstream(racine_.chemin() / "dehors.pdf") << "x";
@@ -91,9 +106,9 @@ TEST_F(DossiersManuels, ReadingAManual) {
     std::string chemin;
     std::string attendu;
   } cas[] = {
-      {pdf.string(), std::string("octets %PDF\0\xFF", 13)},
-      {(manuels() / "sous" / ".." / "a.pdf").string(), std::string("octets %PDF\0\xFF", 13)},
-      {(racine_.chemin() / "vers-a.pdf").string(), std::string("octets %PDF\0\xFF", 13)},
+      {pdf.string(), "octets " + octets},
+      {(manuels() / "sous" / ".." / "a.pdf").string(), "octets " + octets},
+      {(racine_.chemin() / "vers-a.pdf").string(), "octets " + octets},
       {(manuels() / "sous" / "b.pdf").string(), refus},
       {(manuels() / "lien.pdf").string(), refus},
       {(racine_.chemin() / "dehors.pdf").string(), refus},
@@ -103,6 +118,29 @@ TEST_F(DossiersManuels, ReadingAManual) {
       {(manuels() / "absent.pdf").string(), "erreur " + (manuels() / "absent.pdf").string() + " : No such file or directory"},
   };
   for (const auto& c : cas) EXPECT_EQ(appeler("manuels_lire_pdf", {{"chemin", c.chemin}}), c.attendu) << c.chemin;
+}
+
+TEST_F(DossiersManuels, OnlyWholePdfFilesAreRead) {
+  const std::string zeros(1 << 20, '\0');
+  struct Cas {
+    std::string octets;
+    std::string attendu;  // "" for the bytes themselves
+  } cas[] = {
+      {"%PDF-1.7\n" + zeros, "erreur PDF incomplet : sa fin manque (téléchargement interrompu ?)"},
+      {zeros, "erreur ce fichier n'est pas un PDF"},
+      {"", "erreur ce fichier n'est pas un PDF"},
+      {"%PDF", "erreur ce fichier n'est pas un PDF"},
+      {std::string(1020, ' ') + "%PDF-1.4\n%%EOF", "erreur ce fichier n'est pas un PDF"},
+      {std::string(1019, ' ') + "%PDF-1.4\n%%EOF", ""},
+      {"%PDF-1.4\n%%EOF" + std::string(1024 - 5, '\0'), ""},
+      {"%PDF-1.4\n%%EOF" + std::string(1024 - 4, '\0'), "erreur PDF incomplet : sa fin manque (téléchargement interrompu ?)"},
+      {"%PDF-1.4" + zeros + "%%EOF\r\n", ""},
+  };
+  for (const auto& c : cas) {
+    const auto pdf = poser_pdf("m.pdf", c.octets);
+    EXPECT_EQ(appeler("manuels_lire_pdf", {{"chemin", pdf.string()}}), c.attendu.empty() ? "octets " + c.octets : c.attendu)
+        << c.octets.size();
+  }
 }
 
 TEST_F(DossiersManuels, FolderErrors) {

@@ -220,12 +220,13 @@ TEST_F(Recherche, FailedIndexingKeepsThePreviousIndex) {
 TEST_F(Recherche, EmptyModelSendsNoRequest) {
   poser_pdf("a.pdf");
   EXPECT_EQ(indexer("a.pdf", {page("broche"), page("tourelle")}), "json 2");
-  EXPECT_EQ(indexer("a.pdf", {}, "bge-m3"), "json 0");
-  EXPECT_EQ(chercher("broche"), "json []");
+  // Pages without a passage are refused before any vector is asked for; the index stays.
+  EXPECT_EQ(indexer("a.pdf", {}, "bge-m3"), "erreur aucun texte dans ce PDF (document scanné ?)");
   EXPECT_TRUE(serveur_.requetes().empty());
   const auto meta = lire_meta_index(index(), "a_pdf-8", fichiers::disque_systeme());
   ASSERT_TRUE(meta);
-  EXPECT_EQ(meta->modele, "bge-m3");
+  EXPECT_EQ(meta->modele, "");
+  EXPECT_EQ(meta->passages.size(), 2u);
   EXPECT_EQ(meta->dim, 0u);
 }
 

@@ -54,11 +54,28 @@ export function corpsChat(modele, systeme, utilisateur, limite) {
   });
 }
 
+// `texte` without the model's "<think>…</think>" blocks, in one pass: a
+// block runs from an opening tag to the next closing one; an opening tag with
+// no closing one after it ends the removal (no later one can close either).
+function sansReflexion(texte) {
+  let reste = '';
+  let depuis = 0;
+  for (;;) {
+    const debut = texte.indexOf('<think>', depuis);
+    if (debut < 0) break;
+    const fin = texte.indexOf('</think>', debut + 7);
+    if (fin < 0) break;
+    reste += texte.slice(depuis, debut);
+    depuis = fin + 8;
+  }
+  return reste + texte.slice(depuis);
+}
+
 // The text of a chat answer: its message's content without the model's
-// "<think>…</think>" blocks, trimmed.
+// think blocks, trimmed.
 export function texteReponse(corps) {
   const content = corps?.message?.content;
-  return (typeof content === 'string' ? content : '').replace(/<think>[\s\S]*?<\/think>/g, '').trim();
+  return sansReflexion(typeof content === 'string' ? content : '').trim();
 }
 
 // The key-word line: the answer's first line, at most 300 characters.
@@ -92,40 +109,104 @@ export function partiesEtat(manuels) {
   return { manuels: manuels.length, passages, reste };
 }
 
-// A bracket group of citations such as [2] or [1, 3].
-export const GROUPE_CITATIONS = /\[([\d,\s]*\d[\d,\s]*)\]/g;
+// A bracket around numbers, commas and blanks; with a number inside, it is a
+// group of citations such as [2] or [1, 3]. Nothing in the bracket's run can
+// start another one, so a bracket left open costs one pass over its run.
+const CROCHETS = /\[([\d,\s]+)\]/g;
 const CODES = /(?<![A-Za-z0-9_$])(?:[GM]\d{1,4}(?:\.\d)?|CYCLE\d{2,4}|_?[A-Z][A-Z_]{2,}[0-9]*(?:\[[A-Z]+\])?=?|[A-Z]{2,}=)(?![a-z0-9])/g;
 const MOTS_COURANTS = new Set(['NON', 'TROUVÉ', 'DANS', 'LES', 'MANUELS', 'SINUMERIK', 'SIEMENS', 'FANUC', 'ISO', 'CNC', 'PDF', 'ET', 'OU', 'NB']);
+const LONGUEUR_CODE_MAX = 16;
 
-// The numbers of a citation group's inside.
-export const nombresDuGroupe = (groupe) => groupe.match(/\d+/g).map(Number);
+// The citation groups of `texte`: { index, longueur, nombres }.
+export function* groupesCitations(texte) {
+  for (const groupe of texte.matchAll(CROCHETS)) {
+    const nombres = groupe[1].match(/\d+/g);
+    if (nombres) yield { index: groupe.index, longueur: groupe[0].length, nombres: nombres.map(Number) };
+  }
+}
 
-const echapper = (texte) => texte.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+// The codes written in `texte`: { index, code } with the code without its "=".
+function* codesEcrits(texte) {
+  for (const trouve of texte.matchAll(CODES)) {
+    yield { index: trouve.index, code: trouve[0].endsWith('=') ? trouve[0].slice(0, -1) : trouve[0] };
+  }
+}
+
+const estAlnum = (c) => (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
+const estDeCode = (c) => estAlnum(c) || c === 95 || c === 46; // letters, digits, "_" and "."
+
+// What a code may be found as in `texte`, in capitals: `mots`, every run of at
+// most 16 letters, digits, "_" and "." that follows no letter, digit or "_"
+// and is followed by no letter or digit; `zeros`, G and M numbers written
+// with leading zeros (G01, M003) under each form with fewer of them (G1, M03, M3).
+// Built in one pass, so checking a code costs the same whatever the text.
+function formesSources(texte) {
+  const mots = new Set();
+  const zeros = new Set();
+  for (let debut = 0; debut < texte.length; debut++) {
+    const avant = debut > 0 ? texte.charCodeAt(debut - 1) : -1;
+    if (avant === 95 || estAlnum(avant)) continue;
+    for (let fin = debut; fin < texte.length && fin - debut < LONGUEUR_CODE_MAX; fin++) {
+      if (!estDeCode(texte.charCodeAt(fin))) break;
+      if (estAlnum(texte.charCodeAt(fin + 1))) continue;
+      const mot = texte.slice(debut, fin + 1).toUpperCase();
+      mots.add(mot);
+      const gm = /^([GM])(0+)(\d+)$/.exec(mot);
+      for (let z = 1; gm && z <= gm[2].length; z++) zeros.add(gm[1] + mot.slice(1 + z));
+    }
+  }
+  return { mots, zeros };
+}
 
 // Whether the cited text holds `code` as a word of its own, in any letter case;
 // G1 is also found written G01 or G001.
-function estSource(code, texteCite) {
-  const base = code.split('[')[0];
-  const entoure = (motif) => new RegExp(`(?<![A-Za-z0-9_])${motif}(?![A-Za-z0-9])`, 'i').test(texteCite);
-  if (entoure(echapper(base))) return true;
-  const gm = /^([GM])(\d+)$/.exec(base);
-  return Boolean(gm) && entoure(`${gm[1]}0+${gm[2]}`);
+function estSource(code, formes) {
+  const base = code.split('[')[0].toUpperCase();
+  return formes.mots.has(base) || (/^[GM]\d+$/.test(base) && formes.zeros.has(base));
 }
 
-// The analysis of an answer against the passages it was written from.
+// The analysis of an answer against the passages it was written from, in
+// time linear in the answer.
 export function analyserReponse(reponse, passages) {
   const cites = new Set();
-  for (const groupe of reponse.matchAll(GROUPE_CITATIONS)) for (const n of nombresDuGroupe(groupe[1])) cites.add(n);
+  for (const groupe of groupesCitations(reponse)) for (const n of groupe.nombres) cites.add(n);
   const citesValides = [...cites].filter((n) => n >= 1 && n <= passages.length).sort((a, b) => a - b);
   const nonTrouve = /NON TROUV[ÉE]/.test(reponse.toUpperCase());
-  const texteCite = citesValides.map((n) => passages[n - 1].texte).join('\n');
-  const codes = [];
+  const codes = new Set();
   if (!nonTrouve) {
-    for (const [trouve] of reponse.matchAll(CODES)) {
-      const code = trouve.endsWith('=') ? trouve.slice(0, -1) : trouve;
-      if (MOTS_COURANTS.has(code) || code.length > 16 || codes.includes(code)) continue;
-      codes.push(code);
+    for (const { code } of codesEcrits(reponse)) {
+      if (!MOTS_COURANTS.has(code) && code.length <= LONGUEUR_CODE_MAX) codes.add(code);
     }
   }
-  return { citesValides, nonTrouve, nonSources: codes.filter((c) => !estSource(c, texteCite)) };
+  const formes = formesSources(citesValides.map((n) => passages[n - 1].texte).join('\n'));
+  return { citesValides, nonTrouve, nonSources: [...codes].filter((c) => !estSource(c, formes)) };
+}
+
+// The answer cut into what the page shows: { texte }, { cite: n } for each
+// number of a citation group, { nonSource: code } wherever an unsourced code
+// is written, and { saut: true } for a line feed.
+export function morceauxReponse(reponse, nonSources) {
+  const aMarquer = new Set(nonSources);
+  const morceaux = [];
+  const ecrire = (texte) => texte.split('\n').forEach((ligne, i) => {
+    if (i > 0) morceaux.push({ saut: true });
+    let depuis = 0;
+    if (aMarquer.size > 0) {
+      for (const { index, code } of codesEcrits(ligne)) {
+        if (!aMarquer.has(code)) continue;
+        if (index > depuis) morceaux.push({ texte: ligne.slice(depuis, index) });
+        morceaux.push({ nonSource: code });
+        depuis = index + code.length;
+      }
+    }
+    if (depuis < ligne.length) morceaux.push({ texte: ligne.slice(depuis) });
+  });
+  let depuis = 0;
+  for (const groupe of groupesCitations(reponse)) {
+    ecrire(reponse.slice(depuis, groupe.index));
+    for (const n of groupe.nombres) morceaux.push({ cite: n });
+    depuis = groupe.index + groupe.longueur;
+  }
+  ecrire(reponse.slice(depuis));
+  return morceaux;
 }

@@ -10,8 +10,8 @@ import { openUrl } from '../shell.js';
 import { manuelsChercher, manuelsEtat, manuelsIndexer, ouvrirDossier } from '../commands.js';
 import { currentDialect } from '../editor/dialect.js';
 import {
-  GROUPE_CITATIONS, NON_TROUVE, NOMBRE_PASSAGES, PROMPT_MOTS_CLES, analyserReponse, corpsChat, ligneMotsCles,
-  modelesParmi, nomCommande, nombresDuGroupe, partiesEtat, promptReponse, questionUtilisateur, resserrer,
+  NON_TROUVE, NOMBRE_PASSAGES, PROMPT_MOTS_CLES, analyserReponse, corpsChat, ligneMotsCles,
+  modelesParmi, morceauxReponse, nomCommande, partiesEtat, promptReponse, questionUtilisateur, resserrer,
   textePage, texteReponse,
 } from './answer.js';
 import { chargerPdf, dessinerPage, documentVu, lireTextes } from './pdf.js';
@@ -33,7 +33,9 @@ const EXTRAIT_MAX = 420;
 
 let etatManuels = null;
 let resultats = [];
-let occupe = false;
+// What the tab is busy with (a preparation or a question waiting on the
+// server), told to a user who asks for more meanwhile; null when free.
+let occupe = null;
 
 const byId = (id) => document.getElementById(id);
 const texteErreur = (error) => String(error?.message ?? error);
@@ -118,6 +120,13 @@ async function choisirModeles() {
   return modelesParmi(callService('getAvailableModels'));
 }
 
+// Whether the tab is busy; if so, the user is told with what.
+function dejaOccupe() {
+  if (!occupe) return false;
+  if (hasService('showToast')) callService('showToast', occupe, 'warning');
+  return true;
+}
+
 function progression(texte) {
   const ligne = byId('man-progression');
   if (ligne) ligne.textContent = texte;
@@ -127,8 +136,8 @@ function progression(texte) {
 // cannot be read, holds no text or cannot be indexed is named and skipped;
 // the others are still prepared.
 export async function preparerManuels() {
-  if (occupe || !etatManuels) return;
-  occupe = true;
+  if (!etatManuels || dejaOccupe()) return;
+  occupe = tr('Les manuels sont en cours de préparation : patientez.');
   const echecs = [];
   try {
     const { vecteurs } = await choisirModeles();
@@ -139,8 +148,6 @@ export async function preparerManuels() {
         const pages = await lireTextes(manuel.chemin, textePage, (n, total) => {
           if (n % 20 === 0) progression(tr`${rang[0]}/${rang[1]} · ${rang[2]} : lecture page ${n}/${total}`);
         });
-        // A scanned manual without a text layer would give an empty index.
-        if (!pages.some((texte) => texte.trim() !== '')) throw new Error(tr('aucun texte dans ce PDF (document scanné ?)'));
         progression(vecteurs
           ? tr`${rang[0]}/${rang[1]} · ${rang[2]} : calcul des vecteurs (une minute ou deux)…`
           : tr`${rang[0]}/${rang[1]} · ${rang[2]} : index par mots…`);
@@ -150,14 +157,14 @@ export async function preparerManuels() {
           : `Manuel préparé : ${manuel.nom} (${nombre} passages, sans IA)`, 'success');
       } catch (error) {
         const texte = texteErreur(error);
-        echecs.push(tr`${manuel.nom} non préparé : ${texte}`);
+        echecs.push(tr`${manuel.nom} non préparé : ${errorMessage(error)}`);
         journal(`Manuels : ${manuel.nom} non préparé (${texte})`, 'error');
       }
     }
     await afficherPanneau();
     if (echecs.length) progression(echecs.join('\n'));
   } finally {
-    occupe = false;
+    occupe = null;
   }
 }
 
@@ -172,8 +179,8 @@ async function interrogerModele(modele, systeme, utilisateur, limite) {
 export async function demanderAuxManuels() {
   const question = byId('man-question')?.value.trim() ?? '';
   const zone = byId('man-reponse');
-  if (!question || !zone || occupe) return;
-  occupe = true;
+  if (!question || !zone || dejaOccupe()) return;
+  occupe = tr('Une question attend déjà sa réponse : patientez avant d\'en poser une autre.');
   replaceChildren(zone, aide(tr('Recherche dans les manuels…')));
   try {
     const { reponse: modele } = await choisirModeles();
@@ -195,38 +202,25 @@ export async function demanderAuxManuels() {
   } catch (error) {
     replaceChildren(zone, aideFichier(tr`Recherche impossible : ${errorMessage(error)}`));
   } finally {
-    occupe = false;
+    occupe = null;
   }
 }
 
 // The answer's text as nodes: citation groups become links, unsourced codes
-// are marked wherever they occur, line feeds become line breaks.
+// are marked wherever they are written, line feeds become line breaks.
 function texteAnnote(reponse, nonSources) {
-  const morceaux = [];
-  const marquer = (texte) => {
-    if (nonSources.length === 0) return [texte];
-    const motif = new RegExp(`(${nonSources.map((c) => c.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')).join('|')})`);
-    return texte.split(motif).map((piece, i) => (i % 2 === 1
-      ? h('mark', { class: 'man-non-source', title: tr("Ce code n'apparaît dans aucun passage cité : à vérifier") }, piece)
-      : piece));
-  };
-  const ecrire = (texte) => texte.split('\n').forEach((ligne, i) => {
-    if (i > 0) morceaux.push(h('br'));
-    morceaux.push(...marquer(ligne));
-  });
-  let depuis = 0;
-  for (const groupe of reponse.matchAll(GROUPE_CITATIONS)) {
-    ecrire(reponse.slice(depuis, groupe.index));
-    for (const n of nombresDuGroupe(groupe[1])) {
-      morceaux.push(h('a', { href: '#', class: 'man-cite', dataset: { n: String(n) }, onclick: (event) => {
-        event.preventDefault();
-        byId(`man-src-${n}`)?.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
-      } }, `[${n}]`));
+  return morceauxReponse(reponse, nonSources).map((morceau) => {
+    if (morceau.saut) return h('br');
+    if (morceau.nonSource) {
+      return h('mark', { class: 'man-non-source', title: tr("Ce code n'apparaît dans aucun passage cité : à vérifier") }, morceau.nonSource);
     }
-    depuis = groupe.index + groupe[0].length;
-  }
-  ecrire(reponse.slice(depuis));
-  return morceaux;
+    if (morceau.cite === undefined) return morceau.texte;
+    const n = morceau.cite;
+    return h('a', { href: '#', class: 'man-cite', dataset: { n: String(n) }, onclick: (event) => {
+      event.preventDefault();
+      byId(`man-src-${n}`)?.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
+    } }, `[${n}]`);
+  });
 }
 
 // Shows the answer (or none) with its analysis (or none), then the passages.

@@ -70,6 +70,18 @@ export function install() {
   document.getElementById('status-position')?.addEventListener('click', () => runAction('edit.gotoLine'));
 }
 
+// The window loads the page again when its process ended on its own (a
+// crash, or past its memory bound), naming why in the address: the user is
+// told, and the address made plain so that a later reload says nothing.
+function tellPageReloaded() {
+  const arret = new URLSearchParams(location.search).get('arret');
+  if (!arret) return;
+  history.replaceState(null, '', location.pathname);
+  callService('log', arret === 'memoire'
+    ? tr("La page s'était arrêtée, sa mémoire épuisée : elle a été rechargée et la session restaurée.")
+    : tr("La page s'était arrêtée de façon inattendue : elle a été rechargée et la session restaurée."), 'error');
+}
+
 // Runs once every feature is installed.
 export async function start() {
   // Under automation the tests read the page's state.
@@ -94,5 +106,6 @@ export async function start() {
     if (document.visibilityState === 'visible') checkAllOpenFiles();
   });
   await restoreSession();
+  tellPageReloaded();
   await Promise.all([openLaunchFiles(), cleanBackups()]);
 }

@@ -110,6 +110,20 @@ describe('fleets workspace', () => {
     assert.equal(await rows(), differing);
   });
 
+  test('the table drawn again for the same program stays where it was scrolled', async () => {
+    const toggle = await app.driver.findElement(By.id('mass-compare-diff-only'));
+    await afterRedraw(app, () => toggle.click());
+    const top = () => app.script('return document.querySelector(".mc-scroll").scrollTop');
+    // A press in the numbers column, then Page Down, as a user scrolls with the keyboard.
+    await (await app.driver.findElement(By.css('.mass-compare-table tbody td.mc-n'))).click();
+    await app.driver.actions().sendKeys(Key.PAGE_DOWN).perform();
+    await app.waitFor(async () => (await top()) > 0, 'the table scrolled');
+    const scrolled = await top();
+    await afterRedraw(app, async () => (await app.driver.findElement(By.id('family-btn-rescan'))).click());
+    assert.equal(await top(), scrolled);
+    await afterRedraw(app, async () => (await app.driver.findElement(By.id('mass-compare-diff-only'))).click());
+  });
+
   test('put back, then undo: files byte-exact and CR LF kept', async () => {
     const crlf = readFileSync(file('M02'), 'utf8').replace(/\n/g, '\r\n');
     writeFileSync(file('M02'), crlf);

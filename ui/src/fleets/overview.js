@@ -356,6 +356,10 @@ async function drawTable(c, step, current) {
   const body = h('tbody', { [FILE_ATTR]: true });
   const table = h('table', { class: 'mass-compare-table' }, h('thead', {}, head, above), body, h('tfoot', {}, below));
   const scroller = h('div', { class: 'mc-scroll' }, table);
+  // The same program drawn again stays where the user had scrolled it.
+  const { shown } = view;
+  const kept = shown && c.container.contains(shown.scroller) && shown.fleetPath === c.fleetPath && shown.program === c.program
+    ? { top: shown.scroller.scrollTop, left: shown.scroller.scrollLeft } : { top: 0, left: 0 };
   replaceChildren(c.container, h('div', { class: 'mc-toolbar' }, select, toggle), summaryLine, scroller);
   view.shown = { scroller, fleetPath: c.fleetPath, program: c.program };
   // A large head (many columns, many programs) is drawn in a frame of its
@@ -369,7 +373,7 @@ async function drawTable(c, step, current) {
   const height = fixColumns(table, head, body, widestRows(c, order, diffOnly, numbers), order.length ? row(0) : null);
   await step(elementsIn(table));
   if (!current()) return false;
-  return tableRowWindow(scroller, { body, above, below, offset: head.getBoundingClientRect().height }, order.length, height, row,
+  return tableRowWindow(scroller, { body, above, below, offset: head.getBoundingClientRect().height, kept }, order.length, height, row,
     (element) => step(elementsIn(element)), current);
 }
 

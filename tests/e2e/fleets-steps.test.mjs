@@ -6,12 +6,15 @@
 
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { makeSandbox, startApp } from './harness.mjs';
+import { makeSandbox, root, startApp } from './harness.mjs';
 import { splitLines } from '../../ui/src/fleets/lines.js';
 import { closedPort, windowWithFakeOllama } from './fake-ollama.mjs';
+
+const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
 const text = (app, selector) => app.script(
   'return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent).join("\\n")', selector);
@@ -243,6 +246,36 @@ describe('"Vérifier une ligne" across the example fleet', () => {
     for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S190 LIMS=3000 M4 M8', m);
     await app.script('document.querySelector(".parc-tab[data-t=traiter]").click()');
     await waitText(app, '.pc-undo', 'Dernière action : 180 → 190 sur le parc (4 fichiers)');
+  });
+
+  test('a value typed with Enter is applied, and a pasted line break is refused', async () => {
+    const lines = readFileSync(join(fleet, 'M02', 'AXE_D12.MPF'), 'utf8').split('\n').length;
+    const LINE = '//div[@id="family-editor-container"]//div[contains(@class, "cm-line") and starts-with(., "N40 G96 S190")]';
+    const line = () => app.driver.findElement(By.xpath(LINE));
+    // From the line's start, `right` steps, then `shifted` keys with Shift held.
+    const keys = (right, ...shifted) => app.driver.actions().sendKeys(Key.HOME, ...Array(right).fill(Key.ARROW_RIGHT))
+      .keyDown(Key.SHIFT).sendKeys(...shifted).keyUp(Key.SHIFT).perform();
+    // The reference's program opened again, "190" selected with the keyboard, then checked.
+    await (await app.driver.findElement(By.xpath('//div[@data-machine="M01"]/following-sibling::div/div[contains(@class, "family-file-item") and .="AXE_D12.MPF"]'))).click();
+    await app.waitFor(async () => (await app.driver.findElements(By.xpath(LINE))).length === 1, 'the program at 190');
+    await (await line()).click();
+    await keys(9, Key.ARROW_RIGHT, Key.ARROW_RIGHT, Key.ARROW_RIGHT);
+    await app.script('document.querySelector(".parc-tab[data-t=verifier]").click()');
+    await check();
+    assert.match(await text(app, '#family-search-section'), /« 190 »/);
+    // Two lines copied from the program, pasted into the value: refused.
+    await (await line()).click();
+    await keys(0, Key.ARROW_DOWN);
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('c').keyUp(Key.CONTROL).perform();
+    const field = await app.driver.findElement(By.css('#family-search-section .fs-value'));
+    await field.click();
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('v').keyUp(Key.CONTROL).perform();
+    await app.waitFor(async () => (await toasts()).includes('le texte collé contient un saut de ligne'), 'the paste refused');
+    assert.equal(await field.getAttribute('value'), '');
+    await field.sendKeys('200', Key.ENTER);
+    await app.waitFor(async () => (await toasts()).includes('190 → 200 sur le parc : 4 fichiers réécrits'), 'the value applied');
+    for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S200 LIMS=3000 M4 M8', m);
+    assert.equal(readFileSync(join(fleet, 'M02', 'AXE_D12.MPF'), 'utf8').split('\n').length, lines);
   });
 });
 

@@ -357,8 +357,9 @@ async function scanFleet(entry) {
 
 // ----- Tool bar and views -----
 
-const VIEW_LABELS = { compare: 'Écarts', machine: 'Machine par machine', editor: 'Programme' };
-const FAMILY_VIEWS = ['editor', 'table'];
+// The views each kind shows, with their labels ("table" of a family counts its parts).
+const FLEET_VIEWS = { compare: 'Écarts', machine: 'Machine par machine', editor: 'Programme' };
+const FAMILY_VIEWS = { editor: 'Programme modèle', table: 'Toutes les pièces', compare: 'Comparer' };
 
 export function setupToolbar() {
   const entry = getActiveFamily();
@@ -366,15 +367,13 @@ export function setupToolbar() {
   const order = fleet ? ['compare', 'machine', 'editor', 'table'] : ['editor', 'table', 'compare', 'machine'];
   const group = document.querySelector('#family-toolbar .seg');
   for (const view of order) group.append(group.querySelector(`[data-view="${view}"]`));
+  // Fleets show their differences and their programs; families their model, their parts and a part beside the model.
+  const labels = fleet ? FLEET_VIEWS : FAMILY_VIEWS;
   for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
     const view = button.dataset.view;
-    // Fleets show their differences and their programs; families their model and their parts.
-    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : !FAMILY_VIEWS.includes(view));
-    if (fleet && view in VIEW_LABELS) button.textContent = tr(VIEW_LABELS[view]);
-    if (!fleet && view === 'editor') button.textContent = tr('Programme modèle');
-    if (!fleet && view === 'table') {
-      button.textContent = entry?.scanResult ? tr`Toutes les pièces · ${entry.scanResult.total_files}` : tr('Toutes les pièces');
-    }
+    button.hidden = !entry || !(view in labels);
+    if (view in labels) button.textContent = tr(labels[view]);
+    if (!fleet && view === 'table' && entry?.scanResult) button.textContent = tr`Toutes les pièces · ${entry.scanResult.total_files}`;
   }
   const right = byId('family-panel-right');
   right.classList.toggle('mode-parc', fleet);

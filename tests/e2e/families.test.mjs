@@ -267,4 +267,19 @@ describe('a part family whose model has CR LF line ends', () => {
     // Only the line that differs, whatever the line ends.
     assert.match(await text(app, '.family-compare .sv-summary'), /^2 différences sur 9 lignes alignées/);
   });
+
+  test('the untouched model is not modified: Ctrl+K marks a value, leaving asks nothing and writes nothing', async () => {
+    await click('#family-btn-view-editor');
+    const line = await app.driver.findElement(By.xpath('//div[@id="family-editor-container"]//div[contains(@class, "cm-line") and starts-with(., "N20 G1 X12")]'));
+    await line.click();
+    await app.driver.actions().sendKeys(Key.HOME, ...Array(8).fill(Key.ARROW_RIGHT))
+      .keyDown(Key.SHIFT).sendKeys(Key.ARROW_RIGHT, Key.ARROW_RIGHT).keyUp(Key.SHIFT).perform();
+    await ctrlK(app);
+    await app.waitFor(() => app.script('return !!document.getElementById("var-form-nom")'), 'the variable form');
+    assert.match(await text(app, '.var-form-titre'), /Nouvelle variable : 12 · ligne 3/);
+    await click('#var-form-annuler');
+    await click('#family-btn-back');
+    await app.waitFor(() => app.script('return document.getElementById("workspace-family").classList.contains("hidden")'), 'the workspace left');
+    assert.equal(readFileSync(join(folder, 'A-MODELE.MPF'), 'utf8'), model);
+  });
 });

@@ -40,8 +40,9 @@ const byId = (id) => document.getElementById(id);
 // The open program's editor view and path, or null.
 export const openEditor = () => (current ? { view: current.view, path: current.path } : null);
 
+// The editor's text has line feeds only: a CR LF file left untouched is not modified.
 export function isEditorModified() {
-  return Boolean(current) && current.view.state.doc.toString() !== current.reference;
+  return Boolean(current) && !sameText(current.view.state.doc.toString(), current.reference);
 }
 
 function writeTitle() {

@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { makeSandbox, root, startApp } from './harness.mjs';
 import { splitLines } from '../../ui/src/fleets/lines.js';
-import { closedPort, windowWithFakeOllama } from './fake-ollama.mjs';
+import { closedPort, startFakeOllama, windowWithFakeOllama } from './fake-ollama.mjs';
 
 const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
@@ -74,8 +74,9 @@ describe('fleet line tools', () => {
     await waitText(app, '.sv-count', '1 différence');
     await waitText(app, '#activity-log-family', 'Comparaison : M02 (1/3)');
     assert.deepEqual(await markedRows(app), [['N40 G96 S180 LIMS=3000 M4 M8', ''], ['', 'N40 G96 S200 LIMS=3000 M4 M8']]);
-    // Without a language-model server the AI helps are not offered.
-    assert.equal(await app.script('return document.querySelectorAll(".sv-ai").length'), 0);
+    // Without a language-model server the AI helps say so.
+    await (await app.driver.findElement(By.xpath('//button[contains(@class, "sv-ai") and text()="🧠 Analyse IA"]'))).click();
+    await waitText(app, '.sv-panel', 'Ollama non disponible');
     await click(app, '.sv-diff.sv-removed button.sv-arrow', 'Insérer');
     await click(app, '.sv-diff.sv-added button.sv-arrow', 'Supprimer');
     await waitText(app, '.sv-pending', 'Modifications en attente sur M02 — rien n\'est encore écrit');
@@ -276,6 +277,52 @@ describe('"Vérifier une ligne" across the example fleet', () => {
     await app.waitFor(async () => (await toasts()).includes('190 → 200 sur le parc : 4 fichiers réécrits'), 'the value applied');
     for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S200 LIMS=3000 M4 M8', m);
     assert.equal(readFileSync(join(fleet, 'M02', 'AXE_D12.MPF'), 'utf8').split('\n').length, lines);
+  });
+});
+
+describe('a language-model server started after the window', () => {
+  let sandbox;
+  let app;
+  let server;
+  let address;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    address = await closedPort();
+    app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: true }), TORNIVEX_OLLAMA_ADDR: address } });
+    await app.waitFor(() => app.script('return document.getElementById("ai-badge").classList.contains("ai-offline")'), 'no server at the start');
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+    await server?.close();
+  });
+
+  const status = () => text(app, '#family-status-info');
+  // Clicks the element of `selector` once it is there.
+  const click = async (selector) => {
+    await app.waitFor(() => app.script('return !!document.querySelector(arguments[0])', selector), selector);
+    await (await app.driver.findElement(By.css(selector))).click();
+  };
+
+  test('is found when the workspace opens: badge, status and the step view\'s helps follow it', async () => {
+    await click('#btn-family');
+    await app.waitFor(async () => (await status()) === '⚡ Mode algorithmique — Sélectionnez ou ajoutez une famille', 'the algorithmic mode');
+    await click('#family-btn-back');
+    server = await startFakeOllama({
+      models: ['qwen2.5-coder:7b'], port: Number(address.split(':')[1]), generate: () => ({ response: 'Vitesse de coupe constante.' }),
+    });
+    await click('#btn-family');
+    await app.waitFor(async () => (await status()) === '🧠 IA locale active — Sélectionnez ou ajoutez une famille', 'the local AI mode');
+    await app.waitFor(() => app.script('return document.getElementById("ai-badge-family").classList.contains("ai-ready")'), 'the badge on');
+    await app.script('window.__tornivexSkipConfirm = true');
+    await click('[data-accueil=exemple]');
+    await waitText(app, '.mc-summary', '3 écarts avec le modèle');
+    await click('#family-btn-view-machine');
+    await waitText(app, '.sv-count', '1 différence');
+    const row = await app.driver.findElement(By.css('.sv-row[data-model-line="7"]'));
+    await app.driver.actions().doubleClick(row).perform();
+    await waitText(app, '.sv-panel', 'Vitesse de coupe constante.');
   });
 });
 

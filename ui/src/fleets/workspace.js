@@ -90,6 +90,8 @@ export async function openFamilyEnvironment() {
     if (save && hasAction('file.saveAll')) await runAction('file.saveAll');
   }
   loadFamilies();
+  // The model server is looked for at each opening: one started since the window is found.
+  const aiCheck = hasService('checkOllamaAvailable') ? Promise.resolve(callService('checkOllamaAvailable')).catch(() => false) : null;
   if (hasAction('find.hide')) runAction('find.hide');
   byId('workspace-editor').classList.add('hidden');
   byId('workspace-family').classList.remove('hidden');
@@ -105,6 +107,8 @@ export async function openFamilyEnvironment() {
   const active = getActiveFamily();
   if (!active) {
     status(tr('Sélectionnez ou ajoutez une famille'));
+    const on = await aiCheck;
+    if (aiCheck && !getActiveFamily()) status(`${on ? tr('🧠 IA locale active') : tr('⚡ Mode algorithmique')} — ${tr('Sélectionnez ou ajoutez une famille')}`);
     return;
   }
   status(tr('Rescan en cours…'));

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { makeSandbox, root, startApp } from './harness.mjs';
-import { splitLines } from '../../ui/src/fleets/lines.js';
+import { splitLines } from '../../ui/src/diff/lines.js';
 import { closedPort, startFakeOllama, windowWithFakeOllama } from './fake-ollama.mjs';
 
 const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');

@@ -8,10 +8,10 @@ import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable } from '../undo/index.js';
 import { joinPath, normalizePath } from './entries.js';
-import { oneLineSelection } from './lines.js';
+import { oneLineSelection } from '../diff/lines.js';
 import { checkHit, planChange, relativeToReference } from './line-check-model.js';
 import { staleTarget } from './overview.js';
-import { valueField } from './value-field.js';
+import { valueField } from '../value-field.js';
 
 const check = {
   busy: false,

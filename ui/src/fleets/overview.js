@@ -9,7 +9,7 @@ import * as commands from '../commands.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction, shortPath } from '../undo/index.js';
 import { toLineFeeds } from '../tabs/paths.js';
-import { splitComment, splitLines } from './lines.js';
+import { splitComment, splitLines } from '../diff/lines.js';
 import {
   alignMachine, analyse, buildRows, cut, drawnRows, keptKey, nWord, prepareModel, rebuildText, rowsWithDiff,
   textColumns, widestItems, widestLines,

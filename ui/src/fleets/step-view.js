@@ -9,7 +9,7 @@ import * as commands from '../commands.js';
 import { callService, hasService } from '../services.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable } from '../undo/index.js';
-import { splitLines } from './lines.js';
+import { splitLines } from '../diff/lines.js';
 import { align, applyEntry, pairing, replayEdits, runDifferences } from './line-pairs.js';
 import { confirmWrite, fleetView, resumeParc, staleTarget } from './overview.js';
 import { rowWindow } from './row-window.js';

@@ -9,7 +9,7 @@ import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
 import { annulerDerniereAction, derniereAction, ecrireAnnulable, sameText } from '../undo/index.js';
 import { planAligner, planChangerValeur, shiftVariables } from './family-plans.js';
-import { valueField } from './value-field.js';
+import { valueField } from '../value-field.js';
 
 const PREVIEW_DELAY = 250;
 

@@ -1,9 +1,9 @@
 // The one-line field of a value that is written into programs: Enter applies
 // it, and a text holding a line break is never taken in (it would split the
 // program's line on every file written).
-import { h } from '../dom.js';
-import { tr } from '../i18n.js';
-import { showToast } from '../notices/toast.js';
+import { h } from './dom.js';
+import { tr } from './i18n.js';
+import { showToast } from './notices/toast.js';
 
 // Whether `text` holds a line break of any kind.
 export const hasLineBreak = (text) => /[\n\r\u0085\u2028\u2029]/.test(text);

@@ -244,23 +244,18 @@ describe('a part family whose model has CR LF line ends', () => {
     sandbox?.remove();
   });
 
-  // Clicks the element of `selector` once it is there.
-  const click = async (selector) => {
-    await app.waitFor(() => app.script('return !!document.querySelector(arguments[0])', selector), selector);
-    await (await app.driver.findElement(By.css(selector))).click();
-  };
 
   test('"Comparer" shows a part beside the model', async () => {
-    await click('#btn-family');
-    await click('[data-accueil=pieces]');
-    await click('#ajout-overlay [data-act=parcourir]');
+    await app.click('#btn-family');
+    await app.click('[data-accueil=pieces]');
+    await app.click('#ajout-overlay [data-act=parcourir]');
     await waitText(app, '#ajout-overlay', '2 programmes trouvés');
-    await click('#ajout-overlay [data-act=valider]');
+    await app.click('#ajout-overlay [data-act=valider]');
     await waitText(app, '#family-editor-title', 'A-MODELE.MPF');
     await waitText(app, '#family-file-list-header', 'Pièces de la famille · 2');
     assert.deepEqual(await app.script('return [...document.querySelectorAll("#family-toolbar [data-view]")].filter((b) => !b.hidden).map((b) => b.textContent)'),
       ['Programme modèle', 'Toutes les pièces · 2', 'Comparer']);
-    await click('#family-btn-view-compare');
+    await app.click('#family-btn-view-compare');
     await (await app.driver.findElement(By.xpath('//div[@id="family-file-list"]//b[text()="B.MPF"]'))).click();
     await waitText(app, '.family-compare .sv-head', 'B.MPF');
     assert.match(await text(app, '.family-compare .sv-head'), /📐 A-MODELE\.MPF \(modèle\)/);
@@ -269,7 +264,7 @@ describe('a part family whose model has CR LF line ends', () => {
   });
 
   test('the untouched model is not modified: Ctrl+K marks a value, leaving asks nothing and writes nothing', async () => {
-    await click('#family-btn-view-editor');
+    await app.click('#family-btn-view-editor');
     const line = await app.driver.findElement(By.xpath('//div[@id="family-editor-container"]//div[contains(@class, "cm-line") and starts-with(., "N20 G1 X12")]'));
     await line.click();
     await app.driver.actions().sendKeys(Key.HOME, ...Array(8).fill(Key.ARROW_RIGHT))
@@ -277,8 +272,8 @@ describe('a part family whose model has CR LF line ends', () => {
     await ctrlK(app);
     await app.waitFor(() => app.script('return !!document.getElementById("var-form-nom")'), 'the variable form');
     assert.match(await text(app, '.var-form-titre'), /Nouvelle variable : 12 · ligne 3/);
-    await click('#var-form-annuler');
-    await click('#family-btn-back');
+    await app.click('#var-form-annuler');
+    await app.click('#family-btn-back');
     await app.waitFor(() => app.script('return document.getElementById("workspace-family").classList.contains("hidden")'), 'the workspace left');
     assert.equal(readFileSync(join(folder, 'A-MODELE.MPF'), 'utf8'), model);
   });

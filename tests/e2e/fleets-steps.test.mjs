@@ -299,26 +299,21 @@ describe('a language-model server started after the window', () => {
   });
 
   const status = () => text(app, '#family-status-info');
-  // Clicks the element of `selector` once it is there.
-  const click = async (selector) => {
-    await app.waitFor(() => app.script('return !!document.querySelector(arguments[0])', selector), selector);
-    await (await app.driver.findElement(By.css(selector))).click();
-  };
 
   test('is found when the workspace opens: badge, status and the step view\'s helps follow it', async () => {
-    await click('#btn-family');
+    await app.click('#btn-family');
     await app.waitFor(async () => (await status()) === '⚡ Mode algorithmique — Sélectionnez ou ajoutez une famille', 'the algorithmic mode');
-    await click('#family-btn-back');
+    await app.click('#family-btn-back');
     server = await startFakeOllama({
       models: ['qwen2.5-coder:7b'], port: Number(address.split(':')[1]), generate: () => ({ response: 'Vitesse de coupe constante.' }),
     });
-    await click('#btn-family');
+    await app.click('#btn-family');
     await app.waitFor(async () => (await status()) === '🧠 IA locale active — Sélectionnez ou ajoutez une famille', 'the local AI mode');
     await app.waitFor(() => app.script('return document.getElementById("ai-badge-family").classList.contains("ai-ready")'), 'the badge on');
     await app.script('window.__tornivexSkipConfirm = true');
-    await click('[data-accueil=exemple]');
+    await app.click('[data-accueil=exemple]');
     await waitText(app, '.mc-summary', '3 écarts avec le modèle');
-    await click('#family-btn-view-machine');
+    await app.click('#family-btn-view-machine');
     await waitText(app, '.sv-count', '1 différence');
     const row = await app.driver.findElement(By.css('.sv-row[data-model-line="7"]'));
     await app.driver.actions().doubleClick(row).perform();

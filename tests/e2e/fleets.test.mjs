@@ -266,11 +266,6 @@ describe('a folder of fleets in the add wizard', () => {
     sandbox?.remove();
   });
 
-  // Clicks the element of `selector` once it is there.
-  const click = async (selector) => {
-    await app.waitFor(() => app.script('return !!document.querySelector(arguments[0])', selector), selector);
-    await (await app.driver.findElement(By.css(selector))).click();
-  };
   const clickLabel = async (selector, label) => {
     for (const element of await app.driver.findElements(By.css(selector))) {
       if ((await element.getText()).includes(label)) return element.click();
@@ -279,9 +274,9 @@ describe('a folder of fleets in the add wizard', () => {
   };
 
   test('"Ajouter les 2 parcs" adds both, each scanned against its first machine', async () => {
-    await click('#btn-family');
-    await click('[data-accueil=parc]');
-    await click('#ajout-overlay [data-act=parcourir]');
+    await app.click('#btn-family');
+    await app.click('[data-accueil=parc]');
+    await app.click('#ajout-overlay [data-act=parcourir]');
     await waitText(app, '#ajout-overlay', 'Ce dossier contient des parcs, pas des machines');
     assert.match(await text(app, '#ajout-overlay'), /des dossiers de machines \(M01, M02…\)\./);
     assert.deepEqual(await app.script('return [...document.querySelectorAll("#ajout-overlay .ajout-trouve button")].map((b) => b.textContent)'),

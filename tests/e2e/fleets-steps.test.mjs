@@ -304,9 +304,8 @@ describe('a language-model server started after the window', () => {
     await app.click('#btn-family');
     await app.waitFor(async () => (await status()) === '⚡ Mode algorithmique — Sélectionnez ou ajoutez une famille', 'the algorithmic mode');
     await app.click('#family-btn-back');
-    server = await startFakeOllama({
-      models: ['qwen2.5-coder:7b'], port: Number(address.split(':')[1]), generate: () => ({ response: 'Vitesse de coupe constante.' }),
-    });
+    const comparison = { compatible: true, similarity: 0.9, summary: 'Une vitesse diffère', movedBlocks: [], semanticMatches: [] };
+    server = await startFakeOllama({ models: ['qwen2.5-coder:7b'], port: Number(address.split(':')[1]), generate: () => ({ response: JSON.stringify(comparison) }) });
     await app.click('#btn-family');
     await app.waitFor(async () => (await status()) === '🧠 IA locale active — Sélectionnez ou ajoutez une famille', 'the local AI mode');
     await app.waitFor(() => app.script('return document.getElementById("ai-badge-family").classList.contains("ai-ready")'), 'the badge on');
@@ -315,9 +314,8 @@ describe('a language-model server started after the window', () => {
     await waitText(app, '.mc-summary', '3 écarts avec le modèle');
     await app.click('#family-btn-view-machine');
     await waitText(app, '.sv-count', '1 différence');
-    const row = await app.driver.findElement(By.css('.sv-row[data-model-line="7"]'));
-    await app.driver.actions().doubleClick(row).perform();
-    await waitText(app, '.sv-panel', 'Vitesse de coupe constante.');
+    await (await app.driver.findElement(By.xpath('//button[contains(@class, "sv-ai") and text()="🧠 Analyse IA"]'))).click();
+    await waitText(app, '.sv-panel', 'Similarité : 90%');
   });
 });
 

@@ -111,15 +111,20 @@ describe('fleets workspace', () => {
   });
 
   test('the table drawn again for the same program stays where it was scrolled', async () => {
-    const toggle = await app.driver.findElement(By.id('mass-compare-diff-only'));
-    await afterRedraw(app, () => toggle.click());
+    // The table is drawn in pieces: its publication says it is whole.
+    const whole = async (work) => {
+      await app.script('window.__whole = false; window.addEventListener("tornivex:resume-parc", () => { window.__whole = true; }, { once: true })');
+      await work();
+      await app.waitFor(() => app.script('return window.__whole'), 'the table drawn whole');
+    };
+    await whole(async () => (await app.driver.findElement(By.id('mass-compare-diff-only'))).click());
     const top = () => app.script('return document.querySelector(".mc-scroll").scrollTop');
     // A press in the numbers column, then Page Down, as a user scrolls with the keyboard.
     await (await app.driver.findElement(By.css('.mass-compare-table tbody td.mc-n'))).click();
     await app.driver.actions().sendKeys(Key.PAGE_DOWN).perform();
     await app.waitFor(async () => (await top()) > 0, 'the table scrolled');
     const scrolled = await top();
-    await afterRedraw(app, async () => (await app.driver.findElement(By.id('family-btn-rescan'))).click());
+    await whole(async () => (await app.driver.findElement(By.id('family-btn-rescan'))).click());
     assert.equal(await top(), scrolled);
     await afterRedraw(app, async () => (await app.driver.findElement(By.id('mass-compare-diff-only'))).click());
   });

@@ -119,10 +119,11 @@ describe('fleets workspace', () => {
     };
     await whole(async () => (await app.driver.findElement(By.id('mass-compare-diff-only'))).click());
     const top = () => app.script('return document.querySelector(".mc-scroll").scrollTop');
-    // A press in the numbers column, then Page Down, as a user scrolls with the keyboard.
+    // A press in the numbers column, then End, as a user scrolls with the keyboard (to the bottom, where the scroll ends).
     await (await app.driver.findElement(By.css('.mass-compare-table tbody td.mc-n'))).click();
-    await app.driver.actions().sendKeys(Key.PAGE_DOWN).perform();
-    await app.waitFor(async () => (await top()) > 0, 'the table scrolled');
+    await app.driver.actions().sendKeys(Key.END).perform();
+    const bottom = () => app.script('const s = document.querySelector(".mc-scroll"); return s.scrollTop > 0 && s.scrollTop === s.scrollHeight - s.clientHeight');
+    await app.waitFor(bottom, 'the table scrolled to its end');
     const scrolled = await top();
     await whole(async () => (await app.driver.findElement(By.id('family-btn-rescan'))).click());
     assert.equal(await top(), scrolled);

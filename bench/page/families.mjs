@@ -17,7 +17,7 @@ globalThis.localStorage ??= { getItem: () => null, setItem: () => {} };
 // ----- 1. Marks -----
 {
   const { EditorState } = await import(pathToFileURL(join(root, 'ui/node_modules/@codemirror/state/dist/index.js')));
-  const marks = await import(pathToFileURL(join(root, 'ui/src/fleets/variable-marks.js')));
+  const marks = await import(pathToFileURL(join(root, 'ui/src/families/variable-marks.js')));
   const lines = Array.from({ length: 100_000 }, (_, i) => `N${(i + 1) * 10} G1 X${(i % 97) + 1}.5 Z-${i % 13}.5 F0.2`);
   const variables = Array.from({ length: 50 }, (_, k) => {
     const line = 1000 + k * 1990;

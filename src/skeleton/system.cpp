@@ -4,11 +4,7 @@
 
 #include <vector>
 
-#include "fichiers/disque.h"
-
 namespace tornivex::skeleton {
-
-bool is_directory(const std::string& path) { return fichiers::est_dossier(fichiers::disque_systeme(), path); }
 
 std::string random_hex(std::size_t count) {
   std::vector<unsigned char> bytes(count);

@@ -19,7 +19,8 @@ function vector(text) {
   return buckets;
 }
 
-export async function startFakeOllama({ models = [], generate = () => ({ response: '' }), chat = () => ({ message: { content: '' } }) } = {}) {
+// It listens on `port`, or on a free port by default.
+export async function startFakeOllama({ models = [], generate = () => ({ response: '' }), chat = () => ({ message: { content: '' } }), port = 0 } = {}) {
   const fake = { requests: [], models, generate, chat };
   const server = createServer((request, response) => {
     let body = '';
@@ -46,7 +47,7 @@ export async function startFakeOllama({ models = [], generate = () => ({ respons
       response.end(JSON.stringify(answer ?? {}));
     });
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   fake.address = `127.0.0.1:${server.address().port}`;
   fake.close = () => new Promise((resolve) => server.close(resolve));
   // The bodies received on `path`, parsed.

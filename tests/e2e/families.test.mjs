@@ -4,7 +4,7 @@
 // the table of every part's values.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -222,5 +222,59 @@ describe('part families', () => {
     await waitText(app, '.tornivex-toast', 'Les variables se marquent sur le programme modèle d\'une famille de pièces.');
     assert.equal(await app.script('return document.querySelector(".var-form")'), null);
     assert.equal(await text(app, '#family-status-info'), status);
+  });
+});
+
+describe('a part family whose model has CR LF line ends', () => {
+  const model = MODEL.replace(/\n/g, '\r\n');
+  let sandbox;
+  let app;
+  let folder;
+  before(async () => {
+    sandbox = makeSandbox();
+    folder = join(sandbox.master, 'Joints');
+    mkdirSync(folder);
+    writeFileSync(join(folder, 'A-MODELE.MPF'), model);
+    writeFileSync(join(folder, 'B.MPF'), MODEL.replace('N30 G0 X100', 'N30 G0 X90'));
+    // Every question is answered no: a question asked on leaving would keep the user in.
+    app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: false, open: folder }) } });
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+
+  test('"Comparer" shows a part beside the model', async () => {
+    await app.click('#btn-family');
+    await app.click('[data-accueil=pieces]');
+    await app.click('#ajout-overlay [data-act=parcourir]');
+    await waitText(app, '#ajout-overlay', '2 programmes trouvés');
+    await app.click('#ajout-overlay [data-act=valider]');
+    await waitText(app, '#family-editor-title', 'A-MODELE.MPF');
+    await waitText(app, '#family-file-list-header', 'Pièces de la famille · 2');
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#family-toolbar [data-view]")].filter((b) => !b.hidden).map((b) => b.textContent)'),
+      ['Programme modèle', 'Toutes les pièces · 2', 'Comparer']);
+    await app.click('#family-btn-view-compare');
+    await (await app.driver.findElement(By.xpath('//div[@id="family-file-list"]//b[text()="B.MPF"]'))).click();
+    await waitText(app, '.family-compare .sv-head', 'B.MPF');
+    assert.match(await text(app, '.family-compare .sv-head'), /📐 A-MODELE\.MPF \(modèle\)/);
+    // Only the line that differs, whatever the line ends.
+    assert.match(await text(app, '.family-compare .sv-summary'), /^2 différences sur 9 lignes alignées/);
+  });
+
+  test('the untouched model is not modified: Ctrl+K marks a value, leaving asks nothing and writes nothing', async () => {
+    await app.click('#family-btn-view-editor');
+    const line = await app.driver.findElement(By.xpath('//div[@id="family-editor-container"]//div[contains(@class, "cm-line") and starts-with(., "N20 G1 X12")]'));
+    await line.click();
+    await app.driver.actions().sendKeys(Key.HOME, ...Array(8).fill(Key.ARROW_RIGHT))
+      .keyDown(Key.SHIFT).sendKeys(Key.ARROW_RIGHT, Key.ARROW_RIGHT).keyUp(Key.SHIFT).perform();
+    await ctrlK(app);
+    await app.waitFor(() => app.script('return !!document.getElementById("var-form-nom")'), 'the variable form');
+    assert.match(await text(app, '.var-form-titre'), /Nouvelle variable : 12 · ligne 3/);
+    await app.click('#var-form-annuler');
+    await app.click('#family-btn-back');
+    await app.waitFor(() => app.script('return document.getElementById("workspace-family").classList.contains("hidden")'), 'the workspace left');
+    assert.equal(readFileSync(join(folder, 'A-MODELE.MPF'), 'utf8'), model);
   });
 });

@@ -6,12 +6,15 @@
 
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { makeSandbox, startApp } from './harness.mjs';
-import { splitLines } from '../../ui/src/fleets/lines.js';
-import { closedPort, windowWithFakeOllama } from './fake-ollama.mjs';
+import { makeSandbox, root, startApp } from './harness.mjs';
+import { splitLines } from '../../ui/src/diff/lines.js';
+import { closedPort, startFakeOllama, windowWithFakeOllama } from './fake-ollama.mjs';
+
+const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
 const text = (app, selector) => app.script(
   'return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent).join("\\n")', selector);
@@ -71,8 +74,9 @@ describe('fleet line tools', () => {
     await waitText(app, '.sv-count', '1 différence');
     await waitText(app, '#activity-log-family', 'Comparaison : M02 (1/3)');
     assert.deepEqual(await markedRows(app), [['N40 G96 S180 LIMS=3000 M4 M8', ''], ['', 'N40 G96 S200 LIMS=3000 M4 M8']]);
-    // Without a language-model server the AI helps are not offered.
-    assert.equal(await app.script('return document.querySelectorAll(".sv-ai").length'), 0);
+    // Without a language-model server the AI helps say so.
+    await (await app.driver.findElement(By.xpath('//button[contains(@class, "sv-ai") and text()="🧠 Analyse IA"]'))).click();
+    await waitText(app, '.sv-panel', 'Ollama non disponible');
     await click(app, '.sv-diff.sv-removed button.sv-arrow', 'Insérer');
     await click(app, '.sv-diff.sv-added button.sv-arrow', 'Supprimer');
     await waitText(app, '.sv-pending', 'Modifications en attente sur M02 — rien n\'est encore écrit');
@@ -243,6 +247,75 @@ describe('"Vérifier une ligne" across the example fleet', () => {
     for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S190 LIMS=3000 M4 M8', m);
     await app.script('document.querySelector(".parc-tab[data-t=traiter]").click()');
     await waitText(app, '.pc-undo', 'Dernière action : 180 → 190 sur le parc (4 fichiers)');
+  });
+
+  test('a value typed with Enter is applied, and a pasted line break is refused', async () => {
+    const lines = readFileSync(join(fleet, 'M02', 'AXE_D12.MPF'), 'utf8').split('\n').length;
+    const LINE = '//div[@id="family-editor-container"]//div[contains(@class, "cm-line") and starts-with(., "N40 G96 S190")]';
+    const line = () => app.driver.findElement(By.xpath(LINE));
+    // From the line's start, `right` steps, then `shifted` keys with Shift held.
+    const keys = (right, ...shifted) => app.driver.actions().sendKeys(Key.HOME, ...Array(right).fill(Key.ARROW_RIGHT))
+      .keyDown(Key.SHIFT).sendKeys(...shifted).keyUp(Key.SHIFT).perform();
+    // The reference's program opened again, "190" selected with the keyboard, then checked.
+    await (await app.driver.findElement(By.xpath('//div[@data-machine="M01"]/following-sibling::div/div[contains(@class, "family-file-item") and .="AXE_D12.MPF"]'))).click();
+    await app.waitFor(async () => (await app.driver.findElements(By.xpath(LINE))).length === 1, 'the program at 190');
+    await (await line()).click();
+    await keys(9, Key.ARROW_RIGHT, Key.ARROW_RIGHT, Key.ARROW_RIGHT);
+    await app.script('document.querySelector(".parc-tab[data-t=verifier]").click()');
+    await check();
+    assert.match(await text(app, '#family-search-section'), /« 190 »/);
+    // Two lines copied from the program, pasted into the value: refused.
+    await (await line()).click();
+    await keys(0, Key.ARROW_DOWN);
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('c').keyUp(Key.CONTROL).perform();
+    const field = await app.driver.findElement(By.css('#family-search-section .fs-value'));
+    await field.click();
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('v').keyUp(Key.CONTROL).perform();
+    await app.waitFor(async () => (await toasts()).includes('le texte collé contient un saut de ligne'), 'the paste refused');
+    assert.equal(await field.getAttribute('value'), '');
+    await field.sendKeys('200', Key.ENTER);
+    await app.waitFor(async () => (await toasts()).includes('190 → 200 sur le parc : 4 fichiers réécrits'), 'the value applied');
+    for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S200 LIMS=3000 M4 M8', m);
+    assert.equal(readFileSync(join(fleet, 'M02', 'AXE_D12.MPF'), 'utf8').split('\n').length, lines);
+  });
+});
+
+describe('a language-model server started after the window', () => {
+  let sandbox;
+  let app;
+  let server;
+  let address;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    address = await closedPort();
+    app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify({ ask: true }), TORNIVEX_OLLAMA_ADDR: address } });
+    await app.waitFor(() => app.script('return document.getElementById("ai-badge").classList.contains("ai-offline")'), 'no server at the start');
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+    await server?.close();
+  });
+
+  const status = () => text(app, '#family-status-info');
+
+  test('is found when the workspace opens: badge, status and the step view\'s helps follow it', async () => {
+    await app.click('#btn-family');
+    await app.waitFor(async () => (await status()) === '⚡ Mode algorithmique — Sélectionnez ou ajoutez une famille', 'the algorithmic mode');
+    await app.click('#family-btn-back');
+    const comparison = { compatible: true, similarity: 0.9, summary: 'Une vitesse diffère', movedBlocks: [], semanticMatches: [] };
+    server = await startFakeOllama({ models: ['qwen2.5-coder:7b'], port: Number(address.split(':')[1]), generate: () => ({ response: JSON.stringify(comparison) }) });
+    await app.click('#btn-family');
+    await app.waitFor(async () => (await status()) === '🧠 IA locale active — Sélectionnez ou ajoutez une famille', 'the local AI mode');
+    await app.waitFor(() => app.script('return document.getElementById("ai-badge-family").classList.contains("ai-ready")'), 'the badge on');
+    await app.script('window.__tornivexSkipConfirm = true');
+    await app.click('[data-accueil=exemple]');
+    await waitText(app, '.mc-summary', '3 écarts avec le modèle');
+    await app.click('#family-btn-view-machine');
+    await waitText(app, '.sv-count', '1 différence');
+    await (await app.driver.findElement(By.xpath('//button[contains(@class, "sv-ai") and text()="🧠 Analyse IA"]'))).click();
+    await waitText(app, '.sv-panel', 'Similarité : 90%');
   });
 });
 

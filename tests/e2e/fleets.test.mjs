@@ -7,8 +7,12 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { createRequire } from 'node:module';
+
 import { expandFleetTree } from '../../ui/src/fleets/entries.js';
-import { makeSandbox, startApp } from './harness.mjs';
+import { makeSandbox, root, startApp } from './harness.mjs';
+
+const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
 async function startInFrench(sandbox, dialogs) {
   const app = await startApp(sandbox, { env: { TORNIVEX_TEST_DIALOGS: JSON.stringify(dialogs) } });
@@ -109,6 +113,26 @@ describe('fleets workspace', () => {
     assert.ok(await rows() > differing + 30);
     await afterRedraw(app, () => app.script('document.getElementById("mass-compare-diff-only").click()'));
     assert.equal(await rows(), differing);
+  });
+
+  test('the table drawn again for the same program stays where it was scrolled', async () => {
+    // The table is drawn in pieces: its publication says it is whole.
+    const whole = async (work) => {
+      await app.script('window.__whole = false; window.addEventListener("tornivex:resume-parc", () => { window.__whole = true; }, { once: true })');
+      await work();
+      await app.waitFor(() => app.script('return window.__whole'), 'the table drawn whole');
+    };
+    await whole(async () => (await app.driver.findElement(By.id('mass-compare-diff-only'))).click());
+    const top = () => app.script('return document.querySelector(".mc-scroll").scrollTop');
+    // A press in the numbers column, then End, as a user scrolls with the keyboard (to the bottom, where the scroll ends).
+    await (await app.driver.findElement(By.css('.mass-compare-table tbody td.mc-n'))).click();
+    await app.driver.actions().sendKeys(Key.END).perform();
+    const bottom = () => app.script('const s = document.querySelector(".mc-scroll"); return s.scrollTop > 0 && s.scrollTop === s.scrollHeight - s.clientHeight');
+    await app.waitFor(bottom, 'the table scrolled to its end');
+    const scrolled = await top();
+    await whole(async () => (await app.driver.findElement(By.id('family-btn-rescan'))).click());
+    assert.equal(await top(), scrolled);
+    await afterRedraw(app, async () => (await app.driver.findElement(By.id('mass-compare-diff-only'))).click());
   });
 
   test('put back, then undo: files byte-exact and CR LF kept', async () => {
@@ -232,6 +256,54 @@ describe('fleets workspace', () => {
       item.querySelector('.family-item-remove').click();`);
     await app.waitFor(async () => !(await text(app, '#family-list .family-item-name')).includes('P1'), 'P1 removed');
     assert.ok(existsSync(join(sandbox.master, 'P1', 'M01', 'A.MPF')));
+  });
+});
+
+describe('a folder of fleets in the add wizard', () => {
+  let sandbox;
+  let app;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    const machines = { P1: ['M01', 'M02', 'M03'], P2: ['A', 'B'] };
+    for (const [fleet, names] of Object.entries(machines)) {
+      names.forEach((name, k) => {
+        mkdirSync(join(sandbox.master, fleet, name), { recursive: true });
+        writeFileSync(join(sandbox.master, fleet, name, 'OP10.MPF'), `G0 X${k + 1}\nM30\n`);
+      });
+    }
+    app = await startInFrench(sandbox, { ask: true, open: sandbox.master });
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  const clickLabel = async (selector, label) => {
+    for (const element of await app.driver.findElements(By.css(selector))) {
+      if ((await element.getText()).includes(label)) return element.click();
+    }
+    throw new Error(`no ${selector} reading ${label}`);
+  };
+
+  test('"Ajouter les 2 parcs" adds both, each scanned against its first machine', async () => {
+    await app.click('#btn-family');
+    await app.click('[data-accueil=parc]');
+    await app.click('#ajout-overlay [data-act=parcourir]');
+    await waitText(app, '#ajout-overlay', 'Ce dossier contient des parcs, pas des machines');
+    assert.match(await text(app, '#ajout-overlay'), /des dossiers de machines \(M01, M02…\)\./);
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#ajout-overlay .ajout-trouve button")].map((b) => b.textContent)'),
+      ['P1 — 3 machines (M01 à M03)', 'P2 — 2 machines (A à B)', 'Ajouter les 2 parcs']);
+    await clickLabel('#ajout-overlay button', 'Ajouter les 2 parcs');
+    await waitText(app, '#family-status-info', 'P2 — 2 machines, 1 programme par machine');
+    const stored = JSON.parse(await app.script('return localStorage.getItem("tornivex_families")'));
+    assert.deepEqual(stored.map((e) => [e.name, e.path, e.modelSubfolder]),
+      [['P1', join(sandbox.master, 'P1'), 'M01'], ['P2', join(sandbox.master, 'P2'), 'A']]);
+    assert.deepEqual(await app.script('return [...document.querySelectorAll("#family-list .family-item[data-id]")].map((e) => e.textContent)'),
+      ['🏭P13 machines×', '🏭P22 machines×']);
+    await waitText(app, '.mc-summary', '1 écart avec le modèle');
+    await (await app.driver.findElement(By.xpath('//div[@id="family-list"]//span[@class="family-item-name" and text()="P1"]'))).click();
+    await waitText(app, '.mc-summary', '2 écarts avec le modèle');
   });
 });
 

@@ -14,7 +14,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, '..', '..');
 export const binary = process.env.TORNIVEX_BINARY || join(root, 'build', 'tornivex');
 const require = createRequire(join(root, 'ui', 'package.json'));
-const { Builder } = require('selenium-webdriver');
+const { Builder, By } = require('selenium-webdriver');
 
 // How long a wait on the window's state may last before the test fails: long
 // enough for a machine busy with other work, where a window starts and
@@ -178,6 +178,12 @@ export class App {
 
   script(body, ...args) {
     return this.driver.executeScript(body, ...args);
+  }
+
+  // Clicks the element of `selector` as a user does, once it is in the page.
+  async click(selector) {
+    await this.waitFor(() => this.script('return !!document.querySelector(arguments[0])', selector), selector);
+    await this.driver.findElement(By.css(selector)).click();
   }
 
   // Calls a command through the page's interface: { ok: value } or { error: text }.

@@ -651,6 +651,7 @@ export const DICTIONARY = [
   ["Changer sur {0}", "Change on {0}"],
   ["Les machines dont la ligne diffère ailleurs, ou qui n'ont pas le programme, ne sont jamais modifiées.", "Machines whose line differs elsewhere, or that lack the program, are never changed."],
   ["Tapez la nouvelle valeur", "Type the new value"],
+  ["Une valeur tient sur une ligne : le texte collé contient un saut de ligne, il n'a pas été pris", "A value fits on one line: the pasted text holds a line break, it was not taken"],
   ["C'est déjà la valeur du modèle", "That is already the reference value"],
   ["{0} (ligne différente depuis la vérification)", "{0} (line changed since the check)"],
   ["Rien d'écrit : {0}", "Nothing written: {0}"],

@@ -17,6 +17,7 @@ import * as explorer from './explorer/index.js';
 import * as startup from './startup/index.js';
 import * as toolpath from './toolpath/index.js';
 import * as fleets from './fleets/index.js';
+import * as families from './families/index.js';
 import * as ai from './ai/index.js';
 import * as manuels from './manuels/index.js';
 import * as markers from './markers/index.js';
@@ -26,7 +27,7 @@ import * as compare from './compare/index.js';
 
 // The features, in the order they install: the frame first (theme and layout
 // before anything is drawn), notices and the log before the features that use them.
-const FEATURES = [frame, notices, log, dragdrop, editor, markers, find, tabs, files, explorer, toolpath, versions, compare, fleets, ai, manuels, startup];
+const FEATURES = [frame, notices, log, dragdrop, editor, markers, find, tabs, files, explorer, toolpath, versions, compare, fleets, families, ai, manuels, startup];
 
 // What every install receives.
 const context = {

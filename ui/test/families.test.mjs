@@ -3,14 +3,14 @@ import assert from 'node:assert/strict';
 import { EditorState } from '@codemirror/state';
 import {
   etatPiece, familyFile, newVariable, orderedParts, partValue, proposeName, guessType, withDefaults,
-} from '../src/fleets/family.js';
+} from '../src/families/family.js';
 import { sameText } from '../src/undo/index.js';
 import {
   addVariableEffect, getEditorVariables, removeVariableEffect, setVariableMarks, setVariablesEffect, variableMarks,
   variableDecorations,
-} from '../src/fleets/variable-marks.js';
+} from '../src/families/variable-marks.js';
 import { parseFamilies, serializeFamilies } from '../src/fleets/entries.js';
-import { chooseFamilyPath } from '../src/fleets/model-panel.js';
+import { chooseFamilyPath } from '../src/families/model-panel.js';
 import * as shell from './support/fake-shell.mjs';
 
 const PROGRAM = 'N10 G0 X100\nN20 G1 X12 Z-30 F0.2\nN30 G0 X90\nM30\n';

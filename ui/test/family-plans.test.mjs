@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { planAligner, planChangerValeur, shiftVariables } from '../src/fleets/family-plans.js';
+import { planAligner, planChangerValeur, shiftVariables } from '../src/families/family-plans.js';
 
 const part = (name, extra = {}) => ({ path: `/b/${name}`, relative_path: name, status: 'Compatible', values: {}, diff_count: 0, diff_lines: [], error: null, ...extra });
 const reader = (texts) => async (path) => {

@@ -5,7 +5,7 @@ import {
   alignFleet, alignMachine, analyse, buildRows, drawnRows, keptKey, rebuildText, textColumns, widestItems, widestLines,
 } from '../src/fleets/compare-model.js';
 import { alignedOnModel, controlState, modelTakingMachine, spreadPlan } from '../src/fleets/control-model.js';
-import { splitLines } from '../src/fleets/lines.js';
+import { splitLines } from '../src/diff/lines.js';
 
 const example = (machine) => readFileSync(new URL(`../../resources/Exemples/exemple-parc/${machine}/AXE_D12.MPF`, import.meta.url), 'utf8');
 

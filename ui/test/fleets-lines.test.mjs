@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { splitComment, splitLines } from '../src/fleets/lines.js';
+import { splitComment, splitLines } from '../src/diff/lines.js';
 import { diffLines, diffOps, normalizeLine } from '../src/diff/line-diff.js';
 
 test('lines are cut at CR LF, CR and LF', () => {

@@ -88,15 +88,20 @@ test('the wizard judges a folder by the analysis', () => {
 test('a folder of fleets offers each fleet not yet in the list', () => {
   const a = analysis({
     parcs: [
-      { nom: 'P1', chemin: '/m/P1', machines: [machine('M01'), machine('M02')] },
-      { nom: 'P2', chemin: '/m/P2', machines: [machine('A'), machine('B')] },
-      { nom: 'P3', chemin: '/m/P3', machines: [machine('X'), machine('Y')] },
+      { nom: 'P1', chemin: '/m/P1', machines: ['M01', 'M02', 'M03'] },
+      { nom: 'sous/P2', chemin: '/m/sous/P2', machines: ['A', 'B'] },
+      { nom: 'P3', chemin: '/m/P3', machines: ['X', 'Y'] },
     ],
   });
   const known = new Set(['/m/P3']);
   const v = verdict({ kind: 'parc', folder: '/m', analysis: a, error: null, master: '/m', known });
-  assert.deepEqual(v.buttons.map((b) => b.label), ['P1 — 2 machines (M01 à M02)', 'P2 — 2 machines (A à B)', 'P3 — déjà dans la liste', 'Ajouter les 2 parcs']);
-  assert.deepEqual(allFleetRequests(a, known).map((r) => [r.nom, r.modele]), [['P1', 'M01'], ['P2', 'A']]);
+  assert.equal(v.lines[0], 'Ses dossiers contiennent eux-mêmes des dossiers de machines (M01, M02…).');
+  assert.deepEqual(v.buttons.map((b) => b.label),
+    ['P1 — 3 machines (M01 à M03)', 'sous/P2 — 2 machines (A à B)', 'P3 — déjà dans la liste', 'Ajouter les 2 parcs']);
+  assert.deepEqual(allFleetRequests(a, known), [
+    { type: 'parc', nom: 'P1', chemin: '/m/P1', modele: 'M01' },
+    { type: 'parc', nom: 'P2', chemin: '/m/sous/P2', modele: 'A' },
+  ]);
 });
 
 test('machine rows and groups never hide a member\'s missing program', () => {

@@ -1,7 +1,7 @@
 // The comparison of one program across a fleet, without the page: each
 // machine's lines aligned on the reference's, the table rows, the kind of
 // each cell, the columns of identical machines, and the numbered differences.
-import { splitLines } from './lines.js';
+import { splitLines } from '../diff/lines.js';
 import { diffOps } from '../diff/line-diff.js';
 
 export const DIFF_KINDS = new Set(['added', 'absent', 'modified']);

@@ -13,8 +13,9 @@ import { sameText } from '../undo/index.js';
 import { lastComponent } from './entries.js';
 
 let codemirror = null;
-let marks = null; // the variable marks module, loaded with CodeMirror
-let hooks = { trackWrittenFile: () => {}, getActiveFamily: () => null, updateFamilyModel: async () => {} };
+// The workspace's callbacks: { trackWrittenFile(path), verifier(), family },
+// `family` showing and marking a part family's variables (null without part families).
+let hooks = { trackWrittenFile: () => {}, verifier: () => {}, family: null };
 
 // The one current editor: { view, path, family, reference, editing, modifiedMark, language, readOnly }.
 let current = null;
@@ -25,12 +26,10 @@ export function setWorkspaceHooks(workspace) {
 
 async function loadCodeMirror() {
   if (!codemirror) {
-    const [view, state, commandsModule, language, marksModule] = await Promise.all([
+    const [view, state, commandsModule, language] = await Promise.all([
       import('@codemirror/view'), import('@codemirror/state'), import('@codemirror/commands'), import('@codemirror/language'),
-      import('./variable-marks.js'),
     ]);
     codemirror = { ...view, ...state, ...commandsModule, ...language };
-    marks = marksModule;
   }
   return codemirror;
 }
@@ -40,8 +39,9 @@ const byId = (id) => document.getElementById(id);
 // The open program's editor view and path, or null.
 export const openEditor = () => (current ? { view: current.view, path: current.path } : null);
 
+// The editor's text has line feeds only: a CR LF file left untouched is not modified.
 export function isEditorModified() {
-  return Boolean(current) && current.view.state.doc.toString() !== current.reference;
+  return Boolean(current) && !sameText(current.view.state.doc.toString(), current.reference);
 }
 
 function writeTitle() {
@@ -106,7 +106,7 @@ export async function createFamilyEditor(container, content, family, path) {
         lineNumbers(), highlightActiveLine(), history(), bracketMatching(),
         keymap.of([...defaultKeymap, ...historyKeymap]),
         language.of([]),
-        marks.variableMarks(),
+        hooks.family ? hooks.family.extension() : [],
         look.of([]),
         readOnly.of(EditorState.readOnly.of(true)),
         keymap.of([
@@ -129,8 +129,8 @@ export async function createFamilyEditor(container, content, family, path) {
   current = editor;
   // The family's variables are positions in its model: drawn on the model's text only.
   const variables = family?.variables ?? [];
-  if (variables.length > 0 && (isModelFile(editor) || sameText(content, family.modelSource))) {
-    view.dispatch({ effects: marks.setVariablesEffect.of(variables) });
+  if (hooks.family && variables.length > 0 && (isModelFile(editor) || sameText(content, family.modelSource))) {
+    view.dispatch({ effects: hooks.family.set(variables) });
   }
   writeTitle();
   headerButtons();
@@ -210,8 +210,8 @@ export async function enregistrerFichierOuvert() {
   showToast(tr('Fichier sauvegardé'), 'success');
   // The model's variables moved with the edits: the family takes them with the saved text.
   const family = editor.family;
-  if (family?.mode !== 'subfolder' && isModelFile(editor) && family.variables.length > 0) {
-    await hooks.updateFamilyModel(family.id, editor.path, text, marks.getEditorVariables(editor.view));
+  if (hooks.family && family?.mode !== 'subfolder' && isModelFile(editor) && family.variables.length > 0) {
+    await hooks.family.updateFamilyModel(family.id, editor.path, text, hooks.family.variables(editor.view));
   }
   return true;
 }
@@ -219,11 +219,10 @@ export async function enregistrerFichierOuvert() {
 // Marks the selection of the open program as a variable of its family.
 export async function marquerCommeVariable() {
   const editor = current;
-  if (!editor?.family || !editor.path) return;
-  const { markVariable } = await import('./variables.js');
-  const variables = await markVariable(editor, { modified: isEditorModified(), stillCurrent: () => current === editor });
+  if (!editor?.family || !editor.path || !hooks.family) return;
+  const variables = await hooks.family.markVariable(editor, { modified: isEditorModified(), stillCurrent: () => current === editor });
   if (!variables) return;
-  await hooks.updateFamilyModel(editor.family.id, editor.path, editor.view.state.doc.toString(), variables);
+  await hooks.family.updateFamilyModel(editor.family.id, editor.path, editor.view.state.doc.toString(), variables);
   if (current !== editor) return;
   writeTitle();
   headerButtons();
@@ -231,7 +230,7 @@ export async function marquerCommeVariable() {
 
 // Takes the variable `id` off the open program's marks.
 export function removeMark(id) {
-  current?.view.dispatch({ effects: marks.removeVariableEffect.of(id) });
+  if (current && hooks.family) current.view.dispatch({ effects: hooks.family.remove(id) });
 }
 
 // Before the open program is left: a modified one is saved, dropped, or kept

@@ -1,6 +1,6 @@
 // One value of the reference's program looked for on the same line of every
 // machine's copy, and the change of that value across the fleet: pure logic.
-import { splitLines } from './lines.js';
+import { splitLines } from '../diff/lines.js';
 
 // The text between `before` and `after` when `line` starts with the one and
 // ends with the other (exact comparison), else null.

@@ -8,9 +8,10 @@ import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable } from '../undo/index.js';
 import { joinPath, normalizePath } from './entries.js';
-import { oneLineSelection } from './lines.js';
+import { oneLineSelection } from '../diff/lines.js';
 import { checkHit, planChange, relativeToReference } from './line-check-model.js';
 import { staleTarget } from './overview.js';
+import { valueField } from '../value-field.js';
 
 const check = {
   busy: false,
@@ -108,7 +109,13 @@ export function renderSearchPanel(result) {
   if (result.different_count) parts.push(result.different_count > 1 ? tr`${result.different_count} autres valeurs` : tr`${result.different_count} autre valeur`);
   if (other) parts.push(other > 1 ? tr`${other} lignes différentes` : tr`${other} ligne différente`);
   if (result.not_found_count) parts.push(tr`${result.not_found_count} sans le programme`);
-  const value = h('textarea', { class: 'fs-value', rows: 1, placeholder: result.search_text, spellcheck: false });
+  const change = () => {
+    const typed = value.value;
+    if (typed === '') showToast(tr('Tapez la nouvelle valeur'), 'warning');
+    else if (typed === result.search_text) showToast(tr('C\'est déjà la valeur du modèle'), 'info');
+    else changeValue(result, result.matches.filter((m) => m.status === 'Identical' || m.status === 'Different'), typed, true);
+  };
+  const value = valueField({ class: 'fs-value', placeholder: result.search_text }, change);
   const n = result.identical_count + result.different_count + 1;
   const different = result.matches.filter((m) => m.status === 'Different');
   const who = different.length > 1 ? tr`les ${countWithNoun(different.length, 'machine')}` : tr('la machine');
@@ -125,15 +132,7 @@ export function renderSearchPanel(result) {
       : null,
     h('div', { class: 'fs-label' }, tr('Changer la valeur sur tout le parc (modèle compris) :')),
     value,
-    h('button', {
-      type: 'button', class: 'pc-btn fs-change',
-      onclick: () => {
-        const typed = value.value;
-        if (typed === '') showToast(tr('Tapez la nouvelle valeur'), 'warning');
-        else if (typed === result.search_text) showToast(tr('C\'est déjà la valeur du modèle'), 'info');
-        else changeValue(result, result.matches.filter((m) => m.status === 'Identical' || m.status === 'Different'), typed, true);
-      },
-    }, tr`Changer sur ${countWithNoun(n, 'fichier')}`),
+    h('button', { type: 'button', class: 'pc-btn fs-change', onclick: change }, tr`Changer sur ${countWithNoun(n, 'fichier')}`),
     other + result.not_found_count > 0
       ? h('div', { class: 'fs-note' }, tr('Les machines dont la ligne diffère ailleurs, ou qui n\'ont pas le programme, ne sont jamais modifiées.'))
       : null);

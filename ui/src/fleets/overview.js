@@ -9,7 +9,7 @@ import * as commands from '../commands.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable, copierAnnulable, derniereAction, annulerDerniereAction, shortPath } from '../undo/index.js';
 import { toLineFeeds } from '../tabs/paths.js';
-import { splitComment, splitLines } from './lines.js';
+import { splitComment, splitLines } from '../diff/lines.js';
 import {
   alignMachine, analyse, buildRows, cut, drawnRows, keptKey, nWord, prepareModel, rebuildText, rowsWithDiff,
   textColumns, widestItems, widestLines,
@@ -356,8 +356,16 @@ async function drawTable(c, step, current) {
   const body = h('tbody', { [FILE_ATTR]: true });
   const table = h('table', { class: 'mass-compare-table' }, h('thead', {}, head, above), body, h('tfoot', {}, below));
   const scroller = h('div', { class: 'mc-scroll' }, table);
+  // The same program drawn again stays where the user had scrolled it (where
+  // the drawing before meant to put it, when a newer one stopped it first).
+  const { shown } = view;
+  let kept = { top: 0, left: 0 };
+  if (shown && c.container.contains(shown.scroller) && shown.fleetPath === c.fleetPath && shown.program === c.program) {
+    kept = shown.placed ? { top: shown.scroller.scrollTop, left: shown.scroller.scrollLeft } : shown.kept;
+  }
   replaceChildren(c.container, h('div', { class: 'mc-toolbar' }, select, toggle), summaryLine, scroller);
-  view.shown = { scroller, fleetPath: c.fleetPath, program: c.program };
+  const drawn = { scroller, fleetPath: c.fleetPath, program: c.program, kept, placed: false };
+  view.shown = drawn;
   // A large head (many columns, many programs) is drawn in a frame of its
   // own; the widths are measured after it.
   await step(elementsIn(c.container));
@@ -369,7 +377,9 @@ async function drawTable(c, step, current) {
   const height = fixColumns(table, head, body, widestRows(c, order, diffOnly, numbers), order.length ? row(0) : null);
   await step(elementsIn(table));
   if (!current()) return false;
-  return tableRowWindow(scroller, { body, above, below, offset: head.getBoundingClientRect().height }, order.length, height, row,
+  // The view is put back at the start of the filling.
+  drawn.placed = true;
+  return tableRowWindow(scroller, { body, above, below, offset: head.getBoundingClientRect().height, kept }, order.length, height, row,
     (element) => step(elementsIn(element)), current);
 }
 

@@ -59,13 +59,14 @@ export function rowWindow(scroller, count, height, row) {
 // (its tbody) holds the rows in view, made by `row(index)`, each `height`
 // pixels high; the rows above and below stand as the heights of the rows
 // `above` (the last of the table's head, `offset` pixels under its top) and
-// `below` (its foot). As the view scrolls or changes size, rows are added
+// `below` (its foot). The view starts scrolled to `kept` ({ top, left }, in
+// pixels; the top by default). As the view scrolls or changes size, rows are added
 // and removed by runs, once fewer than a few rows are left on either side:
 // most scrolled frames change nothing in the table. The first rows are added
 // one by one, each followed by `step(row)`, which may wait for a frame; the
 // promise answers false, the rest left undrawn, if `current()` turns false
 // meanwhile (a newer drawing took over).
-export async function tableRowWindow(scroller, { body, above, below, offset }, count, height, row, step, current, margin = 20) {
+export async function tableRowWindow(scroller, { body, above, below, offset, kept = { top: 0, left: 0 } }, count, height, row, step, current, margin = 20) {
   let drawn = [0, 0];
   let queued = false;
   let filling = true;
@@ -112,6 +113,12 @@ export async function tableRowWindow(scroller, { body, above, below, offset }, c
   };
   scroller.addEventListener('scroll', queue);
   resized.observe(scroller);
+  if (kept.top > 0 || kept.left > 0) {
+    // The table at its whole height first, so the view can go back where it was.
+    spaces();
+    scroller.scrollTop = kept.top;
+    scroller.scrollLeft = kept.left;
+  }
   const [first, last] = rowsInView(scroller, count, height, margin, offset);
   drawn = [first, first];
   spaces();

@@ -7,7 +7,7 @@ import { ask } from '../dialogs.js';
 import * as commands from '../commands.js';
 import { readSetting, writeSetting } from '../storage.js';
 import { showToast } from '../notices/toast.js';
-import { splitLines } from './lines.js';
+import { splitLines } from '../diff/lines.js';
 import { align, applyBlock, applyEntry, blocksOf, pairing } from './line-pairs.js';
 import { joinPath, lastComponent, normalizePath } from './entries.js';
 import { resetOverview, staleTarget } from './overview.js';

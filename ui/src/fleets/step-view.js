@@ -9,7 +9,7 @@ import * as commands from '../commands.js';
 import { callService, hasService } from '../services.js';
 import { log } from '../log/log.js';
 import { ecrireAnnulable } from '../undo/index.js';
-import { splitLines } from './lines.js';
+import { splitLines } from '../diff/lines.js';
 import { align, applyEntry, pairing, replayEdits, runDifferences } from './line-pairs.js';
 import { confirmWrite, fleetView, resumeParc, staleTarget } from './overview.js';
 import { rowWindow } from './row-window.js';
@@ -90,7 +90,7 @@ function rowOf(i) {
   return h('div', {
     class: ['sv-row', entry.kind && 'sv-diff', entry.kind && `sv-${entry.kind}`],
     dataset: entry.lineA === null ? {} : { modelLine: entry.lineA },
-    ondblclick: model.trim() && aiAvailable() ? () => explain(entry.lineA, model) : null,
+    ondblclick: model.trim() ? () => explain(entry.lineA, model) : null,
   },
   h('span', { class: 'sv-n' }, entry.lineA === null ? '' : String(entry.lineA)),
   fileText('span', { class: 'sv-text' }, model || '\u00a0'),
@@ -108,14 +108,11 @@ function firstVisibleModelLine() {
   return 1;
 }
 
-const aiAvailable = () => hasService('isOllamaAvailable') && callService('isOllamaAvailable') === true;
-
 function draw(lineNum = null, keep = null) {
   const c = step.fleet;
   const machine = machineOf();
   const count = runDifferences(step.pair.entries);
   const n = c.machines.length;
-  const ai = aiAvailable();
   const select = h('select', { class: 'sv-select', onchange: (event) => move(Number(event.target.value)) },
     c.machines.map((m, k) => fileText('option', { value: String(k), selected: k === step.index }, m.name)));
   const bar = h('div', { class: 'sv-bar' },
@@ -125,11 +122,11 @@ function draw(lineNum = null, keep = null) {
     h('button', { type: 'button', class: 'pc-btn', disabled: step.index === n - 1, onclick: () => move(step.index + 1) }, '▶'),
     h('span', { class: 'sv-pos' }, `${step.index + 1}/${n}`),
     h('span', { class: 'sv-count' }, countWithNoun(count, 'différence')),
-    ai ? h('button', { type: 'button', class: 'pc-btn sv-ai', title: tr('Analyse IA sémantique'), onclick: () => analyse() }, tr('🧠 Analyse IA')) : null,
-    ai ? h('button', {
+    h('button', { type: 'button', class: 'pc-btn sv-ai', title: tr('Analyse IA sémantique'), onclick: () => analyse() }, tr('🧠 Analyse IA')),
+    h('button', {
       type: 'button', class: 'pc-btn sv-ai', title: tr('L\'IA propose une correction pour cette machine ; rien n\'est écrit avant « Enregistrer »'),
       onclick: () => correction(count),
-    }, tr('🧠 Correction IA')) : null);
+    }, tr('🧠 Correction IA')));
   step.panel = h('div', { class: 'sv-panel', hidden: true });
   const pendingBar = step.pending
     ? h('div', { class: 'sv-pending' },
@@ -282,7 +279,15 @@ function showPanel(...content) {
   replaceChildren(step.panel, ...content);
 }
 
+// The AI helps answer in the panel; without the local server it says so.
+function aiMissing() {
+  if (hasService('isOllamaAvailable') && callService('isOllamaAvailable') === true) return false;
+  showPanel(tr('Ollama non disponible'));
+  return true;
+}
+
 async function analyse() {
+  if (aiMissing()) return;
   showPanel(tr('🧠 Analyse en cours...'));
   log('IA : analyse sémantique en cours...', 'info');
   const panel = step.panel;
@@ -309,6 +314,7 @@ async function analyse() {
 }
 
 async function correction(count) {
+  if (aiMissing()) return;
   if (count === 0) {
     showPanel(tr('✅ Fichiers déjà conformes — aucune correction nécessaire.'));
     log('IA : fichiers déjà conformes', 'success');
@@ -350,6 +356,7 @@ async function correction(count) {
 }
 
 async function explain(n, line) {
+  if (aiMissing()) return;
   showPanel(tr`🧠 Explication L${n}...`);
   const panel = step.panel;
   try {

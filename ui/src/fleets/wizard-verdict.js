@@ -2,6 +2,8 @@
 // The answer is data: { acceptable, title, lines, chips, buttons, alert }; a
 // line is a text, or { marked, values } for a translated text with bold words
 // and the values of its holes.
+// The folder's own machines are { nom, programmes }; a fleet found below it
+// ({ nom, chemin, machines }) lists its machines by name.
 import { countWithNoun, tr } from '../i18n.js';
 import { lastComponent, normalizePath } from './entries.js';
 
@@ -13,13 +15,13 @@ function fleetVerdict(analysis, known) {
     const open = parcs.filter((p) => !known.has(normalizePath(p.chemin)));
     const buttons = parcs.map((p) => {
       if (known.has(normalizePath(p.chemin))) return { label: tr`${p.nom} — déjà dans la liste`, disabled: true };
-      const names = p.machines.map((m) => m.nom);
+      const names = p.machines;
       const count = countWithNoun(names.length, 'machine');
       const label = names.length > 1 ? tr`${p.nom} — ${count} (${names[0]} à ${names.at(-1)})` : `${p.nom} — ${count}`;
       return { label, parc: p.chemin };
     });
     if (open.length > 1) buttons.push({ label: tr`Ajouter les ${open.length} parcs`, act: 'tous' });
-    const firstNames = (parcs[0].machines ?? []).slice(0, 2).map((m) => m.nom).join(', ');
+    const firstNames = parcs[0].machines.slice(0, 2).join(', ');
     return {
       acceptable: false,
       title: tr('Ce dossier contient des parcs, pas des machines'),
@@ -133,9 +135,10 @@ export function verdict({ kind, folder, analysis, error, master, known }) {
   return kind === 'parc' ? fleetVerdict(analysis, known) : familyVerdict(analysis);
 }
 
-// The add requests of "Ajouter les {k} parcs": every fleet not yet in the list.
+// The add requests of "Ajouter les {k} parcs": every fleet not yet in the list,
+// its first machine the reference, as the wizard proposes for one fleet.
 export function allFleetRequests(analysis, known) {
   return analysis.parcs
     .filter((p) => !known.has(normalizePath(p.chemin)))
-    .map((p) => ({ type: 'parc', nom: lastComponent(p.chemin), chemin: p.chemin, modele: p.machines[0]?.nom ?? null }));
+    .map((p) => ({ type: 'parc', nom: lastComponent(p.chemin), chemin: p.chemin, modele: p.machines[0] ?? null }));
 }

@@ -1,6 +1,7 @@
 // The fleets and families workspace: the list of fleets and part families,
 // the chosen one's scan, its machine list, views and tool bar. Loaded on the
-// first opening; the views it hosts are modules of this folder.
+// first opening; the fleet views are modules of this folder, the part
+// families' part comes from their feature (service "familyWorkspace").
 import { h, fileText, replaceChildren } from '../dom.js';
 import { appState } from '../store.js';
 import { tr, countWithNoun } from '../i18n.js';
@@ -12,7 +13,7 @@ import * as commands from '../commands.js';
 import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
 import {
-  FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, expandFleetTree, lastComponent, newEntry, normalizePath,
+  FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, expandFleetTree, newEntry, normalizePath,
   parseFamilies, serializeFamilies, joinPath,
 } from './entries.js';
 import { renderSubfolderFileList } from './machine-list.js';
@@ -22,9 +23,6 @@ import { closeSideBySide, leaveSideBySide, showSideBySide } from './side-by-side
 import { performFamilySearch, renderSearchPanel } from './line-check.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
-import {
-  alignParts, changeModelProgram, drawFamilyFiles, drawFamilyPanels, drawTable, modelOptions, scanFamily, updateFamilyModel,
-} from './families.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -80,6 +78,18 @@ export function saveFamilies() {
 
 // ----- Opening and closing -----
 
+// The part families' part of the workspace, given the workspace's callbacks
+// once, on the first opening; null without part families.
+let families = null;
+
+async function loadFamilyPart() {
+  if (families || !hasService('familyWorkspace')) return;
+  families = await callService('familyWorkspace', {
+    currentView, findEntry, getActiveFamily, openFamilyFile, removeMark: familyEditor.removeMark, renderFamilyList, renderFileList,
+    saveFamilies, scanTicket, setupToolbar, showInEditor, status, switchView, trackWrittenFile,
+  });
+}
+
 export async function openFamilyEnvironment() {
   // An open comparison closes first; it stays open when one of its saves failed.
   if (hasService('closeComparison') && !(await callService('closeComparison'))) return;
@@ -89,7 +99,10 @@ export async function openFamilyEnvironment() {
       { title: 'Modifications non sauvegardées', kind: 'warning' });
     if (save && hasAction('file.saveAll')) await runAction('file.saveAll');
   }
+  await loadFamilyPart();
   loadFamilies();
+  // The model server is looked for at each opening: one started since the window is found.
+  const aiCheck = hasService('checkOllamaAvailable') ? Promise.resolve(callService('checkOllamaAvailable')).catch(() => false) : null;
   if (hasAction('find.hide')) runAction('find.hide');
   byId('workspace-editor').classList.add('hidden');
   byId('workspace-family').classList.remove('hidden');
@@ -105,6 +118,8 @@ export async function openFamilyEnvironment() {
   const active = getActiveFamily();
   if (!active) {
     status(tr('Sélectionnez ou ajoutez une famille'));
+    const on = await aiCheck;
+    if (aiCheck && !getActiveFamily()) status(`${on ? tr('🧠 IA locale active') : tr('⚡ Mode algorithmique')} — ${tr('Sélectionnez ou ajoutez une famille')}`);
     return;
   }
   status(tr('Rescan en cours…'));
@@ -269,9 +284,9 @@ export async function selectFamily(entry) {
     setupToolbar();
     switchView('editor');
     renderFileList();
-    drawFamilyPanels();
+    families?.drawFamilyPanels();
     // The scan reads the model again: the editor then shows its text as it is on disk.
-    if (!entry.scanResult) await scanFamily(entry);
+    if (!entry.scanResult) await families?.scanFamily(entry);
     if (getActiveFamily() === entry && entry.modelFilePath && entry.modelSource !== null) {
       await showInEditor(entry.modelFilePath, entry.modelSource);
     }
@@ -317,15 +332,15 @@ function refreshFamilyView() {
   renderSearchPanel(null);
   setupToolbar();
   if (getActiveFamily()) renderFileList();
-  drawFamilyPanels();
-  if (state.view === 'table') drawTable();
+  families?.drawFamilyPanels();
+  if (state.view === 'table') families?.drawTable();
   if (state.view === 'compare') drawCompare();
 }
 
 async function rescanFamily(entry = getActiveFamily()) {
   if (!entry) return;
   if (entry.mode === 'subfolder') await scanFleet(entry);
-  else await scanFamily(entry);
+  else await families?.scanFamily(entry);
 }
 
 async function scanFleet(entry) {
@@ -357,8 +372,9 @@ async function scanFleet(entry) {
 
 // ----- Tool bar and views -----
 
-const VIEW_LABELS = { compare: 'Écarts', machine: 'Machine par machine', editor: 'Programme' };
-const FAMILY_VIEWS = ['editor', 'table'];
+// The views each kind shows, with their labels ("table" of a family counts its parts).
+const FLEET_VIEWS = { compare: 'Écarts', machine: 'Machine par machine', editor: 'Programme' };
+const FAMILY_VIEWS = { editor: 'Programme modèle', table: 'Toutes les pièces', compare: 'Comparer' };
 
 export function setupToolbar() {
   const entry = getActiveFamily();
@@ -366,15 +382,13 @@ export function setupToolbar() {
   const order = fleet ? ['compare', 'machine', 'editor', 'table'] : ['editor', 'table', 'compare', 'machine'];
   const group = document.querySelector('#family-toolbar .seg');
   for (const view of order) group.append(group.querySelector(`[data-view="${view}"]`));
+  // Fleets show their differences and their programs; families their model, their parts and a part beside the model.
+  const labels = fleet ? FLEET_VIEWS : FAMILY_VIEWS;
   for (const button of document.querySelectorAll('#family-toolbar [data-view]')) {
     const view = button.dataset.view;
-    // Fleets show their differences and their programs; families their model and their parts.
-    button.hidden = !entry || (fleet ? !(view in VIEW_LABELS) : !FAMILY_VIEWS.includes(view));
-    if (fleet && view in VIEW_LABELS) button.textContent = tr(VIEW_LABELS[view]);
-    if (!fleet && view === 'editor') button.textContent = tr('Programme modèle');
-    if (!fleet && view === 'table') {
-      button.textContent = entry?.scanResult ? tr`Toutes les pièces · ${entry.scanResult.total_files}` : tr('Toutes les pièces');
-    }
+    button.hidden = !entry || !(view in labels);
+    if (view in labels) button.textContent = tr(labels[view]);
+    if (!fleet && view === 'table' && entry?.scanResult) button.textContent = tr`Toutes les pièces · ${entry.scanResult.total_files}`;
   }
   const right = byId('family-panel-right');
   right.classList.toggle('mode-parc', fleet);
@@ -383,7 +397,7 @@ export function setupToolbar() {
   if (fleet) cablerOngletsParc();
   const wrap = byId('family-model-wrap');
   wrap.hidden = !(entry?.subfolderScan || entry?.scanResult);
-  if (entry?.scanResult && !fleet) replaceChildren(byId('family-model-select'), modelOptions(entry));
+  if (entry?.scanResult && !fleet && families) replaceChildren(byId('family-model-select'), families.modelOptions(entry));
   if (fleet && entry.subfolderScan) {
     const names = [entry.subfolderScan.model_subfolder, ...entry.subfolderScan.variants.map((v) => v.name)]
       .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
@@ -405,7 +419,7 @@ export function switchView(view) {
   byId('family-panel-right').classList.toggle('vue-comparer', view === 'compare');
   markViewButton(view);
   for (const name of ['editor', 'table', 'compare']) byId(`family-view-${name}`).classList.toggle('active', name === view);
-  if (view === 'table') drawTable();
+  if (view === 'table') families?.drawTable();
   if (view === 'compare') drawCompare();
 }
 
@@ -463,7 +477,7 @@ export function renderFileList() {
       state.filter, (path) => openFamilyFile(path), (name) => changeReferenceMachine(entry, name));
     renderFileStats();
   } else {
-    drawFamilyFiles(entry, state.openFile, state.filter);
+    families?.drawFamilyFiles(entry, state.openFile, state.filter);
   }
 }
 
@@ -588,7 +602,7 @@ function wireControls() {
     if (entry?.mode === 'subfolder' && event.target.value !== entry.modelSubfolder) {
       changeReferenceMachine(entry, event.target.value);
     } else if (entry && entry.mode !== 'subfolder' && event.target.value && event.target.value !== entry.modelFilePath) {
-      changeModelProgram(entry, event.target.value);
+      families?.changeModelProgram(entry, event.target.value);
     }
   });
   byId('family-file-filter').addEventListener('input', (event) => {
@@ -601,7 +615,7 @@ function wireControls() {
   window.addEventListener('tornivex:resume-parc', () => {
     if (getActiveFamily()?.mode === 'subfolder') renderFileList();
   });
-  familyEditor.setWorkspaceHooks({ trackWrittenFile, getActiveFamily, updateFamilyModel, verifier });
+  familyEditor.setWorkspaceHooks({ trackWrittenFile, verifier, family: families?.editorPart ?? null });
   byId('family-btn-search-family').addEventListener('click', () => verifier());
 }
 
@@ -617,7 +631,7 @@ export const actions = {
     if (await leaveCompareViews()) await rescanFamily();
   }),
   openFolder: () => ouvrirDansExplorateur(getActiveFamily()?.path),
-  align: () => busy('align', () => alignParts()),
+  align: () => busy('align', () => families?.alignParts()),
   help: () => message(HELP, { title: 'Parcs & familles — Aide', kind: 'info' }),
 };
 

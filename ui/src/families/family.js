@@ -16,7 +16,7 @@
 // (`partValue`); the model part is the file whose path is modelFilePath,
 // compared exactly (`isModelPart`); `orderedParts` gives the order of the
 // list and the table.
-import { splitLines } from './lines.js';
+import { splitLines } from '../diff/lines.js';
 
 export const VARIABLE_NAME = /^[A-Za-z_]\w*$/;
 const NUMBER = /^-?\d+(\.\d+)?$/;

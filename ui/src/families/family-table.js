@@ -3,7 +3,7 @@
 // reasons are file-derived and go in as text.
 import { h, fileText } from '../dom.js';
 import { tr, nounForCount } from '../i18n.js';
-import { splitLines } from './lines.js';
+import { splitLines } from '../diff/lines.js';
 import { etatPiece, isModelPart, orderedParts, partValue, toAlign } from './family.js';
 
 const collator = new Intl.Collator();

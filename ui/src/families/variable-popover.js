@@ -7,7 +7,7 @@ import { showToast } from '../notices/toast.js';
 import { VARIABLE_NAME, guessType, newVariable, nowText, proposeName } from './family.js';
 import { addVariableEffect } from './variable-marks.js';
 import { updateModelPanel } from './model-panel.js';
-import { oneLineSelection } from './lines.js';
+import { oneLineSelection } from '../diff/lines.js';
 
 let open = null; // { element, stopWatch }
 

@@ -7,7 +7,7 @@ import { appState, update } from '../store.js';
 import { save, ask } from '../dialogs.js';
 import * as commands from '../commands.js';
 import { showToast } from '../notices/toast.js';
-import { lastComponent } from './entries.js';
+import { lastComponent } from '../tabs/paths.js';
 import { familyFile } from './family.js';
 import { VARIABLE_COLOURS, getEditorVariables, removeVariableEffect } from './variable-marks.js';
 

@@ -1,21 +1,18 @@
-// The part families of the workspace: the folder scan, the model program and
-// its variables, the parts list, the table and the statistics. The family
-// record itself is described in family.js.
+// The part families' part of the fleets and families workspace: the folder
+// scan, the model program and its variables, the parts list, the table and
+// the statistics. The workspace loads it and hands it its callbacks
+// (`attach`); the family record itself is described in family.js.
 import { h, fileText, replaceChildren } from '../dom.js';
 import { tr, countWithNoun, errorMessage } from '../i18n.js';
 import * as commands from '../commands.js';
 import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
-import { lastComponent } from './entries.js';
+import { lastComponent } from '../tabs/paths.js';
 import { scanModel, withDefaults } from './family.js';
 import { listePieces, toutesLesPieces } from './family-table.js';
-import { renderVariableList } from './variables.js';
-import * as familyEditor from './editor.js';
+import { markVariable, renderVariableList } from './variables.js';
+import { getEditorVariables, removeVariableEffect, setVariablesEffect, variableMarks } from './variable-marks.js';
 import { alignFamily, renderValueChange } from './value-change.js';
-import {
-  currentView, findEntry, getActiveFamily, openFamilyFile, renderFamilyList, renderFileList, saveFamilies, scanTicket,
-  setupToolbar, showInEditor, status, switchView, trackWrittenFile,
-} from './workspace.js';
 
 const byId = (id) => document.getElementById(id);
 const collator = new Intl.Collator();
@@ -23,57 +20,72 @@ const collator = new Intl.Collator();
 // The selected variable's id, of the active family.
 let selectedId = null;
 
+// The workspace's callbacks: { currentView, findEntry, getActiveFamily,
+// openFamilyFile, removeMark(id), renderFamilyList, renderFileList,
+// saveFamilies, scanTicket, setupToolbar, showInEditor, status, switchView,
+// trackWrittenFile }.
+let workspace = null;
+// What the value change and the alignment need of the workspace.
+let valueChangeHooks = null;
+
+export function attach(callbacks) {
+  workspace = callbacks;
+  valueChangeHooks = {
+    scanFamily, saveFamilies: callbacks.saveFamilies, showInEditor: callbacks.showInEditor, trackWrittenFile: callbacks.trackWrittenFile,
+  };
+}
+
 // The variable selected in the right panel, or null.
-export function selectedVariable(entry = getActiveFamily()) {
+export function selectedVariable(entry = workspace.getActiveFamily()) {
   return entry?.variables?.find((v) => v.id === selectedId) ?? null;
 }
 
 // Scans the family's folder against its model; the model program is read
 // again first, so the scan never works on an outdated model.
 export async function scanFamily(entry) {
-  const latest = scanTicket(entry);
-  status(tr('Scan en cours…'));
+  const latest = workspace.scanTicket(entry);
+  workspace.status(tr('Scan en cours…'));
   if (entry.modelFilePath) {
     try {
       const text = await commands.readFile(entry.modelFilePath);
       if (!latest()) return;
       entry.modelSource = text;
       entry.variables = withDefaults(text, entry.variables ?? []);
-      saveFamilies();
+      workspace.saveFamilies();
     } catch { /* the stored text and values stay */ }
   }
   let result;
   try {
     result = await commands.scanFamilyFolder(entry.path, scanModel(entry));
   } catch {
-    if (latest()) status(tr('Erreur scan'));
+    if (latest()) workspace.status(tr('Erreur scan'));
     return;
   }
   if (!latest()) return;
   entry.scanResult = result;
-  const active = getActiveFamily() === entry;
-  if (active) setupToolbar();
-  if (active && currentView() === 'table') drawTable();
-  renderFamilyList();
+  const active = workspace.getActiveFamily() === entry;
+  if (active) workspace.setupToolbar();
+  if (active && workspace.currentView() === 'table') drawTable();
+  workspace.renderFamilyList();
   if (active) {
-    renderFileList();
+    workspace.renderFileList();
     drawFamilyPanels();
   }
   const fichiers = countWithNoun(result.total_files, 'fichier');
-  status(fichiers, entry.name);
+  workspace.status(fichiers, entry.name);
   log(`Scan ${entry.name} : ${fichiers}`, 'success');
 }
 
 // The variables marked in the family editor become the family's, on the
 // model program `modelFilePath` whose text is `source`.
 export async function updateFamilyModel(familyId, modelFilePath, source, variables) {
-  const entry = findEntry(familyId);
+  const entry = workspace.findEntry(familyId);
   if (!entry) return;
   entry.modelFilePath = modelFilePath;
   entry.modelSource = source;
   entry.variables = withDefaults(source, variables);
-  saveFamilies();
-  if (getActiveFamily() === entry) drawFamilyPanels();
+  workspace.saveFamilies();
+  if (workspace.getActiveFamily() === entry) drawFamilyPanels();
   await scanFamily(entry);
 }
 
@@ -102,11 +114,11 @@ export async function changeModelProgram(entry, path) {
   }
   Object.assign(entry, { modelSource: text, modelFilePath: path, variables: [] });
   selectedId = null;
-  saveFamilies();
+  workspace.saveFamilies();
   log(`${entry.name} : programme modèle = ${name}`, 'success');
   await scanFamily(entry);
-  setupToolbar();
-  if (await showInEditor(path, text) && currentView() !== 'editor') switchView('editor');
+  workspace.setupToolbar();
+  if (await workspace.showInEditor(path, text) && workspace.currentView() !== 'editor') workspace.switchView('editor');
 }
 
 // The model selector's options: every part, the model selected; "— à choisir —" first without a model.
@@ -118,12 +130,9 @@ export function modelOptions(entry) {
   ];
 }
 
-// What the value change and the alignment need of the workspace.
-const valueChangeHooks = { scanFamily, saveFamilies, showInEditor, trackWrittenFile };
-
 // The right panel of the active family: its variables and the change of a value.
 export function drawFamilyPanels() {
-  const entry = getActiveFamily();
+  const entry = workspace.getActiveFamily();
   if (!entry || entry.mode === 'subfolder') return;
   if (!entry.variables.some((v) => v.id === selectedId)) selectedId = null;
   renderVariableList(entry, selectedId, {
@@ -135,7 +144,7 @@ export function drawFamilyPanels() {
 
 // Aligns the active family's parts on the model.
 export function alignParts() {
-  const entry = getActiveFamily();
+  const entry = workspace.getActiveFamily();
   return entry && entry.mode !== 'subfolder' ? alignFamily(entry, valueChangeHooks) : undefined;
 }
 
@@ -143,8 +152,8 @@ export function alignParts() {
 function removeVariable(entry, variable) {
   entry.variables = entry.variables.filter((v) => v.id !== variable.id);
   if (selectedId === variable.id) selectedId = null;
-  familyEditor.removeMark(variable.id);
-  saveFamilies();
+  workspace.removeMark(variable.id);
+  workspace.saveFamilies();
   drawFamilyPanels();
   if (entry.scanResult) scanFamily(entry);
 }
@@ -160,15 +169,25 @@ export function drawFamilyFiles(entry, openPath, filter) {
     return;
   }
   header.textContent = tr`Pièces de la famille · ${entry.scanResult.total_files}`;
-  replaceChildren(list, listePieces(entry, openPath, filter, (path) => openFamilyFile(path)));
+  replaceChildren(list, listePieces(entry, openPath, filter, (path) => workspace.openFamilyFile(path)));
   const stats = entry.scanResult;
   byId('family-file-stats').textContent = `✅ ${stats.compatible} \u00a0 ⚠️ ${stats.quasi_compatible} \u00a0 ❌ ${stats.incompatible}`;
 }
 
 // The table of the parts, in the table view.
 export function drawTable() {
-  const entry = getActiveFamily();
+  const entry = workspace.getActiveFamily();
   const container = byId('family-table-container');
   if (!entry?.scanResult) { container.replaceChildren(); return; }
-  replaceChildren(container, toutesLesPieces(entry, (path) => openFamilyFile(path)));
+  replaceChildren(container, toutesLesPieces(entry, (path) => workspace.openFamilyFile(path)));
 }
+
+// What the workspace's program editor needs to show a family's variables and mark new ones.
+export const editorPart = {
+  extension: variableMarks,
+  set: (variables) => setVariablesEffect.of(variables),
+  remove: (id) => removeVariableEffect.of(id),
+  variables: getEditorVariables,
+  markVariable,
+  updateFamilyModel,
+};

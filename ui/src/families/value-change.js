@@ -9,6 +9,7 @@ import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
 import { annulerDerniereAction, derniereAction, ecrireAnnulable, sameText } from '../undo/index.js';
 import { planAligner, planChangerValeur, shiftVariables } from './family-plans.js';
+import { valueField } from '../value-field.js';
 
 const PREVIEW_DELAY = 250;
 
@@ -42,13 +43,14 @@ export function renderValueChange(entry, variable, hooks) {
     replaceChildren(section, strip);
     return;
   }
-  const input = h('input', {
-    type: 'text', id: 'family-retro-value', value: change.typed, placeholder: tr`ex. ${variable.default_value}`, spellcheck: false,
+  // Enter applies the plan shown for the typed value, or does nothing while none is.
+  const input = valueField({
+    id: 'family-retro-value', value: change.typed, placeholder: tr`ex. ${variable.default_value}`,
     oninput: (event) => {
       change.typed = event.target.value;
       schedulePreview();
     },
-  });
+  }, () => applyValueChange());
   replaceChildren(section, strip,
     h('div', { class: 'retro-model' }, `${tr('Valeur du modèle :')} `, fileText('b', {}, variable.default_value)),
     h('label', { class: 'retro-label', for: 'family-retro-value' }, tr('Nouvelle valeur')),

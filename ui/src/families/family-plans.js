@@ -3,7 +3,7 @@
 // and the model's lines put back where a part differs outside the variables.
 // Each change entry keeps the text it was planned from (`lu`), so the write
 // can refuse a part changed since.
-import { lineSpan, splitLines } from './lines.js';
+import { lineSpan, splitLines } from '../diff/lines.js';
 import { toLineFeeds } from '../tabs/paths.js';
 import { isModelPart, nWord } from './family.js';
 

@@ -7,7 +7,7 @@ import { callService, hasService } from '../services.js';
 import { showToast } from '../notices/toast.js';
 import { VARIABLE_NAME, newVariable, proposeName } from './family.js';
 import { addVariableEffect, getEditorVariables } from './variable-marks.js';
-import { oneLineSelection } from './lines.js';
+import { oneLineSelection } from '../diff/lines.js';
 
 const byId = (id) => document.getElementById(id);
 

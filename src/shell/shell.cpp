@@ -152,6 +152,24 @@ void on_drag_data(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkS
   });
 }
 
+// --- keys
+
+// Ctrl+Shift+U is the page's upper-case shortcut, which the input method
+// would take for the start of a Unicode entry: that key reaches the web view
+// without its input method.
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (gdk_keyval_to_lower(event->keyval) != GDK_KEY_u || modifiers != (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) return FALSE;
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view);
+  if (context) g_object_ref(context);
+  webkit_web_view_set_input_method_context(view, nullptr);
+  const gboolean handled = GTK_WIDGET_GET_CLASS(widget)->key_press_event(widget, event);
+  webkit_web_view_set_input_method_context(view, context);
+  if (context) g_object_unref(context);
+  return handled;
+}
+
 // --- window state
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
@@ -296,6 +314,7 @@ void Shell::open() {
   g_signal_connect(s.view, "create", G_CALLBACK(on_create), &s);
   g_signal_connect(s.view, "close", G_CALLBACK(on_view_close), &s);
   g_signal_connect(s.view, "permission-request", G_CALLBACK(on_permission_request), &s);
+  g_signal_connect(s.view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(s.view, "drag-motion", G_CALLBACK(on_drag_motion), &s);
   g_signal_connect(s.view, "drag-leave", G_CALLBACK(on_drag_leave), &s);
   g_signal_connect(s.view, "drag-drop", G_CALLBACK(on_drag_drop), &s);

@@ -224,13 +224,19 @@ async function removeFamily(entry) {
   const yes = await ask(`Retirer la famille "${entry.name}" ?\n\nLes fichiers sur le disque ne seront pas supprimés.`,
     { title: 'Retirer la famille', kind: 'warning' });
   if (!yes) return;
-  if (entry.id === state.activeId && !(await familyEditor.leaveEditor())) return;
-  state.list = state.list.filter((e) => e !== entry);
-  if (entry.id === state.activeId) {
-    state.activeId = state.list[0]?.id ?? null;
-    state.openFile = null;
-    familyEditor.clearEditor();
+  // Another entry goes from the list only: the views of the active one, and
+  // the edits they hold, stay as they are.
+  if (entry.id !== state.activeId) {
+    state.list = state.list.filter((e) => e !== entry);
+    saveFamilies();
+    renderFamilyList();
+    return;
   }
+  if (!(await familyEditor.leaveEditor()) || !(await leaveCompareViews())) return;
+  state.list = state.list.filter((e) => e !== entry);
+  state.activeId = state.list[0]?.id ?? null;
+  state.openFile = null;
+  familyEditor.clearEditor();
   saveFamilies();
   refreshFamilyView();
 }

@@ -211,6 +211,8 @@ export const DICTIONARY = [
   ["Supprimer L{0} de droite", "Delete L{0} on the right"],
   ["Copier L{0} ← gauche", "Copy L{0} ← left"],
   ["Fichier sauvegardé : {0}", "File saved: {0}"],
+  ["Rien n'a été sauvegardé pour « {0} » : ce programme n'a pas de fichier.", "Nothing was saved for “{0}”: this program has no file."],
+  ["Rien n'a été sauvegardé : la comparaison ne contient aucune modification.", "Nothing was saved: the comparison holds no change."],
   ["Erreur de sauvegarde", "Save error"],
   ["Des modifications dans la comparaison ne sont pas sauvegardées.", "Some changes in the comparison are not saved."],
   ["Sauvegarder avant de fermer ?", "Save before closing?"],

@@ -6,6 +6,7 @@ import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
 import { fileText } from '../dom.js';
 import { ask, message } from '../dialogs.js';
+import { tr } from '../i18n.js';
 import { currentDialect } from '../editor/dialect.js';
 
 const byId = (id) => document.getElementById(id);
@@ -89,6 +90,24 @@ async function closeComparison() {
   return true;
 }
 
+// Ctrl+S while the comparison is shown: its edited sides that have a file
+// are saved as their own buttons save them; an edited side without a file,
+// or no edit at all, is told, so nothing passes for saved that was not.
+function saveFromKeys() {
+  return viewer?.isOpen() ? saveEditedSides() : false;
+}
+
+async function saveEditedSides() {
+  const edited = viewer.editedSides();
+  for (const key of edited) {
+    const { path, title } = viewer.sides[key];
+    if (!path) hooks.toast(tr`Rien n'a été sauvegardé pour « ${title} » : ce programme n'a pas de fichier.`, 'info');
+    else if (!(await viewer.save(key))) return true;
+  }
+  if (edited.length === 0) hooks.toast(tr`Rien n'a été sauvegardé : la comparaison ne contient aucune modification.`, 'info');
+  return true;
+}
+
 const whenOpen = (act) => (detail) => {
   if (!viewer?.isOpen()) return false;
   act(detail?.target?.dataset ?? {});
@@ -101,6 +120,7 @@ export function install() {
     'diff.closeDialog': closeDialog,
     'diff.compare': compare,
     'diff.close': closeComparison,
+    'diff.saveEdited': saveFromKeys,
     'diff.save': (detail) => (viewer?.isOpen() ? viewer.save(detail?.target?.dataset.side) : false),
     'diff.copyAll': whenOpen(({ direction }) => viewer.copyAll(direction)),
     'diff.arrow': whenOpen((dataset) => viewer.arrow(dataset)),

@@ -47,6 +47,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 // The page (or the driver of an automated session) closes the window.
 void on_view_close(WebKitWebView*, gpointer data) {
   auto* self = impl_of(data);
+  self->close_allowed = true;
   if (self->window) gtk_window_close(self->window);
 }
 
@@ -183,8 +184,37 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   return FALSE;
 }
 
+// The page's answer to a close: false keeps the window; an error (a page that
+// is not loaded, or whose process ended) lets it close.
+void on_close_answer(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* self = impl_of(data);
+  GError* error = nullptr;
+  JSCValue* answer = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  const bool stay = answer && jsc_value_is_boolean(answer) && !jsc_value_to_boolean(answer);
+  if (error) {
+    std::cerr << "tornivex: the page did not answer the close: " << error->message << "\n";
+    g_error_free(error);
+  }
+  if (answer) g_object_unref(answer);
+  self->close_asked = false;
+  if (stay || !self->window) return;
+  self->close_allowed = true;
+  gtk_window_close(self->window);
+}
+
+// A close from the window manager (or a request to end) first asks the page,
+// which backs its work up and settles unsaved edits; the window closes on its answer.
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  guarded("window state", [&] { impl_of(data)->save_state(); });
+  auto* self = impl_of(data);
+  if (!self->close_allowed && self->view) {
+    if (!self->close_asked) {
+      self->close_asked = true;
+      webkit_web_view_call_async_javascript_function(self->view, "return await window.__TORNIVEX_CLOSING__();", -1,
+                                                     nullptr, nullptr, nullptr, nullptr, on_close_answer, self);
+    }
+    return TRUE;
+  }
+  guarded("window state", [&] { self->save_state(); });
   return FALSE;
 }
 

@@ -38,6 +38,12 @@ struct Shell::Impl {
   int drag_x = 0, drag_y = 0;
   bool leave_pending = false;
 
+  // A close of the window waits for the page's answer (its work backed up,
+  // its unsaved edits settled): `close_allowed` once the page agreed, or when
+  // the page or the driver closes the window itself.
+  bool close_allowed = false;
+  bool close_asked = false;
+
   void emit(std::string_view event, std::string_view payload_json);
   void save_state();
   bool restore_state();

@@ -108,6 +108,22 @@ async function saveEditedSides() {
   return true;
 }
 
+// The comparison's edited sides, for the close of the window: a side with a
+// file is saved as its button saves it; one without gives its text back to
+// its tab, whose backup then keeps it.
+function heldComparisonEdits() {
+  if (!viewer?.isOpen()) return [];
+  return viewer.editedSides().map((key) => {
+    const { path, title, tabId, view } = viewer.sides[key];
+    const save = async () => {
+      if (path) return viewer.save(key);
+      keepInTab(tabId, view.state.doc.toString());
+      return true;
+    };
+    return { name: tr`Comparaison côte à côte : ${title}`, save };
+  });
+}
+
 const whenOpen = (act) => (detail) => {
   if (!viewer?.isOpen()) return false;
   act(detail?.target?.dataset ?? {});
@@ -129,7 +145,7 @@ export function install() {
   overlay?.addEventListener('click', (event) => {
     if (event.target === overlay) closeDialog();
   });
-  provide({ closeComparison });
+  provide({ closeComparison, heldComparisonEdits });
   // Under automation the tests reach the two editors.
   if (globalThis.navigator?.webdriver) {
     globalThis.__TORNIVEX_TEST_COMPARE__ = {

@@ -6,7 +6,11 @@ import { appState, defineState, subscribe } from '../store.js';
 import { extendEditor } from '../editor/index.js';
 import './families.css';
 
-const loadWorkspace = () => import('./workspace.js');
+let workspace = null; // the workspace module, once loaded
+const loadWorkspace = () => import('./workspace.js').then((module) => {
+  workspace = module;
+  return module;
+});
 
 // Runs `name` of the workspace's actions once the workspace is loaded.
 const workspaceAction = (name) => async (detail) => (await loadWorkspace()).actions[name](detail);
@@ -34,7 +38,7 @@ async function applyModelMarks() {
   if (sameText(view.state.doc.toString(), model.source)) view.dispatch({ effects: setVariablesEffect.of(model.variables) });
 }
 
-export function install() {
+export function install({ provide }) {
   defineState({
     currentModel: null,  // the model being built in the main editor, or loaded from a family file
     currentFamily: null, // the family file opened from the explorer
@@ -46,6 +50,8 @@ export function install() {
   subscribe(['rightTab', 'currentModel', 'editorView'], () => {
     if (appState.rightTab === 'model') import('./model-panel.js').then((panel) => panel.updateModelPanel());
   });
+  // The close of the window asks about the edits the workspace holds.
+  provide({ heldWorkspaceEdits: () => workspace?.heldEdits() ?? [] });
   registerActions({
     // Acts only while the workspace is hidden, so the key reaches the workspace otherwise.
     'family.open': () => {

@@ -17,8 +17,8 @@ import {
 } from './entries.js';
 import { renderSubfolderFileList } from './machine-list.js';
 import { renderOverview, resumeParc, cablerOngletsParc, resetOverview, attendreProchainRendu } from './overview.js';
-import { leaveStepView, ouvrirMachine, ouvrirPremiereMachine } from './step-view.js';
-import { closeSideBySide, leaveSideBySide, showSideBySide } from './side-by-side.js';
+import { leaveStepView, ouvrirMachine, ouvrirPremiereMachine, pendingMachine, savePendingMachine } from './step-view.js';
+import { closeSideBySide, leaveSideBySide, saveSideBySide, showSideBySide, unsavedSideBySide } from './side-by-side.js';
 import { performFamilySearch, renderSearchPanel } from './line-check.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
@@ -125,6 +125,21 @@ export async function closeFamilyEnvironment() {
   state.written.clear();
   if (wrote && hasService('checkAllOpenFiles')) await callService('checkAllOpenFiles');
   return true;
+}
+
+// The edits the workspace holds that are in no file yet, for the close of
+// the window: [{ name, save () → whether written }].
+export function heldEdits() {
+  const held = [];
+  const editor = familyEditor.openEditor();
+  if (editor && familyEditor.isEditorModified()) {
+    held.push({ name: tr`Parcs & familles : ${lastComponent(editor.path)}`, save: familyEditor.enregistrerFichierOuvert });
+  }
+  const compared = unsavedSideBySide();
+  if (compared) held.push({ name: tr`Parcs & familles : ${lastComponent(compared)}`, save: saveSideBySide });
+  const machine = pendingMachine();
+  if (machine) held.push({ name: tr`Parcs & familles : ${machine}`, save: savePendingMachine });
+  return held;
 }
 
 // ----- The list -----

@@ -183,10 +183,14 @@ std::string page_interface_script() {
     opener.openUrl(url.href).catch((err) => console.error(err));
   }, true);
 
+  // Before the window closes the shell asks the page: `handler` answers (a
+  // promise of) false to keep the window open.
+  let closeHandler = null;
   const app = {
     getVersion: () => invoke('plugin:app|version'),
     getName: () => invoke('plugin:app|name'),
     getIdentifier: () => invoke('plugin:app|identifier'),
+    onCloseRequested: (handler) => { closeHandler = handler; },
   };
 
   const windowState = {
@@ -207,6 +211,10 @@ std::string page_interface_script() {
     enumerable: false,
   });
   Object.defineProperty(window, '__TORNIVEX_EMIT__', { value: emitted, enumerable: false });
+  Object.defineProperty(window, '__TORNIVEX_CLOSING__', {
+    value: async () => !closeHandler || (await closeHandler()) !== false,
+    enumerable: false,
+  });
 })();
 )js";
 }

@@ -50,6 +50,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 // The page (or the driver of an automated session) closes the window.
 void on_view_close(WebKitWebView*, gpointer data) {
   auto* self = impl_of(data);
+  self->close_allowed = true;
   if (self->window) gtk_window_close(self->window);
 }
 
@@ -193,6 +194,24 @@ void on_drag_data(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkS
   });
 }
 
+// --- keys
+
+// Ctrl+Shift+U is the page's upper-case shortcut, which the input method
+// would take for the start of a Unicode entry: that key reaches the web view
+// without its input method.
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (gdk_keyval_to_lower(event->keyval) != GDK_KEY_u || modifiers != (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) return FALSE;
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view);
+  if (context) g_object_ref(context);
+  webkit_web_view_set_input_method_context(view, nullptr);
+  const gboolean handled = GTK_WIDGET_GET_CLASS(widget)->key_press_event(widget, event);
+  webkit_web_view_set_input_method_context(view, context);
+  if (context) g_object_unref(context);
+  return handled;
+}
+
 // --- window state
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
@@ -206,8 +225,37 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   return FALSE;
 }
 
+// The page's answer to a close: false keeps the window; an error (a page that
+// is not loaded, or whose process ended) lets it close.
+void on_close_answer(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* self = impl_of(data);
+  GError* error = nullptr;
+  JSCValue* answer = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  const bool stay = answer && jsc_value_is_boolean(answer) && !jsc_value_to_boolean(answer);
+  if (error) {
+    std::cerr << "tornivex: the page did not answer the close: " << error->message << "\n";
+    g_error_free(error);
+  }
+  if (answer) g_object_unref(answer);
+  self->close_asked = false;
+  if (stay || !self->window) return;
+  self->close_allowed = true;
+  gtk_window_close(self->window);
+}
+
+// A close from the window manager (or a request to end) first asks the page,
+// which backs its work up and settles unsaved edits; the window closes on its answer.
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  guarded("window state", [&] { impl_of(data)->save_state(); });
+  auto* self = impl_of(data);
+  if (!self->close_allowed && self->view) {
+    if (!self->close_asked) {
+      self->close_asked = true;
+      webkit_web_view_call_async_javascript_function(self->view, "return await window.__TORNIVEX_CLOSING__();", -1,
+                                                     nullptr, nullptr, nullptr, nullptr, on_close_answer, self);
+    }
+    return TRUE;
+  }
+  guarded("window state", [&] { self->save_state(); });
   return FALSE;
 }
 
@@ -347,6 +395,7 @@ void Shell::open() {
   g_signal_connect(s.view, "close", G_CALLBACK(on_view_close), &s);
   g_signal_connect(s.view, "permission-request", G_CALLBACK(on_permission_request), &s);
   g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &s);
+  g_signal_connect(s.view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(s.view, "drag-motion", G_CALLBACK(on_drag_motion), &s);
   g_signal_connect(s.view, "drag-leave", G_CALLBACK(on_drag_leave), &s);
   g_signal_connect(s.view, "drag-drop", G_CALLBACK(on_drag_drop), &s);

@@ -43,6 +43,13 @@ struct Shell::Impl {
 
   // Loads the app's page, with `query` ("" or "?…") after its path.
   void load_page(std::string_view query);
+
+  // A close of the window waits for the page's answer (its work backed up,
+  // its unsaved edits settled): `close_allowed` once the page agreed, or when
+  // the page or the driver closes the window itself.
+  bool close_allowed = false;
+  bool close_asked = false;
+
   void emit(std::string_view event, std::string_view payload_json);
   void save_state();
   bool restore_state();

@@ -63,3 +63,9 @@ export function getVersion() {
 export function onDragDrop(handler) {
   return listen('tornivex://drag-drop', handler);
 }
+
+// Before the window closes, `handler` runs and answers (a promise of) false
+// to keep the window open.
+export function onCloseRequested(handler) {
+  return through((t) => t.app.onCloseRequested(handler));
+}

@@ -21,6 +21,8 @@ export const SHORTCUTS = [
   { key: 'o', ctrl: true, action: 'file.open' },
   { key: ['H', 'h'], ctrl: true, shift: true, action: 'versions.open' },
   { key: ['S', 's'], ctrl: true, shift: true, action: 'file.saveAll' },
+  // While the comparison is shown, Ctrl+S saves its edited sides.
+  { key: 's', ctrl: true, action: 'diff.saveEdited' },
   { key: 's', ctrl: true, action: 'file.save' },
   { key: 'b', ctrl: true, action: 'panel.toggleLeft' },
   { key: 'j', ctrl: true, action: 'panel.toggleRight' },

@@ -24,7 +24,7 @@ test('keys reach the first row that matches and acts', () => {
   const all = SHORTCUTS.map((row) => row.action);
   // key, modifiers, expected action
   const cases = [
-    ['s', { ctrlKey: true }, 'file.save'],
+    ['s', { ctrlKey: true }, 'diff.saveEdited'],
     ['S', { ctrlKey: true, shiftKey: true }, 'file.saveAll'],
     ['s', { metaKey: true, shiftKey: true }, 'file.saveAll'],
     ['N', { ctrlKey: true, shiftKey: true }, 'edit.renumber'],
@@ -48,6 +48,8 @@ test('an action that does not act passes the key on and leaves its default', () 
   assert.deepEqual([calls, handled, prevented], [['help.close'], false, false]);
   assert.deepEqual(tried('g', { ctrlKey: true, shiftKey: true }, ['edit.gotoLine']).calls, []);
   assert.deepEqual(tried('x', {}, ['file.save']).calls, []);
+  // Without a comparison shown, Ctrl+S saves the tab.
+  assert.deepEqual(tried('s', { ctrlKey: true }, ['file.save']).calls, ['diff.saveEdited', 'file.save']);
 });
 
 test('with the tool-path area open, Home and End move the tool path unless an editor has the focus', () => {

@@ -6,6 +6,7 @@ import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
 import { fileText } from '../dom.js';
 import { ask, message } from '../dialogs.js';
+import { tr } from '../i18n.js';
 import { currentDialect } from '../editor/dialect.js';
 
 const byId = (id) => document.getElementById(id);
@@ -91,6 +92,40 @@ async function closeComparison() {
   return true;
 }
 
+// Ctrl+S while the comparison is shown: its edited sides that have a file
+// are saved as their own buttons save them; an edited side without a file,
+// or no edit at all, is told, so nothing passes for saved that was not.
+function saveFromKeys() {
+  return viewer?.isOpen() ? saveEditedSides() : false;
+}
+
+async function saveEditedSides() {
+  const edited = viewer.editedSides();
+  for (const key of edited) {
+    const { path, title } = viewer.sides[key];
+    if (!path) hooks.toast(tr`Rien n'a été sauvegardé pour « ${title} » : ce programme n'a pas de fichier.`, 'info');
+    else if (!(await viewer.save(key))) return true;
+  }
+  if (edited.length === 0) hooks.toast(tr`Rien n'a été sauvegardé : la comparaison ne contient aucune modification.`, 'info');
+  return true;
+}
+
+// The comparison's edited sides, for the close of the window: a side with a
+// file is saved as its button saves it; one without gives its text back to
+// its tab, whose backup then keeps it.
+function heldComparisonEdits() {
+  if (!viewer?.isOpen()) return [];
+  return viewer.editedSides().map((key) => {
+    const { path, title, tabId, view } = viewer.sides[key];
+    const save = async () => {
+      if (path) return viewer.save(key);
+      keepInTab(tabId, view.state.doc.toString());
+      return true;
+    };
+    return { name: tr`Comparaison côte à côte : ${title}`, save };
+  });
+}
+
 const whenOpen = (act) => (detail) => {
   if (!viewer?.isOpen()) return false;
   act(detail?.target?.dataset ?? {});
@@ -103,6 +138,7 @@ export function install() {
     'diff.closeDialog': closeDialog,
     'diff.compare': compare,
     'diff.close': closeComparison,
+    'diff.saveEdited': saveFromKeys,
     'diff.save': (detail) => (viewer?.isOpen() ? viewer.save(detail?.target?.dataset.side) : false),
     'diff.copyAll': whenOpen(({ direction }) => viewer.copyAll(direction)),
     'diff.arrow': whenOpen((dataset) => viewer.arrow(dataset)),
@@ -111,7 +147,7 @@ export function install() {
   overlay?.addEventListener('click', (event) => {
     if (event.target === overlay) closeDialog();
   });
-  provide({ closeComparison });
+  provide({ closeComparison, heldComparisonEdits });
   // An open comparison takes the page's theme like the other editors.
   subscribe(['theme'], async ({ theme }) => {
     if (!viewer?.isOpen()) return;

@@ -376,12 +376,17 @@ export class DiffViewer {
     return true;
   }
 
+  // The sides whose text differs from the one they were opened or last saved with.
+  editedSides() {
+    return this.sides ? ['a', 'b'].filter((key) => !this.sides[key].view.state.doc.eq(this.sides[key].reference)) : [];
+  }
+
   // Closes the view, asking first when a side holds unsaved edits: on yes
   // each such side is saved (a side without a file gives its text back to
   // its tab). Answers false, and stays open, when a save failed.
   async close() {
     if (!this.sides) return true;
-    const edited = ['a', 'b'].filter((key) => !this.sides[key].view.state.doc.eq(this.sides[key].reference));
+    const edited = this.editedSides();
     if (edited.length > 0) {
       let yes = false;
       try {

@@ -61,6 +61,13 @@ export function destroyEditor() {
   loaded?.unmountEditor();
 }
 
+// Changes the text of `tab` as one undoable step that keeps its history
+// (see `editTabText` of view.js); answers the new text, or null when no
+// editor was ever loaded (no tab has a history then).
+export function editTabText(tab, changesOf, userEvent) {
+  return loaded ? loaded.editTabText(tab, changesOf, userEvent) : null;
+}
+
 // The grammar for a dialect, once the editor is loaded.
 export async function languageFor(dialect) {
   return (await loadEditor()).languageFor(dialect);
@@ -100,7 +107,7 @@ function wireDialectLists() {
 
 export function install() {
   defineState({ docTimer: null });   // the pending documentation lookup
-  provide({ createEditor, destroyEditor, languageFor, editorLook });
+  provide({ createEditor, destroyEditor, languageFor, editorLook, editTabText });
   registerActions({
     'edit.comment': editorAction((e, view) => e.toggleComment(view)),
     'edit.upperCase': editorAction((e, view) => e.upperCase(view)),

@@ -7,7 +7,7 @@ import {
   EditorView, crosshairCursor, drawSelection, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, keymap, lineNumbers, rectangularSelection,
 } from '@codemirror/view';
-import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
+import { defaultKeymap, history, historyKeymap, indentWithTab, isolateHistory } from '@codemirror/commands';
 import { bracketMatching, foldGutter, indentOnInput } from '@codemirror/language';
 import { autocompletion, closeBrackets, closeBracketsKeymap, completionKeymap } from '@codemirror/autocomplete';
 import { highlightSelectionMatches, searchKeymap } from '@codemirror/search';
@@ -177,7 +177,7 @@ export function mountEditor(tab) {
   if (tab && !reuse) kept.set(tab.id, { saved: undefined });
   const view = new EditorView({ state, parent: container });
   if (reuse) {
-    const effects = [entry.scroll];
+    const effects = entry.scroll ? [entry.scroll] : [];
     if (themeOf(state) !== appState.theme) effects.push(...themeEffects(appState.theme));
     view.dispatch({ effects });
   }
@@ -187,6 +187,28 @@ export function mountEditor(tab) {
   showCursorPosition(view.state);
   applyDialect(view, true);
   return view;
+}
+
+// Changes the text of `tab` by `changesOf(doc)` as one undoable step of its
+// own: in the view when it shows the tab, otherwise in the state kept for the
+// tab (made from the tab's text when it has none), so the tab keeps its undo
+// history and Ctrl+Z brings the text before the change back. Answers the new text.
+export function editTabText(tab, changesOf, userEvent) {
+  const view = appState.editorView;
+  const spec = (doc) => ({ changes: changesOf(doc), userEvent, annotations: isolateHistory.of('full') });
+  if (view && shownTabId === tab.id) {
+    view.dispatch(spec(view.state.doc));
+    return textOf(view.state.doc);
+  }
+  const entry = kept.get(tab.id) ?? {};
+  const content = tab.content ?? '';
+  const state = entry.state && entry.content === content
+    ? entry.state
+    : EditorState.create({ doc: content, extensions: extensions(currentDialect(), appState.theme) });
+  const transaction = state.update(spec(state.doc));
+  const text = textOf(transaction.state.doc);
+  kept.set(tab.id, { ...entry, state: transaction.state, scroll: entry.scroll?.map(transaction.changes), content: text });
+  return text;
 }
 
 // Takes the view down, keeping the tab's state; the container is left empty.

@@ -10,7 +10,7 @@ import { readSetting, writeSetting } from '../storage.js';
 import { checkFile, confirmDialog, readFile, writeFile } from '../commands.js';
 import { open as openDialog, save as saveDialog } from '../dialogs.js';
 import {
-  activateTab, activeTab, createTab, diskChanged, flashTab, openTab, oublierFormat, refusedName, reloadFromDisk, rememberDiskState,
+  activateTab, activeTab, diskChanged, flashTab, openTab, oublierFormat, refusedName, reloadFromDisk, rememberDiskState,
   renderTabs, replaceTabText, saveCurrentTabContent, updateBreadcrumb, updateFileAlertBar, updateStatusForTab,
 } from '../tabs/index.js';
 import { journal } from '../tabs/journal.js';
@@ -53,19 +53,24 @@ export function showNewFileModal() {
   field.focus();
 }
 
+// The dialog's field gives the focus back as the dialog goes: its key handler
+// would otherwise keep every key from the page's shortcuts.
 export function handleModalCancel() {
   byId('modal-overlay').hidden = true;
+  byId('modal-filename-input').blur();
 }
 
-export function handleModalCreate() {
+// The new program's editor takes the focus, so what is typed next lands there.
+export async function handleModalCreate() {
   const field = byId('modal-filename-input');
   const typed = field.value;
   if (refusedName(typed.trim())) {
     field.focus();
     return;
   }
-  byId('modal-overlay').hidden = true;
-  createTab(newProgramTitle(typed, appState.tabs), '', null);
+  handleModalCancel();
+  await openTab(newProgramTitle(typed, appState.tabs), '', null);
+  appState.editorView?.focus();
 }
 
 // Opens the file at `path` in a tab, or reloads the tab that already shows it
@@ -132,6 +137,8 @@ function tabToSave() {
 
 // After a successful write of `text` to `path`: the tab's marks, time and reference text.
 async function markSaved(tab, text) {
+  // Keys typed while the write was under way are not in `text`: they keep the tab modified.
+  saveCurrentTabContent();
   tab.modified = tab.content !== text;
   tab.savedContent = text;
   tab.fileChangedOnDisk = false;
@@ -284,7 +291,9 @@ export function install() {
   });
   byId('modal-filename-input')?.addEventListener('keydown', (event) => {
     event.stopPropagation();
-    if (event.key === 'Enter') handleModalCreate();
+    // The key is the dialog's alone: it must not reach the editor that takes the focus.
+    if (event.key === 'Enter' || event.key === 'Escape') event.preventDefault();
+    if (event.key === 'Enter') handleModalCreate().catch((error) => console.error('new program:', error));
     else if (event.key === 'Escape') handleModalCancel();
   });
   provide({

@@ -4,7 +4,11 @@
 import { registerActions } from '../actions.js';
 import { callService, hasService } from '../services.js';
 
-const loadWorkspace = () => import('./workspace.js');
+let workspace = null; // the workspace module, once loaded
+const loadWorkspace = () => import('./workspace.js').then((module) => {
+  workspace = module;
+  return module;
+});
 
 // Runs `name` of the workspace's actions once the workspace is loaded.
 const workspaceAction = (name) => async (detail) => (await loadWorkspace()).actions[name](detail);
@@ -22,7 +26,9 @@ async function markVariable({ event } = {}) {
   if (hasService('openVariablePopover')) await callService('openVariablePopover');
 }
 
-export function install() {
+export function install({ provide }) {
+  // The close of the window asks about the edits the workspace holds.
+  provide({ heldWorkspaceEdits: () => workspace?.heldEdits() ?? [] });
   registerActions({
     // Acts only while the workspace is hidden, so the key reaches the workspace otherwise.
     'family.open': () => {

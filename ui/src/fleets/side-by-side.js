@@ -200,6 +200,9 @@ export async function leaveSideBySide() {
   return true;
 }
 
+// The compared program's path while it holds unsaved changes, else null.
+export const unsavedSideBySide = () => (side.unsaved ? side.path : null);
+
 // Forgets the drawn comparison (the container shows something else).
 export function closeSideBySide() {
   side.drawing += 1;

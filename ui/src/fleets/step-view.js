@@ -178,6 +178,14 @@ async function leave() {
   return true;
 }
 
+// The machine whose program holds pending edits in the step view, or null.
+export const pendingMachine = () => (stepViewShown() && step.pending ? machineOf().name : null);
+
+// Writes the pending edits of the machine shown (that machine only); answers whether they were written.
+export async function savePendingMachine() {
+  return (await write([])) === 'écrit';
+}
+
 async function move(index) {
   if (index < 0 || index >= step.fleet.machines.length || index === step.index) return;
   const keep = firstVisibleModelLine();

@@ -18,8 +18,8 @@ import {
 } from './entries.js';
 import { renderSubfolderFileList } from './machine-list.js';
 import { renderOverview, resumeParc, cablerOngletsParc, resetOverview, attendreProchainRendu } from './overview.js';
-import { leaveStepView, ouvrirMachine, ouvrirPremiereMachine } from './step-view.js';
-import { closeSideBySide, leaveSideBySide, showSideBySide } from './side-by-side.js';
+import { leaveStepView, ouvrirMachine, ouvrirPremiereMachine, pendingMachine, savePendingMachine } from './step-view.js';
+import { closeSideBySide, leaveSideBySide, saveSideBySide, showSideBySide, unsavedSideBySide } from './side-by-side.js';
 import { performFamilySearch, renderSearchPanel } from './line-check.js';
 import { ouvrirAssistantAjout, ouvrirDansExplorateur, accueil } from './wizard.js';
 import * as familyEditor from './editor.js';
@@ -142,6 +142,21 @@ export async function closeFamilyEnvironment() {
   return true;
 }
 
+// The edits the workspace holds that are in no file yet, for the close of
+// the window: [{ name, save () → whether written }].
+export function heldEdits() {
+  const held = [];
+  const editor = familyEditor.openEditor();
+  if (editor && familyEditor.isEditorModified()) {
+    held.push({ name: tr`Parcs & familles : ${lastComponent(editor.path)}`, save: familyEditor.enregistrerFichierOuvert });
+  }
+  const compared = unsavedSideBySide();
+  if (compared) held.push({ name: tr`Parcs & familles : ${lastComponent(compared)}`, save: saveSideBySide });
+  const machine = pendingMachine();
+  if (machine) held.push({ name: tr`Parcs & familles : ${machine}`, save: savePendingMachine });
+  return held;
+}
+
 // ----- The list -----
 
 function itemCount(entry) {
@@ -239,13 +254,19 @@ async function removeFamily(entry) {
   const yes = await ask(`Retirer la famille "${entry.name}" ?\n\nLes fichiers sur le disque ne seront pas supprimés.`,
     { title: 'Retirer la famille', kind: 'warning' });
   if (!yes) return;
-  if (entry.id === state.activeId && !(await familyEditor.leaveEditor())) return;
-  state.list = state.list.filter((e) => e !== entry);
-  if (entry.id === state.activeId) {
-    state.activeId = state.list[0]?.id ?? null;
-    state.openFile = null;
-    familyEditor.clearEditor();
+  // Another entry goes from the list only: the views of the active one, and
+  // the edits they hold, stay as they are.
+  if (entry.id !== state.activeId) {
+    state.list = state.list.filter((e) => e !== entry);
+    saveFamilies();
+    renderFamilyList();
+    return;
   }
+  if (!(await familyEditor.leaveEditor()) || !(await leaveCompareViews())) return;
+  state.list = state.list.filter((e) => e !== entry);
+  state.activeId = state.list[0]?.id ?? null;
+  state.openFile = null;
+  familyEditor.clearEditor();
   saveFamilies();
   refreshFamilyView();
 }

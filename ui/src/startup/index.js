@@ -1,6 +1,7 @@
 // The page's start: welcome screen and tab bar, the explorer, the session
 // restore, then the launch files and the clean-up of old backups; the help
-// dialog; the check of the open files when the window comes back.
+// dialog; the check of the open files when the window comes back; what the
+// page settles before the window closes.
 import './startup.css';
 import { appState } from '../store.js';
 import { registerActions, runAction } from '../actions.js';
@@ -13,6 +14,7 @@ import { journalFileOnly } from '../tabs/journal.js';
 import { openFileFromPath } from '../files/index.js';
 import { startExplorer } from '../explorer/index.js';
 import { backupSessionNow, collectSessionSnapshot, restoreSession } from '../session/index.js';
+import { installCloseGuard } from '../session/closing.js';
 import { showWelcomeScreen } from './welcome.js';
 
 const TOOLPATH_AFTER_START_MS = 1000;
@@ -63,6 +65,7 @@ export function install() {
     'help.toggle': toggleHelp,
   });
   provide({ backupSessionNow });
+  installCloseGuard();
   helpOverlay()?.addEventListener('click', (event) => {
     if (event.target === event.currentTarget) closeHelp();
   });

@@ -169,22 +169,22 @@ export async function activateTab(id) {
   }
 }
 
-// Replaces the text of `tab` by `text` read from its file; the shown editor
-// takes the whole text as one change (its undo history kept) when it is the
-// active tab. The tab is then unmodified against that text.
+// Replaces the text of `tab` by `text` read from its file, as one undoable
+// change in the tab's editor state (the shown one or the one kept while the
+// tab is inactive), so Ctrl+Z brings the user's text back. The tab is then
+// unmodified against that text.
 export function replaceTabText(tab, text) {
-  tab.content = text;
-  tab.savedContent = text;
-  tab.modified = false;
-  const view = appState.editorView;
-  if (tab.id !== appState.activeTabId || !view || editorOwner !== tab.id) return;
   update('tabs/reload', { _reloadingTab: true });
   try {
-    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
-    copiedDocs.set(tab.id, view.state.doc);
+    if (hasService('editTabText')) callService('editTabText', tab, (doc) => ({ from: 0, to: doc.length, insert: text }), 'input.reload');
+    const view = appState.editorView;
+    if (view && editorOwner === tab.id) copiedDocs.set(tab.id, view.state.doc);
   } finally {
     update('tabs/reload', { _reloadingTab: false });
   }
+  tab.content = text;
+  tab.savedContent = text;
+  tab.modified = false;
   if (hasService('resetChangeMarkers')) callService('resetChangeMarkers', tab.id);
 }
 

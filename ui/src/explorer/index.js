@@ -17,33 +17,97 @@ const EXPANDED_KEY = 'tornivex_explorerExpanded';
 
 const container = () => document.getElementById('file-browser');
 
+// Every row of the tree has this height (see explorer.css); only the rows in
+// view, and MARGIN_ROWS on either side, stand in the document, so a folder of
+// tens of thousands of programs shows in the time of a few dozen rows.
+const ROW_HEIGHT = 22;
+const MARGIN_ROWS = 20;
+
+// The tree shown: its root, the folders listed so far (path -> entries), the
+// open ones, the rows they make (entry and depth, in order) and the rows
+// drawn. Null while no folder is open.
+let tree = null;
+
 function indent(depth) {
   return h('span', { class: ['file-indent', depth > 0 && `level-${Math.min(depth, 3)}`] });
 }
 
-function entryElements(entries, depth) {
-  return entries.map((entry) => {
-    if (entry.is_dir) {
-      return [
-        h('div', { class: 'file-item folder', dataset: { path: entry.path, depth: String(depth) } },
-          indent(depth), iconFor('chevron-right'), iconFor('folder'), fileText('span', { class: 'file-name' }, entry.name)),
-        h('div', { class: 'file-children', dataset: { parent: entry.path } }),
-      ];
-    }
-    const extension = entry.extension ?? '';
-    return h('div', {
-      class: ['file-item file', !isRecognised(extension) && 'disabled', entry.path === activePath() && 'active'],
-      dataset: { path: entry.path, ext: extension },
-    }, indent(depth), h('span', { class: 'explorer-spacer' }), iconFor(extension),
-    fileText('span', { class: 'file-name' }, entry.name));
-  });
+function rowElement({ entry, depth }) {
+  if (entry.is_dir) {
+    const open = tree.open.has(entry.path);
+    return h('div', { class: ['file-item folder', open && 'expanded'], dataset: { path: entry.path, depth: String(depth) } },
+      indent(depth), iconFor(open ? 'chevron-down' : 'chevron-right'), iconFor(open ? 'folder-open' : 'folder'),
+      fileText('span', { class: 'file-name' }, entry.name));
+  }
+  const extension = entry.extension ?? '';
+  return h('div', {
+    class: ['file-item file', !isRecognised(extension) && 'disabled', entry.path === activePath() && 'active'],
+    dataset: { path: entry.path, ext: extension },
+  }, indent(depth), h('span', { class: 'explorer-spacer' }), iconFor(extension),
+  fileText('span', { class: 'file-name' }, entry.name));
 }
 
 function activePath() {
   return appState.tabs.find((tab) => tab.id === appState.activeTabId)?.filePath ?? null;
 }
 
+// The rows of the listed entries of `path` and of its open folders, depth first.
+function rowsOf(path, depth, rows = []) {
+  for (const entry of tree.listings.get(path) ?? []) {
+    rows.push({ entry, depth });
+    if (entry.is_dir && tree.open.has(entry.path)) rowsOf(entry.path, depth + 1, rows);
+  }
+  return rows;
+}
+
+// Draws the rows in view (and the margin) of the scrolling panel.
+function drawRows() {
+  if (!tree?.element.isConnected) return;
+  const scroller = tree.element.closest('.panel-body') ?? tree.element;
+  const top = scroller.scrollTop - (tree.element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop);
+  const count = tree.rows.length;
+  const first = Math.max(0, Math.min(count, Math.floor(top / ROW_HEIGHT) - MARGIN_ROWS));
+  const last = Math.max(first, Math.min(count, Math.ceil((top + scroller.clientHeight) / ROW_HEIGHT) + MARGIN_ROWS));
+  if (first === tree.drawn[0] && last === tree.drawn[1]) return;
+  tree.drawn = [first, last];
+  const rows = [];
+  for (let i = first; i < last; i++) {
+    const element = rowElement(tree.rows[i]);
+    element.style.top = `${i * ROW_HEIGHT}px`;
+    rows.push(element);
+  }
+  tree.element.replaceChildren(...rows);
+}
+
+// The rows follow the open folders; drawn again at once.
+function layOut() {
+  tree.rows = rowsOf(tree.root, 0);
+  tree.element.style.height = `${tree.rows.length * ROW_HEIGHT}px`;
+  tree.drawn = [-1, -1];
+  drawRows();
+}
+
+let drawQueued = false;
+
+function drawAtNextFrame() {
+  if (drawQueued) return;
+  drawQueued = true;
+  requestAnimationFrame(() => {
+    drawQueued = false;
+    drawRows();
+  });
+}
+
+// The panel's scrolling and size decide which rows stand in the document.
+function followPanel() {
+  const scroller = container()?.closest('.panel-body');
+  if (!scroller) return;
+  scroller.addEventListener('scroll', drawAtNextFrame, { passive: true });
+  new ResizeObserver(drawAtNextFrame).observe(scroller);
+}
+
 function showEmpty() {
+  tree = null;
   const box = container();
   box.classList.add('explorateur-vide');
   const lastDir = appState.lastUsedDir ?? readSetting('tornivex_lastDir');
@@ -59,13 +123,22 @@ function showEmpty() {
 function showTree(root, entries) {
   const box = container();
   box.classList.remove('explorateur-vide');
+  tree = {
+    root,
+    listings: new Map([[root, entries]]),
+    open: new Set(),
+    rows: [],
+    drawn: [-1, -1],
+    element: h('div', { class: 'file-tree', onclick: onTreeClick }),
+  };
   replaceChildren(box,
     h('div', { class: 'explorer-root' },
       fileText('span', { class: 'explorer-root-path', title: root }, lastComponent(root) || root),
       h('button', { type: 'button', id: 'explorer-refresh-btn', title: tr`Rafraîchir`, onclick: refresh }, '↻')),
-    h('div', { class: 'file-tree', onclick: onTreeClick }, entryElements(entries, 0)),
+    tree.element,
     h('button', { type: 'button', id: 'explorer-change-folder', class: 'explorer-open-btn', onclick: chooseRoot },
       tr`Changer de dossier...`));
+  layOut();
 }
 
 async function setRoot(root) {
@@ -103,50 +176,38 @@ async function refresh() {
   }
 }
 
-function childrenOf(item) {
-  return item.nextElementSibling?.classList.contains('file-children') ? item.nextElementSibling : null;
-}
-
-function setOpen(item, open) {
-  const children = childrenOf(item);
-  item.classList.toggle('expanded', open);
-  children?.classList.toggle('expanded', open);
-  const [chevron, folder] = item.querySelectorAll('.explorer-icon');
-  chevron.replaceWith(iconFor(open ? 'chevron-down' : 'chevron-right'));
-  folder.replaceWith(iconFor(open ? 'folder-open' : 'folder'));
-}
-
-// Lists a folder into its children element once; answers whether it holds its entries.
-async function loadChildren(item) {
-  const children = childrenOf(item);
-  if (!children) return false;
-  if (children.dataset.loaded) return true;
-  const entries = await listDirectory(item.dataset.path);
-  replaceChildren(children, entryElements(entries, Number(item.dataset.depth) + 1));
-  children.dataset.loaded = '1';
+// Lists the folder `path` once; answers whether the tree still shows it.
+async function listFolder(path) {
+  const shown = tree;
+  if (!shown.listings.has(path)) {
+    const entries = await listDirectory(path);
+    if (tree !== shown) return false;
+    shown.listings.set(path, entries);
+  }
   return true;
 }
 
 function storeExpanded() {
-  const paths = [...container().querySelectorAll('.file-item.folder.expanded')].map((item) => item.dataset.path);
-  writeSetting(EXPANDED_KEY, JSON.stringify(paths));
+  writeSetting(EXPANDED_KEY, JSON.stringify([...tree.open]));
 }
 
 async function onTreeClick(event) {
   const item = event.target.closest('.file-item');
-  if (!item) return;
+  if (!item || !tree) return;
+  const { path } = item.dataset;
   if (item.classList.contains('folder')) {
-    if (item.classList.contains('expanded')) {
-      setOpen(item, false);
+    if (tree.open.has(path)) {
+      tree.open.delete(path);
     } else {
       try {
-        await loadChildren(item);
+        if (!(await listFolder(path))) return;
       } catch (error) {
         console.error('explorer:', error);
         return;
       }
-      setOpen(item, true);
+      tree.open.add(path);
     }
+    layOut();
     storeExpanded();
     return;
   }
@@ -164,6 +225,7 @@ async function onTreeClick(event) {
   await callService('openFileFromPath', item.dataset.path);
 }
 
+// Opens again the folders remembered open, parents first, those still there.
 async function reopenExpanded() {
   let paths;
   try {
@@ -173,14 +235,15 @@ async function reopenExpanded() {
   }
   if (!Array.isArray(paths)) return;
   for (const path of paths) {
-    const item = [...container().querySelectorAll('.file-item.folder')].find((i) => i.dataset.path === path);
-    if (!item || item.classList.contains('expanded')) continue;
+    if (!tree || tree.open.has(path)) continue;
+    if (!tree.rows.some(({ entry }) => entry.is_dir && entry.path === path)) continue;
     try {
-      await loadChildren(item);
+      if (!(await listFolder(path))) return;
     } catch {
       continue;
     }
-    setOpen(item, true);
+    tree.open.add(path);
+    layOut();
   }
 }
 
@@ -200,4 +263,6 @@ export async function startExplorer() {
   await reopenExpanded();
 }
 
-export function install() {}
+export function install() {
+  followPanel();
+}

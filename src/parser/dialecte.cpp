@@ -62,6 +62,8 @@ unsigned fanuc_score(std::string_view t, std::string_view u) {
   if (contains(u, "IF[") || contains(u, "IF [") || contains(u, "WHILE[") || contains(u, "WHILE [")) f += 3;
   // Inch and metric input: the 840D has no G20 or G21.
   if (has_g_word(u, "G20") || has_g_word(u, "G21")) f += 3;
+  // A subprogram's end: the 840D ends one with M17 or RET.
+  if (has_g_word(u, "M99")) f += 2;
   for (std::string_view code : {"G98", "G99", "G71", "G72", "G73", "G76"})
     if (has_g_word(u, code)) f += 1;
   auto incremental = [&](std::size_t j) { return j < u.size() && (digit_at(u, j) || u[j] == '-' || u[j] == '.'); };

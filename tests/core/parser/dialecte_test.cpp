@@ -44,6 +44,8 @@ TEST(Dialecte, Detection) {
       {"G20", std::nullopt, F},
       {"G21 ; metrique", std::nullopt, F},  // 3 against 2
       {"G121", std::nullopt, S},
+      {"G1 X20 Z-5 F0.2\nM99", std::nullopt, F},
+      {"G1 X20 Z-5 F0.2\nM17", std::nullopt, S},
       // G94 alone would make it Siemens.
       {"G21\nG18\nG00 X13.5 Z1 S1000 M3\nG94 G01 X-1 F50\nM2", std::nullopt, F},
   };

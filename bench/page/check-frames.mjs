@@ -11,7 +11,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { makeSandbox, startApp } from '../../tests/e2e/harness.mjs';
-import { RECORDER, load, report } from './frames.mjs';
+import { load, prepare, report } from './frames.mjs';
 
 const RUNS = 3;
 const LINES = 100000;
@@ -69,9 +69,7 @@ const settle = () => app.driver.executeAsyncScript(`
   poll();`);
 
 try {
-  await app.driver.manage().setTimeouts({ script: 300000 });
-  await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_EDITOR__'), 'the page');
-  await app.script(RECORDER);
+  await prepare(app);
   await app.driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
     window.__TORNIVEX_TEST_EDITOR__.openFile(arguments[0]).then(() => done(), (e) => done(String(e)));`, file);

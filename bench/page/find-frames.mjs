@@ -9,7 +9,7 @@
 //   TORNIVEX_BINARY=$PWD/build/tornivex tests/e2e/with_display.sh node bench/page/find-frames.mjs
 
 import { makeSandbox, startApp } from '../../tests/e2e/harness.mjs';
-import { RECORDER, load, report } from './frames.mjs';
+import { load, prepare, report } from './frames.mjs';
 
 const RUNS = 3;
 const TAIL_MS = 500;
@@ -46,9 +46,7 @@ for (let run = 0; run < RUNS; run++) {
   const sandbox = makeSandbox();
   const app = await startApp(sandbox, { language: 'fr' });
   try {
-    await app.driver.manage().setTimeouts({ script: 120000 });
-    await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_EDITOR__'), 'the page');
-    await app.script(RECORDER);
+    await prepare(app);
     await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const hook = window.__TORNIVEX_TEST_EDITOR__;

@@ -45,6 +45,14 @@ export const RECORDER = `
     window.__frames = recorder;
   }`;
 
+// Readies the window of `app` for measuring: a long script time-out, the
+// page loaded, the recorder in it.
+export async function prepare(app) {
+  await app.driver.manage().setTimeouts({ script: 300000 });
+  await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_EDITOR__'), 'the page');
+  await app.script(RECORDER);
+}
+
 export const load = () => loadavg().map((x) => x.toFixed(1)).join(' ');
 
 export const withinRule = (gap, floor) => gap <= GAP_LIMIT_MS || gap <= floor + FLOOR_MARGIN_MS;

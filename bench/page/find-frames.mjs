@@ -4,8 +4,8 @@
 // answered, then that pattern once more. Each case runs in three fresh
 // windows; its longest gap between frames (from the input to the answer
 // shown, plus half a second) is printed beside the floor, the same window
-// idle for as long right after (see frames.mjs). The answer shown: the
-// counter, and the time-out notice when the pattern ran out of time.
+// idle for as long once frames flow again (see frames.mjs). The answer
+// shown: the counter, and the time-out notice when the pattern ran out of time.
 //   TORNIVEX_BINARY=$PWD/build/tornivex tests/e2e/with_display.sh node bench/page/find-frames.mjs
 
 import { makeSandbox, startApp } from '../../tests/e2e/harness.mjs';
@@ -35,6 +35,8 @@ async function measure(app, pattern, answered) {
       await until(answered);
       await new Promise((r) => setTimeout(r, tail));
       const action = window.__frames.stop();
+      // A stall that outlasts the action would be taken for the floor.
+      await window.__frames.flowing();
       const floor = await window.__frames.idle(action.ms);
       return { action, floor };
     })().then(done, (e) => done({ error: String(e) }));`, pattern, TAIL_MS);
@@ -50,10 +52,13 @@ for (let run = 0; run < RUNS; run++) {
     await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const hook = window.__TORNIVEX_TEST_EDITOR__;
-      hook.openTab(arguments[0]).then(() => {
+      hook.openTab(arguments[0]).then(async () => {
         hook.runAction('find.show');
-        // The page settles (its start, the checks of the new tab).
-        setTimeout(done, 3000);
+        // The page settles (its start, the checks of the new tab): the first
+        // paints of a new window are slow here, so measuring waits for frames.
+        await new Promise((r) => setTimeout(r, 1000));
+        await window.__frames.flowing();
+        done();
       });`, TEXT);
     // Answered: no count waits for its pause or runs.
     const answered = '(({ timer, counting }) => !timer && !counting)(window.__TORNIVEX_TEST_EDITOR__.appState.searchPanel)';

@@ -11,7 +11,8 @@ export const FLOOR_MARGIN_MS = 17;
 // Page script: `window.__frames.start()` records the longest gap between two
 // frames from then on; `window.__frames.stop()` ends it and answers
 // { gap, frames, ms } (ms: the time recorded); `window.__frames.idle(ms)`
-// records the idle page for `ms` and answers the same.
+// records the idle page for `ms` and answers the same; `flowing()` waits for
+// frames to come regularly.
 export const RECORDER = `
   if (!window.__frames) {
     const recorder = {
@@ -40,6 +41,17 @@ export const RECORDER = `
       idle(ms) {
         recorder.start();
         return new Promise((resolve) => setTimeout(() => resolve(recorder.stop()), ms));
+      },
+      // Resolves once 30 frames in a row came less than 40 ms apart.
+      async flowing() {
+        let quiet = 0;
+        let last = performance.now();
+        while (quiet < 30) {
+          await new Promise((r) => requestAnimationFrame(r));
+          const now = performance.now();
+          quiet = now - last < 40 ? quiet + 1 : 0;
+          last = now;
+        }
       },
     };
     window.__frames = recorder;

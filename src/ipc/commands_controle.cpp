@@ -7,6 +7,7 @@
 #include "ipc/kept_texts.h"
 #include "toolpath/compact.h"
 #include "toolpath/toolpath.h"
+#include "validator/compact.h"
 #include "validator/validate.h"
 
 namespace tornivex::ipc {
@@ -38,6 +39,15 @@ void add_controle_commands(CommandTable& table) {
       "validate_kept", Mode::Compute,
       [](const NamedText& text, const std::optional<std::string>& dialect, const std::optional<std::string>& chemin) {
         return validator::validate(*text.text, dialect, chemin);
+      },
+      KeptText{}, OptionalText{"dialect"}, OptionalText{"chemin"});
+  // The same findings in columns (validator/compact.h), read without a JSON parse.
+  table.add(
+      "validate_compact_kept", Mode::Compute,
+      [](const NamedText& text, const OptionalString& dialect, const OptionalString& chemin) -> Result<Bytes> {
+        auto findings = validator::validate(*text.text, dialect, chemin);
+        if (!findings) return error(findings.error());
+        return Bytes{validator::to_compact(*findings)};
       },
       KeptText{}, OptionalText{"dialect"}, OptionalText{"chemin"});
 

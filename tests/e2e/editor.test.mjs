@@ -161,19 +161,45 @@ describe('program editor', () => {
       view.dispatch({ selection: { anchor: view.state.doc.length } });
       view.focus();`);
     await app.driver.sleep(800);
-    const before = await commandCalls(app, 'validate_kept');
+    const before = await commandCalls(app, 'validate_compact_kept');
     const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
     await content.sendKeys(' X10 Z');
     await app.driver.sleep(1200);
-    assert.equal(await commandCalls(app, 'validate_kept') - before, 1);
+    assert.equal(await commandCalls(app, 'validate_compact_kept') - before, 1);
     // An empty text shows zero counts, not the last ones.
     await setText(app, '   ');
     await app.waitFor(async () => (await diagnosticsText(app)) === '✓ 0 erreur · 0 avertissement', 'zero counts');
   });
 
+  test('thousands of findings: all counted, underlined and marked wherever the view goes', async () => {
+    // Siemens 840D finds neither spindle nor tool before each of these moves: two errors a line.
+    const moves = Array.from({ length: 6000 }, (_, i) => `N${i + 1} G1 X${i % 50} F0.2`);
+    await openTab(app, `G18 G90 G95\n${moves.join('\n')}\nM30`);
+    await app.waitFor(async () => (await diagnosticsText(app)) === '✕ 12000 erreurs · 0 avertissement', 'the counts');
+    // The lines of the underlines and of the gutter marks shown.
+    const marked = () => app.script(`
+      const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView;
+      const lineOf = (e) => view.state.doc.lineAt(view.posAtDOM(e, 0)).number;
+      const lines = (css) => [...new Set([...document.querySelectorAll(css)].map(lineOf))];
+      const gutter = [...document.querySelectorAll('.cm-gutter-lint .cm-gutterElement')]
+        .filter((e) => e.querySelector('.cm-lint-marker-error'))
+        .map((e) => view.lineBlockAtHeight(e.getBoundingClientRect().top + 1 - view.documentTop).from)
+        .map((from) => view.state.doc.lineAt(from).number);
+      return { underlined: lines('.cm-lintRange-error'), gutter };`);
+    const first = await marked();
+    assert.ok(first.underlined.includes(2) && first.gutter.includes(2), JSON.stringify(first));
+    const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
+    await content.sendKeys(Key.chord(Key.CONTROL, Key.END));
+    await app.waitFor(async () => {
+      const last = await marked();
+      return last.underlined.includes(6001) && last.gutter.includes(6001);
+    }, 'the last move underlined and marked');
+    assert.equal(await diagnosticsText(app), '✕ 12000 erreurs · 0 avertissement');
+  });
+
   test('when the core check fails, the status says a simplified check ran', async () => {
     await watchCommands(app);
-    await setCommand(app, 'fail', 'validate_kept', 'contrôle indisponible');
+    await setCommand(app, 'fail', 'validate_compact_kept', 'contrôle indisponible');
     await openTab(app, 'O1000\nT0101\nG99 M3 S500\n#1=0\nWHILE[#1LT3]DO1\nIF[#1GT2]GOTO10\n#1=#1+1\nEND1\nG1 X10 (F0.2)\nM30');
     await app.waitFor(async () => (await diagnosticsText(app)).startsWith('Contrôle simplifié'), 'simplified check');
     assert.equal(await diagnosticsText(app), 'Contrôle simplifié · ⚠ 0 erreur · 1 avertissement');
@@ -181,7 +207,7 @@ describe('program editor', () => {
       'Contrôle simplifié de la page : le contrôle complet n\'a pas pu tourner (contrôle indisponible).');
     await setText(app, 'G1 X10 F1');
     await app.waitFor(async () => (await diagnosticsText(app)) === 'Contrôle simplifié · ✓ 0 erreur · 0 avertissement', 'simplified, clean');
-    await setCommand(app, 'fail', 'validate_kept', '');
+    await setCommand(app, 'fail', 'validate_compact_kept', '');
   });
 
   test('a late check answer for an older text changes nothing', async () => {
@@ -189,7 +215,7 @@ describe('program editor', () => {
     const clean = 'G18 G90 G95\nT1 D1\nM3 S1000\nM8\nG1 X10 F0.2\nM30';
     await openTab(app, clean);
     await app.waitFor(async () => (await diagnosticsText(app)) === '✓ 0 erreur · 0 avertissement', 'clean');
-    await setCommand(app, 'delay', 'validate_kept', 1500);
+    await setCommand(app, 'delay', 'validate_compact_kept', 1500);
     await setText(app, clean.replace('M8', 'M8\nR1=1\nIF R1>0'));
     await app.driver.sleep(700);     // its check is on the way
     await setText(app, clean.replace('X10', 'X20'));
@@ -199,7 +225,7 @@ describe('program editor', () => {
       seen.add(await diagnosticsText(app));
       await app.driver.sleep(50);
     }
-    await setCommand(app, 'delay', 'validate_kept', 0);
+    await setCommand(app, 'delay', 'validate_compact_kept', 0);
     assert.deepEqual([...seen], ['✓ 0 erreur · 0 avertissement']);
     assert.deepEqual(await underlined(app, 'error'), []);
   });
@@ -330,27 +356,27 @@ describe('program editor', () => {
   test('a tab shown again keeps its text, selection and undo history, and its checks', async () => {
     await watchCommands(app);
     const checkedOnce = async (before) => {
-      await app.waitFor(async () => (await commandCalls(app, 'validate_kept')) > before, 'checked');
+      await app.waitFor(async () => (await commandCalls(app, 'validate_compact_kept')) > before, 'checked');
       await app.driver.sleep(300);
       return diagnosticsText(app);
     };
     const first = await openTab(app, 'G0 X0\nG1 X1');
-    let checks = await commandCalls(app, 'validate_kept');
+    let checks = await commandCalls(app, 'validate_compact_kept');
     await setText(app, 'G0 X0\nG1 X1\nM30');
     await select(app, 3);
     const firstFindings = await checkedOnce(checks);
     const view = await app.script('return window.__firstView = window.__TORNIVEX_TEST_EDITOR__.appState.editorView, true');
     assert.equal(view, true);
-    checks = await commandCalls(app, 'validate_kept');
+    checks = await commandCalls(app, 'validate_compact_kept');
     await openTab(app, 'N10 G0 X0 Y0 Z0 A0');
     assert.equal(await editorText(app), 'N10 G0 X0 Y0 Z0 A0');
     assert.notEqual(await checkedOnce(checks), firstFindings);
     // The text shown again was checked already: its findings come back without the core.
-    checks = await commandCalls(app, 'validate_kept');
+    checks = await commandCalls(app, 'validate_compact_kept');
     await showTab(app, first);
     await app.waitFor(async () => (await diagnosticsText(app)) === firstFindings, 'the findings back');
     await app.driver.sleep(800);
-    assert.equal(await commandCalls(app, 'validate_kept'), checks);
+    assert.equal(await commandCalls(app, 'validate_compact_kept'), checks);
     assert.equal(await app.script('return document.querySelectorAll("#editor-container .cm-editor").length'), 1);
     assert.equal(await editorText(app), 'G0 X0\nG1 X1\nM30');
     assert.equal(await app.script('return window.__TORNIVEX_TEST_EDITOR__.appState.editorView.state.selection.main.head'), 3);

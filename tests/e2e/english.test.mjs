@@ -225,7 +225,7 @@ describe('the page in English', () => {
   });
 
   test("the page's own checks when the core's cannot run", async () => {
-    await app.script('window.__failing.validate_kept = "E42"');
+    await app.script('window.__failing.validate_compact_kept = "E42"');
     await app.driver.executeAsyncScript(`const done = arguments[0]; ${hook}.openTab('R1=1\\nIF R1>0\\nG1 X10\\nM30', null, 'simple.mpf').then(() => done(true));`);
     await app.waitFor(() => app.script('return /^Simplified check/.test(document.getElementById("status-diagnostics").textContent)'), 'the simplified check');
     const range = await app.driver.findElement({ css: '.cm-lintRange-error' });
@@ -234,7 +234,7 @@ describe('the page in English', () => {
     const texts = await sweep('simplified checks');
     assert.ok(texts.includes('IF without ENDIF'), texts.join('|'));
     await app.driver.actions().move({ x: 5, y: 5 }).perform();
-    await app.script('delete window.__failing.validate_kept');
+    await app.script('delete window.__failing.validate_compact_kept');
     await app.script(`[...document.querySelectorAll('#tab-bar .tab')].find((t) => t.textContent.includes('principal.nc')).click()`);
     await app.waitFor(() => editor(app, 'return view.state.doc.toString().startsWith("O0001")'), 'the program again');
   });

@@ -73,6 +73,25 @@ describe('find and replace', () => {
     await tick(app, 'sp-word', false);
   });
 
+  test('the find field keeps the panel size for one line and grows for more', async () => {
+    await openTab(app, 'G0 X0\nG1 X1\n');
+    await app.script('document.getElementById("btn-replace").click()');
+    const size = () => app.script(`const box = document.getElementById('search-panel').getBoundingClientRect();
+      return [Math.round(box.width), Math.round(box.height)];`);
+    const [width, height] = await size();
+    const field = await app.driver.findElement({ css: '#sp-find' });
+    await field.sendKeys('G0');
+    await waitCounter(app, '1/1');
+    assert.deepEqual(await size(), [width, height]);
+    await setField(app, 'sp-find', 'G0 X0 '.repeat(20));
+    const taller = await size();
+    assert.ok(taller[1] > height, `${taller[1]} > ${height}`);
+    await setField(app, 'sp-find', 'G0');
+    assert.deepEqual(await size(), [width, height]);
+    await setField(app, 'sp-find', '');
+    await app.script('document.getElementById("btn-replace").click()');
+  });
+
   test('the panel follows its header when dragged', async () => {
     await app.script('document.getElementById("btn-replace").click()');
     const place = () => app.script(`const box = document.getElementById('search-panel').getBoundingClientRect();

@@ -19,14 +19,16 @@ export const validateCode = (source, dialect, chemin) => invoke('validate', { so
 // `base`, `source` is the whole text; with it, the kept text `base` with its
 // lines `first` to `last` replaced by `source`, or that kept text as it is
 // when `first` and `last` are 0 and `source` is empty (editor/kept.js).
-export const validateKept = (texte, base, first, last, source, dialect, chemin) =>
-  invoke('validate_kept', { texte, base, first, last, source, dialect, chemin });
+// The findings come in the compact form of validator/compact.h, an
+// ArrayBuffer (editor/checks.js `decodeFindings`).
+export const validateCompactKept = (texte, base, first, last, source, dialect, chemin) =>
+  invoke('validate_compact_kept', { texte, base, first, last, source, dialect, chemin });
 export const computeToolpath = (source, dialect, chemin, systeme) =>
   invoke('compute_toolpath', { source, dialect, chemin, systeme });
 // The same tool path as an ArrayBuffer of columns (see toolpath/compact.js).
 export const computeToolpathCompact = (source, dialect, chemin, systeme) =>
   invoke('compute_toolpath_compact', { source, dialect, chemin, systeme });
-// The same for a text named as validateKept names it.
+// The same for a text named as validateCompactKept names it.
 export const computeToolpathCompactKept = (texte, base, first, last, source, dialect, chemin, systeme) =>
   invoke('compute_toolpath_compact_kept', { texte, base, first, last, source, dialect, chemin, systeme });
 export const renumberLines = (source, start, step) => invoke('renumber_lines', { source, start, step });
@@ -47,7 +49,7 @@ export const renameFile = (oldPath, newPath) => invoke('rename_file', { oldPath,
 export const copierFichierNouveau = (source, cible) => invoke('copier_fichier_nouveau', { source, cible });
 export const supprimerFichierInchange = (path, attendu) => invoke('supprimer_fichier_inchange', { path, attendu });
 export const writeBackup = (filename, content) => invoke('write_backup', { filename, content });
-// writeBackup of a text named as validateKept names it.
+// writeBackup of a text named as validateCompactKept names it.
 export const writeBackupKept = (filename, texte, base, first, last, source) =>
   invoke('write_backup_kept', { filename, texte, base, first, last, source });
 export const readBackup = (filename) => invoke('read_backup', { filename });

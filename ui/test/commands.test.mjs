@@ -17,7 +17,7 @@ const WRAPPERS = [
   ['detectDialect', ['G1', '/p/a.nc'], 'detect_dialect', { source: 'G1', chemin: '/p/a.nc' }],
   ['getDoc', ['G1', 'fanuc'], 'get_doc', { code: 'G1', dialect: 'fanuc' }],
   ['validateCode', ['G1', 'fanuc', '/p/a.nc'], 'validate', { source: 'G1', dialect: 'fanuc', chemin: '/p/a.nc' }],
-  ['validateKept', ['t2', 't1', 3, 4, 'G1', 'fanuc', null], 'validate_kept',
+  ['validateCompactKept', ['t2', 't1', 3, 4, 'G1', 'fanuc', null], 'validate_compact_kept',
     { texte: 't2', base: 't1', first: 3, last: 4, source: 'G1', dialect: 'fanuc', chemin: null }],
   ['computeToolpath', ['G1', 'fanuc', null, 'B'], 'compute_toolpath', { source: 'G1', dialect: 'fanuc', chemin: null, systeme: 'B' }],
   ['computeToolpathCompact', ['G1', 'fanuc', null, 'B'], 'compute_toolpath_compact',

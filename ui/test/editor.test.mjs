@@ -11,7 +11,9 @@ import {
 import {
   DETECTION_LINES, detectionHead, fanucModeLabels, splitCodeComment, textOf,
 } from '../src/editor/dialect.js';
-import { fallbackChecks, issueToDiagnostic, scalarColumnToOffset } from '../src/editor/checks.js';
+import {
+  countFindings, decodeFindings, fallbackChecks, findingAt, issueToDiagnostic, scalarColumnToOffset,
+} from '../src/editor/checks.js';
 import { codeAtCursor } from '../src/editor/lookup.js';
 import { colourRanges, recolourRanges } from '../src/editor/grammars.js';
 import { changedLines, followChanges, keptRequest, sendKept, settleKept } from '../src/editor/kept.js';
@@ -308,6 +310,45 @@ test('findings on lines and columns out of range', () => {
   assert.deepEqual(at({ line: 9, col_start: 0, col_end: 2 }), [9, 11]);    // beyond the last line
   assert.deepEqual(at({ line: 0, col_start: 0, col_end: 1 }), [0, 1]);     // line 0 is line 1
   assert.equal(issueToDiagnostic(d, { line: 1, col_start: 0, col_end: 1, severity: 'Info', message: 'm' }).severity, 'info');
+});
+
+// The compact findings as the core lays them out (validator/compact.h).
+function compactFindings(findings) {
+  const messages = [...new Set(findings.map((f) => f.message))];
+  const bytes = messages.map((m) => new TextEncoder().encode(m));
+  const offsets = [0];
+  for (const b of bytes) offsets.push(offsets.at(-1) + b.length);
+  const n = findings.length;
+  const numbers = [n, messages.length, offsets.at(-1),
+    ...findings.map((f) => f.line), ...findings.map((f) => f.col_start), ...findings.map((f) => f.col_end),
+    ...findings.map((f) => messages.indexOf(f.message)), ...offsets];
+  const out = new Uint8Array(4 + 4 * numbers.length + n + offsets.at(-1));
+  out.set(new TextEncoder().encode('CHK1'));
+  new Uint32Array(out.buffer, 4, numbers.length).set(numbers);
+  const severities = { Error: 0, Warning: 1, Info: 2 };
+  out.set(findings.map((f) => severities[f.severity]), 4 + 4 * numbers.length);
+  let at = 4 + 4 * numbers.length + n;
+  for (const b of bytes) {
+    out.set(b, at);
+    at += b.length;
+  }
+  return out.buffer;
+}
+
+test('compact findings read back as the JSON form writes them', () => {
+  const findings = [
+    { line: 4, col_start: 0, col_end: 0, severity: 'Error', message: 'Bloc IF non fermé' },
+    { line: 7, col_start: 2, col_end: 5, severity: 'Warning', message: 'Avance (F) non définie' },
+    { line: 9, col_start: 3, col_end: 4, severity: 'Info', message: 'Bloc IF non fermé' },
+  ];
+  const decoded = decodeFindings(compactFindings(findings));
+  assert.equal(decoded.count, 3);
+  assert.deepEqual(decoded.messages, ['Bloc IF non fermé', 'Avance (F) non définie']);
+  assert.deepEqual([0, 1, 2].map((i) => findingAt(decoded, i)), findings);
+  assert.equal(findingAt(decoded, 1, ['A', 'B']).message, 'B');
+  assert.deepEqual(countFindings(decoded), { errors: 1, warnings: 1 });
+  assert.equal(decodeFindings(compactFindings([])).count, 0);
+  assert.throws(() => decodeFindings(new ArrayBuffer(16)), /unknown form/);
 });
 
 test('simplified checks follow the dialect', () => {

@@ -5,6 +5,8 @@
 #include "fichiers/aides.h"
 #include "ipc/dispatcher.h"
 #include "journal/journal.h"
+#include "validator/compact.h"
+#include "validator/validate.h"
 
 namespace tornivex::ipc {
 namespace {
@@ -130,8 +132,25 @@ TEST_F(KeptCommands, ToolpathAgreesWithTheCompactForm) {
   EXPECT_EQ(call("validate_kept", named("t2", "t2", 0, 0, "")).body, validate(edited, "fanuc").body);
 }
 
+// The compact findings of a kept text are those of validate, in columns.
+TEST_F(KeptCommands, CompactFindingsAgreeWithValidate) {
+  const std::string program = "G18 G90 G95\nT1 D1\nG1 X10\nIF R1>0\nM30";
+  const auto findings = validator::validate(program, "siemens840d", std::nullopt);
+  ASSERT_TRUE(findings) << findings.error();
+  ASSERT_FALSE(findings->empty());
+  Json request = named("c1", nullptr, 0, 0, program);
+  request["dialect"] = "siemens840d";
+  request["chemin"] = nullptr;
+  const Answer whole = call("validate_compact_kept", request);
+  EXPECT_EQ(whole.kind, Answer::Kind::Bytes);
+  EXPECT_EQ(whole.body, validator::to_compact(*findings));
+  request = named("c1", "c1", 0, 0, "");
+  request["dialect"] = "siemens840d";
+  EXPECT_EQ(call("validate_compact_kept", request).body, whole.body);
+}
+
 TEST_F(KeptCommands, EveryKeptCommandRefusesAnUnknownBase) {
-  for (const char* command : {"validate_kept", "compute_toolpath_compact_kept", "write_backup_kept"}) {
+  for (const char* command : {"validate_kept", "validate_compact_kept", "compute_toolpath_compact_kept", "write_backup_kept"}) {
     Json request = named("u2", "nowhere", 1, 1, "G1");
     request["filename"] = "tab-1.txt";
     const Answer unknown = call(command, request);

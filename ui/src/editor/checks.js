@@ -18,6 +18,57 @@ export function scalarColumnToOffset(text, col) {
 
 const SEVERITY = { Error: 'error', Warning: 'warning' };
 
+// The core's findings in their compact form (validate_compact_kept): columns
+// of numbers and each distinct message once, read without a JSON parse. The
+// layout is the core's (validator/compact.h).
+const SEVERITY_NAMES = ['Error', 'Warning', 'Info'];
+
+export function decodeFindings(buffer) {
+  const head = new DataView(buffer, 0, 16);
+  if (String.fromCharCode(...new Uint8Array(buffer, 0, 4)) !== 'CHK1') throw new Error('unknown form of the findings');
+  const count = head.getUint32(4, true);
+  const texts = head.getUint32(8, true);
+  const columns = new Uint32Array(buffer, 16, 4 * count);
+  const offsets = new Uint32Array(buffer, 16 + 16 * count, texts + 1);
+  const severities = new Uint8Array(buffer, 16 + 16 * count + 4 * (texts + 1), count);
+  const bytes = new Uint8Array(buffer, severities.byteOffset + count, head.getUint32(12, true));
+  const decoder = new TextDecoder();
+  const messages = Array.from({ length: texts }, (_, k) => decoder.decode(bytes.subarray(offsets[k], offsets[k + 1])));
+  return {
+    count,
+    line: columns.subarray(0, count),
+    colStart: columns.subarray(count, 2 * count),
+    colEnd: columns.subarray(2 * count, 3 * count),
+    message: columns.subarray(3 * count),
+    severity: severities,
+    messages,
+  };
+}
+
+// Finding `i` of decoded `findings` as the JSON form writes it, its message
+// taken from `messages` (the findings' own, or their translations).
+export function findingAt(findings, i, messages = findings.messages) {
+  return {
+    line: findings.line[i],
+    col_start: findings.colStart[i],
+    col_end: findings.colEnd[i],
+    severity: SEVERITY_NAMES[findings.severity[i]],
+    message: messages[findings.message[i]],
+  };
+}
+
+// The numbers of errors and warnings among decoded `findings`.
+export function countFindings(findings) {
+  const { count, severity } = findings;
+  let errors = 0;
+  let warnings = 0;
+  for (let i = 0; i < count; i++) {
+    if (severity[i] === 0) errors++;
+    else if (severity[i] === 1) warnings++;
+  }
+  return { errors, warnings };
+}
+
 // An editor diagnostic { from, to, severity, message } for one finding of the
 // core on `doc` (anything with `lines` and `line(n)` → { from, to, text }).
 // The line is kept within the text; columns become offsets within the line;

@@ -5,7 +5,8 @@
 // for one state of the text, whichever command sent it, so the core's few
 // places serve every command. The editor tells every change of its text
 // (`followChanges`), so the changes since each kept text are known.
-import { validateKept } from '../commands.js';
+import { validateCompactKept } from '../commands.js';
+import { decodeFindings } from './checks.js';
 import { textOf } from './dialect.js';
 
 // As many texts as the core keeps; like the core, the text used last goes
@@ -123,8 +124,8 @@ export async function sendKept(doc, send) {
   }
 }
 
-// The core's findings on `doc` (validate's answer).
-export function validateDoc(doc, dialect, chemin) {
-  return sendKept(doc, ({ texte, base, first, last, source }) =>
-    validateKept(texte, base, first, last, source, dialect, chemin));
+// The core's findings on `doc`, decoded (checks.js `decodeFindings`).
+export async function validateDoc(doc, dialect, chemin) {
+  return decodeFindings(await sendKept(doc, ({ texte, base, first, last, source }) =>
+    validateCompactKept(texte, base, first, last, source, dialect, chemin)));
 }

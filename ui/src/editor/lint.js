@@ -2,12 +2,20 @@
 // `validate` checks the text; its findings are underlined, marked in the
 // gutter and counted in the status bar. When the core's check cannot run,
 // the page's simplified checks take over, and the status bar says so.
-import { linter } from '@codemirror/lint';
+// The core's findings come as columns of numbers; when they are many (a
+// program checked in the wrong dialect) the editor holds only those near the
+// lines shown and takes the others as the view moves: what the user sees
+// (underlines, gutter marks, their hovers, counts) stays whole, and no frame
+// waits for hundreds of thousands of them.
+import { linter, setDiagnostics } from '@codemirror/lint';
+import { ViewPlugin } from '@codemirror/view';
 import { callService } from '../services.js';
 import { errorMessage, tr, translateMessage } from '../i18n.js';
 import { activeFilePath, currentDialect, textOf } from './dialect.js';
 import { applyDialect, stillShows } from './dialect-choice.js';
-import { countDiagnostics, fallbackChecks, issueToDiagnostic } from './checks.js';
+import {
+  countDiagnostics, countFindings, fallbackChecks, findingAt, issueToDiagnostic,
+} from './checks.js';
 import { updateDiagnosticCounts } from './docpanel.js';
 import { grammarDialect } from './grammars.js';
 import { validateDoc } from './kept.js';
@@ -61,6 +69,70 @@ function validateOnce(doc, dialect, chemin) {
   }
   return known.get(key);
 }
+
+// Past this many findings, the editor holds only those within MARGIN_LINES
+// of the lines shown.
+const HELD_AT_ONCE = 5000;
+const MARGIN_LINES = 250;
+
+// Per view, the core's findings of its text when they are many: { doc,
+// findings (decoded), messages (translated), covered: { from, to } (the part
+// of the text whose diagnostics the editor holds) }.
+const many = new WeakMap();
+
+// The editor diagnostics of the findings of `entry` on lines `first` to `last`.
+function diagnosticsOn({ doc, findings, messages }, first, last) {
+  const diagnostics = [];
+  const { count, line } = findings;
+  // The lines kept within the text as issueToDiagnostic keeps them.
+  const low = first === 1 ? 0 : first;
+  const high = last === doc.lines ? Infinity : last;
+  for (let i = 0; i < count; i++) {
+    if (line[i] >= low && line[i] <= high) diagnostics.push(issueToDiagnostic(doc, findingAt(findings, i, messages)));
+  }
+  return diagnostics;
+}
+
+// The diagnostics of `entry` near the lines `view` shows, noting that part as covered.
+function nearShown(view, entry) {
+  const { doc } = entry;
+  const first = Math.max(1, doc.lineAt(view.viewport.from).number - MARGIN_LINES);
+  const last = Math.min(doc.lines, doc.lineAt(view.viewport.to).number + MARGIN_LINES);
+  entry.covered = { from: doc.line(first).from, to: doc.line(last).to };
+  return diagnosticsOn(entry, first, last);
+}
+
+// The diagnostics the editor is to hold of the core's `findings` on `doc`,
+// the text `view` shows: all of them, or when they are many those near the lines shown.
+function held(view, doc, findings) {
+  const entry = { doc, findings, messages: findings.messages.map(translateMessage), covered: null };
+  if (findings.count <= HELD_AT_ONCE) {
+    many.delete(view);
+    return diagnosticsOn(entry, 1, doc.lines);
+  }
+  many.set(view, entry);
+  return nearShown(view, entry);
+}
+
+// When the lines shown leave the covered part, the editor takes the
+// diagnostics around them (once the update is over: none may be dispatched
+// during one). After a change, the next check brings them.
+const followShown = ViewPlugin.fromClass(class {
+  update(u) {
+    const entry = many.get(u.view);
+    if (!entry || !u.viewportChanged || entry.doc !== u.state.doc || entry.moving) return;
+    const { from, to } = u.view.viewport;
+    if (from >= entry.covered.from && to <= entry.covered.to) return;
+    entry.moving = true;
+    Promise.resolve().then(() => {
+      entry.moving = false;
+      if (many.get(u.view) === entry && u.view.state.doc === entry.doc) {
+        u.view.dispatch(setDiagnostics(u.view.state, nearShown(u.view, entry)));
+      }
+    });
+  }
+});
+
 function unwrap(settled) {
   if ('error' in settled) throw settled.error;
   return settled.value;
@@ -76,12 +148,14 @@ function blank(doc) {
 async function checkProgram(view) {
   const doc = view.state.doc;
   if (blank(doc)) {
+    many.delete(view);
     updateDiagnosticCounts(0, 0);
     return [];
   }
   const chemin = activeFilePath();
   let dialect = currentDialect();
   let diagnostics;
+  let counts;
   let simplified = null;
   try {
     // The check starts in the dialect in force while the dialect is decided:
@@ -91,16 +165,19 @@ async function checkProgram(view) {
     const checking = settle(validateOnce(doc, guess, chemin));
     dialect = await applyDialect(view, false);
     if (dialect === null) return [];
-    const issues = unwrap(dialect === guess ? await checking : await settle(validateOnce(doc, dialect, chemin)));
+    const findings = unwrap(dialect === guess ? await checking : await settle(validateOnce(doc, dialect, chemin)));
     if (!stillShows(view, doc)) return [];
-    diagnostics = issues.map((issue) => issueToDiagnostic(doc, issue, translateMessage));
+    diagnostics = held(view, doc, findings);
+    counts = countFindings(findings);
   } catch (error) {
     if (!stillShows(view, doc)) return [];
     simplified = String(error?.message ?? error);
     logOnce(simplified);
+    many.delete(view);
     diagnostics = fallbackChecks(textOf(doc), currentDialect()).map((finding) => wholeLine(doc, finding));
+    counts = countDiagnostics(diagnostics);
   }
-  const { errors, warnings } = countDiagnostics(diagnostics);
+  const { errors, warnings } = counts;
   updateDiagnosticCounts(errors, warnings, simplified);
   if (simplified !== null) {
     setTitle(tr`Contrôle simplifié de la page : le contrôle complet n'a pas pu tourner (${errorMessage(simplified)}).`);
@@ -110,8 +187,11 @@ async function checkProgram(view) {
   return diagnostics;
 }
 
-export const programLinter = linter(checkProgram, {
-  delay: 500,
-  // A change of grammar (the dialect changed) checks again at once.
-  needsRefresh: (u) => u.startState.facet(grammarDialect) !== u.state.facet(grammarDialect),
-});
+export const programLinter = [
+  linter(checkProgram, {
+    delay: 500,
+    // A change of grammar (the dialect changed) checks again at once.
+    needsRefresh: (u) => u.startState.facet(grammarDialect) !== u.state.facet(grammarDialect),
+  }),
+  followShown,
+];

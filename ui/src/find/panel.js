@@ -24,9 +24,13 @@ const FIELD_MAX_HEIGHT = 120;
 const sameParams = (a, b) => a.search === b.search && a.caseSensitive === b.caseSensitive
   && a.regexp === b.regexp && a.wholeWord === b.wholeWord;
 
+// A field keeps its one-line height until its text needs more: resizing the
+// floating panel can hold a software-drawn window's frames for a second.
 function grow(field) {
-  field.style.height = 'auto';
-  field.style.height = `${Math.min(field.scrollHeight, FIELD_MAX_HEIGHT)}px`;
+  field.style.height = '';
+  if (field.scrollHeight > field.clientHeight) {
+    field.style.height = `${Math.min(field.scrollHeight, FIELD_MAX_HEIGHT)}px`;
+  }
 }
 
 function option(id, label, title) {

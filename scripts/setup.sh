@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libre2-dev libicu-dev libbrotli-dev brotli libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  xvfb xauth x11-utils xdotool python3-gi gir1.2-gtk-3.0 webkit2gtk-driver
+  xvfb xauth x11-utils xdotool python3-gi gir1.2-gtk-3.0 python3-xlib webkit2gtk-driver
   # The page's symbols (🗎 📂 🏭 ⏮ ⏭ ⏯ 🔁) that the bundled fonts lack.
   fonts-noto-color-emoji fonts-symbola
   # LinuxCNC's G-code interpreter rs274: the reference for arc centres in

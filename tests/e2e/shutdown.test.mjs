@@ -101,8 +101,16 @@ test('a launch while the previous window is ending starts a window of its own', 
         await new Promise((r) => setTimeout(r, 50));
       assert.equal(second.exitCode, null, 'the second launch ended instead of opening its window');
       assert.ok(existsSync(sandbox.socket));
-      // Its window shows once it answers a request to end by closing.
-      const shown = () => execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' }).includes('"Tornivex v');
+      // Its window shows once it answers a request to end by closing. A
+      // window that goes while the tree is listed (the ending program's)
+      // fails that listing: it tells nothing of the new window yet.
+      const shown = () => {
+        try {
+          return execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).includes('"Tornivex v');
+        } catch {
+          return false;
+        }
+      };
       while (!shown() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
       second.kill('SIGTERM');
       assert.equal(await exited, 0);

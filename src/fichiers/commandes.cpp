@@ -29,6 +29,14 @@ void write_json(json::Writer& w, const DirEntryInfo& e) {
   w.end_object();
 }
 
+void write_json(json::Writer& w, const DirColumns& c) {
+  w.begin_object();
+  w.field("folders", c.folders);
+  w.field("files", c.files);
+  w.field("extensions", c.extensions);
+  w.end_object();
+}
+
 std::optional<std::string> extension_de(std::string_view nom) {
   const auto point = nom.rfind('.');
   if (point == std::string_view::npos || point == 0 || nom == "..") return std::nullopt;
@@ -92,6 +100,21 @@ Result<std::vector<DirEntryInfo>> list_directory(const std::string& path, Disque
   entrees.reserve(rangees.size());
   for (auto& r : rangees) entrees.push_back(std::move(r.info));
   return entrees;
+}
+
+Result<DirColumns> list_directory_columns(const std::string& path, Disque& disque) {
+  auto entrees = list_directory(path, disque);
+  if (!entrees) return error(entrees.error());
+  DirColumns colonnes;
+  for (auto& e : *entrees) {
+    if (e.is_dir) {
+      colonnes.folders.push_back(std::move(e.name));
+    } else {
+      colonnes.files.push_back(std::move(e.name));
+      colonnes.extensions.push_back(std::move(e.extension));
+    }
+  }
+  return colonnes;
 }
 
 }  // namespace tornivex::fichiers

@@ -30,8 +30,18 @@ struct DirEntryInfo {
   std::optional<std::string> extension;  // lower-cased; none for folders
 };
 
+// The explorer's form of a listing: the names in their order, in columns, so
+// that a folder of tens of thousands of programs crosses to the page as plain
+// strings, without an object and a repeated folder path for each entry.
+struct DirColumns {
+  std::vector<std::string> folders;
+  std::vector<std::string> files;
+  std::vector<std::optional<std::string>> extensions;  // one for each of `files`
+};
+
 void write_json(json::Writer& w, const FileCheck& c);
 void write_json(json::Writer& w, const DirEntryInfo& e);
+void write_json(json::Writer& w, const DirColumns& c);
 
 // Whether `path` exists, its last-write time and its size.
 Result<FileCheck> check_file(const std::string& path, Disque& disque);
@@ -41,6 +51,9 @@ Status rename_file(const std::string& old_path, const std::string& new_path, Dis
 
 // The entries of a folder, folders first, then by lower-cased name.
 Result<std::vector<DirEntryInfo>> list_directory(const std::string& path, Disque& disque);
+
+// The entries of list_directory in columns.
+Result<DirColumns> list_directory_columns(const std::string& path, Disque& disque);
 
 // The extension of an entry named `nom`: after its last dot, lower-cased;
 // none without a dot or with a leading one only.

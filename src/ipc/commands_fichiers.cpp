@@ -48,6 +48,8 @@ void add_fichiers_commands(CommandTable& table) {
             Text{"oldPath"}, Text{"newPath"}, Disk{});
   table.add("list_directory", Mode::Read, [](S path, D disque) { return fichiers::list_directory(path, disque); },
             Text{"path"}, Disk{});
+  table.add("list_directory_columns", Mode::Read,
+            [](S path, D disque) { return fichiers::list_directory_columns(path, disque); }, Text{"path"}, Disk{});
   table.add("read_backup", Mode::Read,
             [](A app, S filename, D disque) { return fichiers::read_backup(app, filename, disque); }, App{},
             Text{"filename"}, Disk{});

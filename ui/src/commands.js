@@ -42,7 +42,20 @@ export const readFile = (path) => invoke('read_file', { path });
 export const readFileLine = (path, line) => invoke('read_file_line', { path, line });
 export const fileFormat = (path) => invoke('file_format', { path });
 export const fileVersions = (path) => invoke('file_versions', { path });
-export const listDirectory = (path) => invoke('list_directory', { path });
+// The entries of a folder as list_directory gives them ({ name, path, is_dir,
+// extension }, folders first). They cross as list_directory_columns' names in
+// columns: a folder of tens of thousands of programs then parses as plain
+// strings instead of an object and a repeated path each.
+export async function listDirectory(path) {
+  const { folders, files, extensions } = await invoke('list_directory_columns', { path });
+  const prefix = path.endsWith('/') ? path : `${path}/`;
+  const entries = new Array(folders.length + files.length);
+  folders.forEach((name, i) => { entries[i] = { name, path: prefix + name, is_dir: true, extension: null }; });
+  files.forEach((name, i) => {
+    entries[folders.length + i] = { name, path: prefix + name, is_dir: false, extension: extensions[i] };
+  });
+  return entries;
+}
 export const writeFile = (path, content) => invoke('write_file', { path, content });
 export const restoreFileVersion = (path, id) => invoke('restore_file_version', { path, id });
 export const renameFile = (oldPath, newPath) => invoke('rename_file', { oldPath, newPath });

@@ -8,6 +8,9 @@ beforeEach(() => shell.reset());
 const model = { id: 'm1', variables: [] };
 const family = { name: 'F', model, variants: [] };
 
+// Answers of the commands whose wrapper reads them; null for the others.
+const ANSWERS = { list_directory_columns: { folders: [], files: [], extensions: [] } };
+
 // export, arguments, command, payload
 const WRAPPERS = [
   ['fichiersAuLancement', [], 'fichiers_au_lancement', {}],
@@ -40,7 +43,7 @@ const WRAPPERS = [
   ['readFileLine', ['/p/a.nc', 7], 'read_file_line', { path: '/p/a.nc', line: 7 }],
   ['fileFormat', ['/p/a.nc'], 'file_format', { path: '/p/a.nc' }],
   ['fileVersions', ['/p/a.nc'], 'file_versions', { path: '/p/a.nc' }],
-  ['listDirectory', ['/p'], 'list_directory', { path: '/p' }],
+  ['listDirectory', ['/p'], 'list_directory_columns', { path: '/p' }],
   ['loadFamilyFromFile', ['/p/f.tnxfamily'], 'load_family_cmd', { path: '/p/f.tnxfamily' }],
   ['writeFile', ['/p/a.nc', 'G0'], 'write_file', { path: '/p/a.nc', content: 'G0' }],
   ['restoreFileVersion', ['/p/a.nc', 'v1'], 'restore_file_version', { path: '/p/a.nc', id: 'v1' }],
@@ -72,11 +75,24 @@ const WRAPPERS = [
 test('every wrapper sends its command with exactly its keys', async () => {
   for (const [name, args, command, payload] of WRAPPERS) {
     shell.reset();
+    shell.answerWith(async (command) => ANSWERS[command] ?? null);
     await commands[name](...args);
     assert.deepEqual(shell.calls, [{ name: command, args: payload }], name);
   }
   // Every command of the core has its wrapper.
   assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 49);
+});
+
+test('listDirectory gives the entries of the columns, folders first, with their paths', async () => {
+  shell.answerWith(async () => ({ folders: ['Sous'], files: ['O1.MPF', 'O2'], extensions: ['mpf', null] }));
+  const expected = (folder) => [
+    { name: 'Sous', path: `${folder}/Sous`, is_dir: true, extension: null },
+    { name: 'O1.MPF', path: `${folder}/O1.MPF`, is_dir: false, extension: 'mpf' },
+    { name: 'O2', path: `${folder}/O2`, is_dir: false, extension: null },
+  ];
+  assert.deepEqual(await commands.listDirectory('/p'), expected('/p'));
+  assert.deepEqual(await commands.listDirectory('/p/'), expected('/p'));
+  assert.deepEqual(await commands.listDirectory('/'), expected(''));
 });
 
 test('answers and rejections pass through unchanged', async () => {

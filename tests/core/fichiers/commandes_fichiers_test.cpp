@@ -131,6 +131,9 @@ TEST_F(CommandesFichiers, ListDirectory) {
             "{\"name\":\"O1.MPF\",\"path\":\"" + d + "/O1.MPF\",\"is_dir\":false,\"extension\":\"mpf\"},"
             "{\"name\":\"O2\",\"path\":\"" + d + "/O2\",\"is_dir\":false,\"extension\":null}]");
   EXPECT_EQ(appeler("list_directory", {{"path", d + "/O2"}}), "error Pas un dossier : " + d + "/O2");
+  EXPECT_EQ(appeler("list_directory_columns", {{"path", d}}),
+            R"(json {"folders":["Sous"],"files":["O1.MPF","O2"],"extensions":["mpf",null]})");
+  EXPECT_EQ(appeler("list_directory_columns", {{"path", d + "/O2"}}), "error Pas un dossier : " + d + "/O2");
 }
 
 TEST_F(CommandesFichiers, Backups) {

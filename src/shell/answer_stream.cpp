@@ -1,5 +1,7 @@
 #include "shell/answer_stream.h"
 
+#include <algorithm>
+
 G_BEGIN_DECLS
 #define TNX_TYPE_ANSWER_STREAM (tnx_answer_stream_get_type())
 G_DECLARE_FINAL_TYPE(TnxAnswerStream, tnx_answer_stream, TNX, ANSWER_STREAM, GMemoryInputStream)
@@ -16,8 +18,33 @@ namespace {
 // Below GTK's redraw (G_PRIORITY_HIGH_IDLE + 20): a frame due goes first.
 constexpr int kPiecePriority = G_PRIORITY_DEFAULT_IDLE;
 
+// The page takes every piece in a message of its own, and all the messages
+// waiting in one task: pieces sent faster than it takes them pile up into a
+// task of a hundred milliseconds and more (a manual of 50 MB). Past a first
+// burst, which a light answer never exceeds, the pieces of every answer
+// together leave at a pace the page keeps up with between frames, even on a
+// busy machine.
+constexpr double kPaceBytesPerMicrosecond = 24.0;  // 24 MB/s
+constexpr gint64 kBurstMicroseconds = (1 << 20) / 24;  // 1 MiB at that pace
+
+// When the pieces handed out so far are all due at the pace above.
+gint64 paced_until = 0;
+
+// The delay before a piece of `size` bytes leaves, in milliseconds.
+guint pace(gssize size) {
+  const gint64 now = g_get_monotonic_time();
+  paced_until = std::max(paced_until, now - kBurstMicroseconds) +
+                static_cast<gint64>(static_cast<double>(size) / kPaceBytesPerMicrosecond);
+  return paced_until > now ? static_cast<guint>((paced_until - now + 999) / 1000) : 0;
+}
+
+gboolean hand_back(gpointer task) {
+  g_task_return_int(G_TASK(task), GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(task), "piece")));
+  return G_SOURCE_REMOVE;
+}
+
 // The piece is read at once (the bytes are in memory); the task hands it back
-// from an idle source of its own priority, not before.
+// from a source of its own priority, once its pace allows, not before.
 void read_piece_async(GInputStream* stream, void* buffer, gsize count, int /*io_priority*/, GCancellable* cancellable,
                       GAsyncReadyCallback callback, gpointer data) {
   GTask* task = g_task_new(stream, cancellable, callback, data);
@@ -25,10 +52,14 @@ void read_piece_async(GInputStream* stream, void* buffer, gsize count, int /*io_
   GError* error = nullptr;
   const gssize read =
       G_INPUT_STREAM_CLASS(tnx_answer_stream_parent_class)->read_fn(stream, buffer, count, cancellable, &error);
-  if (read < 0)
+  if (read < 0) {
     g_task_return_error(task, error);
-  else
+  } else if (const guint delay = pace(read); delay == 0) {
     g_task_return_int(task, read);
+  } else {
+    g_object_set_data(G_OBJECT(task), "piece", GSIZE_TO_POINTER(read));
+    g_timeout_add_full(kPiecePriority, delay, hand_back, g_object_ref(task), g_object_unref);
+  }
   g_object_unref(task);
 }
 

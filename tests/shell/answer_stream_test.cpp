@@ -88,6 +88,28 @@ TEST(AnswerStream, AShortAnswerDoesNotWaitForFrames) {
   EXPECT_EQ(order_with_a_redraw(kPacedAnswerBytes / 2).front(), "piece");
 }
 
+TEST(AnswerStream, PiecesPastTheFirstMegabytesWaitForTheirPace) {
+  // Four megabytes: every piece ready at once would keep the loop busy to the
+  // end; paced, the loop finds nothing to do at times before the last piece.
+  std::string answer;
+  for (int i = 0; answer.size() < (4u << 20); ++i) answer.push_back(static_cast<char>(i * 131 % 256));
+  GBytes* bytes = bytes_of(answer);
+  Reading reading(answer_stream_new(bytes));
+  g_bytes_unref(bytes);
+  read_next(&reading);
+  int waits = 0;
+  while (!reading.done) {
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      ++waits;
+      g_main_context_iteration(nullptr, TRUE);
+    }
+  }
+  EXPECT_GT(waits, 0);
+  EXPECT_EQ(reading.error, nullptr);
+  EXPECT_EQ(reading.bytes, answer);
+  g_object_unref(reading.stream);
+}
+
 TEST(AnswerStream, EmptyAnswerEndsAtOnce) {
   GBytes* bytes = bytes_of("");
   Reading reading(answer_stream_new(bytes));

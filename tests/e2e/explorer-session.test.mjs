@@ -5,10 +5,13 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { createRequire } from 'node:module';
 import { test } from 'node:test';
 
-import { makeSandbox } from './harness.mjs';
+import { makeSandbox, root as repository } from './harness.mjs';
 import { backupNow, shownTitles, startIn, tabs, waitForTitles } from './files-support.mjs';
+
+const { By, Key } = createRequire(join(repository, 'ui', 'package.json'))('selenium-webdriver');
 
 const treeItems = (app) => app.script(`
   return [...document.querySelectorAll('#file-browser .file-item')].map((e) => [
@@ -76,6 +79,46 @@ test('the explorer remembers its root and open folders; the session comes back w
     await app.waitFor(async () => (await tabs(app)).length === 4, 'four tabs');
     await app.waitFor(async () => (await tabs(app)).find((t) => t.active)?.title === 'lance.mpf', 'last active');
     assert.deepEqual(await shownTitles(app), ['A.MPF', 'p.nc', 'q.nc', 'lance.mpf']);
+  } finally {
+    await app?.quit();
+    sandbox.remove();
+  }
+});
+
+test('a large folder scrolled shows the rows in view, in order, each opening its program', async () => {
+  const sandbox = makeSandbox();
+  let app;
+  try {
+    const root = join(sandbox.work, 'programmes');
+    mkdirSync(root);
+    writeFileSync(join(root, 'aaa.txt'), 'texte\n');
+    const names = Array.from({ length: 400 }, (_, i) => `P${String(i).padStart(3, '0')}.nc`);
+    for (const name of names) writeFileSync(join(root, name), `N10 ${name}\n`);
+    app = await startIn(sandbox, 'fr', { dialogs: { open: root } });
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('b').keyUp(Key.CONTROL).perform();
+    await app.click('#explorer-open-initial');
+    // The rows drawn: their names, and whether each stands at its place in the whole list.
+    const drawn = () => app.script(`
+      return [...document.querySelectorAll('#file-browser .file-item')].map((e) => [
+        e.querySelector('.file-name').textContent, e.offsetTop]);`);
+    const inOrder = (rows) => {
+      const all = ['aaa.txt', ...names];
+      const first = all.indexOf(rows[0][0]);
+      const height = rows[1][1] - rows[0][1];
+      return height > 0 && rows.every(([name, top], i) => name === all[first + i] && top === (first + i) * height);
+    };
+    await app.waitFor(async () => (await drawn()).length > 0, 'the tree');
+    // A press on the folder's name above the rows, then keys, as a user scrolls the panel with the keyboard.
+    await app.click('#file-browser .explorer-root-path');
+    for (const [key, shows] of [[Key.END, 'P399.nc'], [Key.PAGE_UP, 'P340.nc'], [Key.PAGE_UP, 'P315.nc'], [Key.HOME, 'aaa.txt'], [Key.END, 'P399.nc']]) {
+      await app.driver.actions().sendKeys(key).perform();
+      await app.waitFor(async () => (await drawn()).some(([name]) => name === shows), shows);
+      const rows = await drawn();
+      assert.ok(rows.length < 200, `${rows.length} rows drawn`);
+      assert.ok(inOrder(rows), JSON.stringify(rows));
+    }
+    await (await app.driver.findElement(By.xpath('//*[@id="file-browser"]//span[@class="file-name" and text()="P399.nc"]'))).click();
+    await waitForTitles(app, ['P399.nc']);
   } finally {
     await app?.quit();
     sandbox.remove();

@@ -60,7 +60,22 @@ function rowsOf(path, depth, rows = []) {
   return rows;
 }
 
-// Draws the rows in view (and the margin) of the scrolling panel.
+// The element of row `i`, placed.
+function placedRow(i) {
+  const element = rowElement(tree.rows[i]);
+  element.style.top = `${i * ROW_HEIGHT}px`;
+  return element;
+}
+
+function placedRows(from, to) {
+  const rows = [];
+  for (let i = from; i < to; i++) rows.push(placedRow(i));
+  return rows;
+}
+
+// Draws the rows in view (and the margin) of the scrolling panel. Rows still
+// in view stay as they are: a scroll of a few rows lays out and paints those
+// few only.
 function drawRows() {
   if (!tree?.element.isConnected) return;
   const scroller = tree.element.closest('.panel-body') ?? tree.element;
@@ -68,15 +83,17 @@ function drawRows() {
   const count = tree.rows.length;
   const first = Math.max(0, Math.min(count, Math.floor(top / ROW_HEIGHT) - MARGIN_ROWS));
   const last = Math.max(first, Math.min(count, Math.ceil((top + scroller.clientHeight) / ROW_HEIGHT) + MARGIN_ROWS));
-  if (first === tree.drawn[0] && last === tree.drawn[1]) return;
+  const [drawnFirst, drawnLast] = tree.drawn;
+  if (first === drawnFirst && last === drawnLast) return;
   tree.drawn = [first, last];
-  const rows = [];
-  for (let i = first; i < last; i++) {
-    const element = rowElement(tree.rows[i]);
-    element.style.top = `${i * ROW_HEIGHT}px`;
-    rows.push(element);
+  if (drawnFirst < 0 || last <= drawnFirst || first >= drawnLast) {
+    tree.element.replaceChildren(...placedRows(first, last));
+    return;
   }
-  tree.element.replaceChildren(...rows);
+  for (let i = drawnFirst; i < first; i++) tree.element.firstElementChild.remove();
+  for (let i = last; i < drawnLast; i++) tree.element.lastElementChild.remove();
+  tree.element.prepend(...placedRows(first, drawnFirst));
+  tree.element.append(...placedRows(drawnLast, last));
 }
 
 // The rows follow the open folders; drawn again at once.

@@ -374,7 +374,12 @@ async function drawTable(c, step, current) {
   const row = (i) => (order[i] < 0 ? gap() : tableRow(c, c.rows[order[i]], order[i], numbers));
   // Only the rows in view are drawn: the columns take once the widths all
   // the rows would give them, and every row has the height of one line.
-  const height = fixColumns(table, head, body, widestRows(c, order, diffOnly, numbers), order.length ? row(0) : null);
+  const widest = widestColumns(c, order, diffOnly, numbers);
+  const sample = order.length ? row(0) : null;
+  const height = head.children.length <= MEASURED_AT_ONCE
+    ? fixColumns(table, head, body, h('tr', {}, [...head.children].map((_, k) => widest(k))), sample)
+    : await fixManyColumns(scroller, table, head, body, widest, sample, step, current);
+  if (height === null) return false;
   await step(elementsIn(table));
   if (!current()) return false;
   // The view is put back at the start of the filling.
@@ -383,9 +388,10 @@ async function drawTable(c, step, current) {
     (element) => step(elementsIn(element)), current);
 }
 
-// The rows whose cells may be the widest of their column, as a row of cells
-// each holding them on lines of their own.
-function widestRows(c, order, diffOnly, numbers) {
+// The cells that may be the widest of each column of the table: the function
+// it answers makes for column k (the number, the model, then each machine
+// column) one cell holding them on lines of their own.
+function widestColumns(c, order, diffOnly, numbers) {
   const { columns, diffRows } = c.analysis;
   // With every row drawn, the widest model lines are those of the whole
   // program, found once for the comparison (the rows never drawn are
@@ -411,14 +417,29 @@ function widestRows(c, order, diffOnly, numbers) {
     });
     if (row.inserted && drawn && inserted < 0) inserted = r;
   }
-  // The number and model cells are made for stand-in rows of these values.
-  const modelCells = widest.map((modelText) => modelCell({ modelText }));
-  if (inserted >= 0) modelCells.push(modelCell(c.rows[inserted]));
   const stacked = (cells) => h('td', {}, cells.map((cell) => h('div', { class: cell.className }, [...cell.childNodes])));
-  return h('tr', {},
-    stacked(lastLine > 0 ? [numberCell({ lineNum: lastLine })] : []),
-    stacked(modelCells),
-    columns.map((column, k) => stacked(machines[k].items().map((r) => bodyCell(c, c.rows[r], r, column, numbers)))));
+  return (k) => {
+    if (k === 0) return stacked(lastLine > 0 ? [numberCell({ lineNum: lastLine })] : []);
+    if (k === 1) {
+      // The model cells are made for stand-in rows of these values.
+      const modelCells = widest.map((modelText) => modelCell({ modelText }));
+      if (inserted >= 0) modelCells.push(modelCell(c.rows[inserted]));
+      return stacked(modelCells);
+    }
+    const column = columns[k - 2];
+    return stacked(machines[k - 2].items().map((r) => bodyCell(c, c.rows[r], r, column, numbers)));
+  };
+}
+
+// Columns of a table measured in one layout up to this many; a wider table is
+// measured by runs of this many, a frame of the window between runs.
+const MEASURED_AT_ONCE = 24;
+
+// Gives the columns of `table` these `widths` (pixels) for good.
+function setColumns(table, widths) {
+  table.prepend(h('colgroup', {}, widths.map((w) => h('col', { style: { width: `${w}px` } }))));
+  table.style.width = `${widths.reduce((a, b) => a + b, 0)}px`;
+  table.classList.add('mc-fixed');
 }
 
 // Measures the columns of `table` with its head and `widest` (a row of the
@@ -430,9 +451,43 @@ function fixColumns(table, head, body, widest, sample) {
   const widths = [...head.children].map((cell) => cell.getBoundingClientRect().width);
   const height = sample ? sample.getBoundingClientRect().height : 1;
   body.replaceChildren();
-  table.prepend(h('colgroup', {}, widths.map((w) => h('col', { style: { width: `${w}px` } }))));
-  table.style.width = `${widths.reduce((a, b) => a + b, 0)}px`;
-  table.classList.add('mc-fixed');
+  setColumns(table, widths);
+  return height;
+}
+
+// The same for a table of many columns. Wider than its view, the table
+// gives each column the least width its cells allow: each run of columns is
+// measured at that width in a table of its own, between frames (`step`).
+// A table that turns out to fit in its view is measured whole after all.
+// Answers null when `current()` turned false meanwhile.
+async function fixManyColumns(scroller, table, head, body, widest, sample, step, current) {
+  const heads = [...head.children];
+  const cells = sample?.classList.contains('mc-gap') ? null : sample && [...sample.children];
+  const widths = [];
+  let height = sample ? 0 : 1;
+  for (let from = 0; from < heads.length; from += MEASURED_AT_ONCE) {
+    const to = Math.min(heads.length, from + MEASURED_AT_ONCE);
+    const run = [];
+    for (let k = from; k < to; k++) run.push(k);
+    const sampleRow = !sample ? null
+      : cells ? h('tr', {}, run.map((k) => cells[k].cloneNode(true)))
+        : from === 0 ? sample.cloneNode(true) : null;
+    if (sampleRow && !cells) sampleRow.firstChild.colSpan = run.length;
+    const probe = h('table', { class: 'mass-compare-table', style: { width: '1px' } },
+      h('thead', {}, h('tr', {}, run.map((k) => heads[k].cloneNode(true)))),
+      h('tbody', {}, h('tr', {}, run.map(widest)), sampleRow));
+    scroller.append(probe);
+    for (const cell of probe.tHead.rows[0].cells) widths.push(cell.getBoundingClientRect().width);
+    if (sampleRow) height = Math.max(height, sampleRow.getBoundingClientRect().height);
+    probe.remove();
+    // Each run's layout is a frame's work of its own.
+    await step(PIECE);
+    if (!current()) return null;
+  }
+  if (widths.reduce((a, b) => a + b, 0) <= scroller.clientWidth) {
+    return fixColumns(table, head, body, h('tr', {}, heads.map((_, k) => widest(k))), sample);
+  }
+  setColumns(table, widths);
   return height;
 }
 

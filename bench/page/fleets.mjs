@@ -215,6 +215,8 @@ async function widePart() {
           const published = new Promise((r) => window.addEventListener('tornivex:resume-parc', r, { once: true }));
           document.getElementById('family-btn-rescan').click();
           await published;
+          // The machine list comes a few rows a frame: until its last row.
+          while (document.querySelectorAll('#family-file-list .fam-mach').length < 201) await new Promise((r) => requestAnimationFrame(r));
           await new Promise((r) => requestAnimationFrame(r));
           const action = window.__frames.stop();
           const shown = {

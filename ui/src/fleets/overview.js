@@ -300,9 +300,34 @@ const modelCell = (row) => (row.inserted
   ? h('td', { class: 'mc-model mc-absent-model' }, tr('absente du modèle'))
   : fileText('td', { class: 'mc-model' }, row.modelText));
 
-function tableRow(c, row, r, numbers) {
-  const cells = c.analysis.columns.map((column) => bodyCell(c, row, r, column, numbers));
-  return h('tr', { class: row.hasDiff ? 'mc-diff' : null }, numberCell(row), modelCell(row), cells);
+// The cell that stands for `span` machine columns not drawn, or null.
+const offColumns = (tag, span) => (span > 0 ? h(tag, { class: 'mc-off', colspan: span }) : null);
+
+// The row of the table; of its machine columns only those from `cols.from`
+// to `cols.to` are drawn when `cols` is given.
+function tableRow(c, row, r, numbers, cols = null) {
+  const { columns } = c.analysis;
+  const { from, to } = cols ?? { from: 0, to: columns.length };
+  const cells = columns.slice(from, to).map((column) => bodyCell(c, row, r, column, numbers));
+  return h('tr', { class: row.hasDiff ? 'mc-diff' : null }, numberCell(row), modelCell(row),
+    offColumns('td', from), cells, offColumns('td', columns.length - to));
+}
+
+// The machine columns { from, to } of a table whose columns have `widths`
+// (the number and the model first) that lie within `margin` view widths of
+// the view of `scroller`.
+function columnsInView(scroller, widths, margin) {
+  const left = scroller.scrollLeft - margin * scroller.clientWidth;
+  const right = scroller.scrollLeft + (1 + margin) * scroller.clientWidth;
+  let x = widths[0] + widths[1];
+  let from = widths.length - 2;
+  let to = 0;
+  for (let k = 2; k < widths.length; k++) {
+    if (x + widths[k] > left) from = Math.min(from, k - 2);
+    if (x < right) to = k - 1;
+    x += widths[k];
+  }
+  return { from, to: Math.max(from, to) };
 }
 
 // Answers false when a newer drawing took over before the rows in view were drawn.
@@ -371,15 +396,45 @@ async function drawTable(c, step, current) {
   await step(elementsIn(c.container));
   if (!current()) return false;
   const gap = () => h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···'));
-  const row = (i) => (order[i] < 0 ? gap() : tableRow(c, c.rows[order[i]], order[i], numbers));
+  // The machine columns drawn, when only those near the view are (null: all).
+  let cols = null;
+  const row = (i) => {
+    const element = order[i] < 0 ? gap() : tableRow(c, c.rows[order[i]], order[i], numbers, cols);
+    element.dataset.i = String(i);
+    return element;
+  };
   // Only the rows in view are drawn: the columns take once the widths all
   // the rows would give them, and every row has the height of one line.
   const widest = widestColumns(c, order, diffOnly, numbers);
   const sample = order.length ? row(0) : null;
-  const height = head.children.length <= MEASURED_AT_ONCE
-    ? fixColumns(table, head, body, h('tr', {}, [...head.children].map((_, k) => widest(k))), sample)
+  const fixed = head.children.length <= MEASURED_AT_ONCE
+    ? { height: fixColumns(table, head, body, h('tr', {}, [...head.children].map((_, k) => widest(k))), sample), widths: null }
     : await fixManyColumns(scroller, table, head, body, widest, sample, step, current);
-  if (height === null) return false;
+  if (fixed === null) return false;
+  const { height, widths } = fixed;
+  if (widths) {
+    // A table much wider than its view draws only the machine columns
+    // within a view's width of it, and draws them again as the view leaves them.
+    const heads = [...head.children];
+    const drawHead = () => head.replaceChildren(heads[0], heads[1], offColumns('th', cols.from),
+      ...heads.slice(2 + cols.from, 2 + cols.to), offColumns('th', analysis.columns.length - cols.to));
+    scroller.scrollLeft = kept.left;
+    cols = columnsInView(scroller, widths, 1);
+    drawHead();
+    let queued = false;
+    scroller.addEventListener('scroll', () => {
+      if (queued) return;
+      queued = true;
+      requestAnimationFrame(() => {
+        queued = false;
+        const seen = columnsInView(scroller, widths, 0);
+        if (seen.from >= cols.from && seen.to <= cols.to) return;
+        cols = columnsInView(scroller, widths, 1);
+        drawHead();
+        for (const element of [...body.children]) element.replaceWith(row(Number(element.dataset.i)));
+      });
+    });
+  }
   await step(elementsIn(table));
   if (!current()) return false;
   // The view is put back at the start of the filling.
@@ -459,7 +514,8 @@ function fixColumns(table, head, body, widest, sample) {
 // gives each column the least width its cells allow: each run of columns is
 // measured at that width in a table of its own, between frames (`step`).
 // A table that turns out to fit in its view is measured whole after all.
-// Answers null when `current()` turned false meanwhile.
+// Answers { height, widths } (widths: those of the columns of a table wider
+// than its view, else null), or null when `current()` turned false meanwhile.
 async function fixManyColumns(scroller, table, head, body, widest, sample, step, current) {
   const heads = [...head.children];
   const cells = sample?.classList.contains('mc-gap') ? null : sample && [...sample.children];
@@ -485,10 +541,10 @@ async function fixManyColumns(scroller, table, head, body, widest, sample, step,
     if (!current()) return null;
   }
   if (widths.reduce((a, b) => a + b, 0) <= scroller.clientWidth) {
-    return fixColumns(table, head, body, h('tr', {}, heads.map((_, k) => widest(k))), sample);
+    return { height: fixColumns(table, head, body, h('tr', {}, heads.map((_, k) => widest(k))), sample), widths: null };
   }
   setColumns(table, widths);
-  return height;
+  return { height, widths };
 }
 
 // ----- The right panel -----

@@ -373,8 +373,11 @@ async function drawTable(c, step, current) {
 
   const order = drawnRows(c.rows, analysis.diffRows, analysis.columns, diffOnly);
   const width = analysis.columns.length + 2;
-  const head = h('tr', {}, h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
-    analysis.columns.map((col) => headerCell(c, col)));
+  const heads = [h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
+    ...analysis.columns.map((col) => headerCell(c, col))];
+  // The head of many columns enters the table once their widths are known.
+  const many = heads.length > MEASURED_AT_ONCE;
+  const head = h('tr', {}, many ? [] : heads);
   const spacer = () => h('tr', { class: 'mc-space', hidden: true }, h('td', { colspan: width }));
   const above = spacer();
   const below = spacer();
@@ -407,15 +410,14 @@ async function drawTable(c, step, current) {
   // the rows would give them, and every row has the height of one line.
   const widest = widestColumns(c, order, diffOnly, numbers);
   const sample = order.length ? row(0) : null;
-  const fixed = head.children.length <= MEASURED_AT_ONCE
-    ? { height: fixColumns(table, head, body, h('tr', {}, [...head.children].map((_, k) => widest(k))), sample), widths: null }
-    : await fixManyColumns(scroller, table, head, body, widest, sample, step, current);
+  const fixed = !many
+    ? { height: fixColumns(table, head, body, h('tr', {}, heads.map((_, k) => widest(k))), sample), widths: null }
+    : await fixManyColumns(scroller, table, head, heads, body, widest, sample, step, current);
   if (fixed === null) return false;
   const { height, widths } = fixed;
   if (widths) {
     // A table much wider than its view draws only the machine columns
     // within a view's width of it, and draws them again as the view leaves them.
-    const heads = [...head.children];
     const drawHead = () => head.replaceChildren(heads[0], heads[1], offColumns('th', cols.from),
       ...heads.slice(2 + cols.from, 2 + cols.to), offColumns('th', analysis.columns.length - cols.to));
     scroller.scrollLeft = kept.left;
@@ -510,14 +512,14 @@ function fixColumns(table, head, body, widest, sample) {
   return height;
 }
 
-// The same for a table of many columns. Wider than its view, the table
+// The same for a table of many columns, whose head row is to hold the cells
+// `heads` (not in it yet). Wider than its view, the table
 // gives each column the least width its cells allow: each run of columns is
 // measured at that width in a table of its own, between frames (`step`).
 // A table that turns out to fit in its view is measured whole after all.
 // Answers { height, widths } (widths: those of the columns of a table wider
 // than its view, else null), or null when `current()` turned false meanwhile.
-async function fixManyColumns(scroller, table, head, body, widest, sample, step, current) {
-  const heads = [...head.children];
+async function fixManyColumns(scroller, table, head, heads, body, widest, sample, step, current) {
   const cells = sample?.classList.contains('mc-gap') ? null : sample && [...sample.children];
   const widths = [];
   let height = sample ? 0 : 1;
@@ -541,6 +543,7 @@ async function fixManyColumns(scroller, table, head, body, widest, sample, step,
     if (!current()) return null;
   }
   if (widths.reduce((a, b) => a + b, 0) <= scroller.clientWidth) {
+    head.replaceChildren(...heads);
     return { height: fixColumns(table, head, body, h('tr', {}, heads.map((_, k) => widest(k))), sample), widths: null };
   }
   setColumns(table, widths);

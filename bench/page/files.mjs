@@ -158,6 +158,7 @@ async function hugePart() {
           } else document.getElementById('btn-open').click();
           while (!shown().some((text) => text.includes('Programme trop grand'))) await frame();
           const notices = performance.now() - t0;
+          const texts = shown();
           const whole = () => {
             const tab = appState.tabs.find((t) => t.filePath === path);
             return tab && tab.content.length === length && appState.editorView?.state.doc.length === length;
@@ -167,7 +168,7 @@ async function hugePart() {
           const action = window.__frames.stop();
           await window.__frames.flowing();
           const idle = await window.__frames.idle(action.ms);
-          done({ notices, ms: action.ms, gap: action.gap, floor: idle.gap, texts: shown() });
+          done({ notices, ms: action.ms, gap: action.gap, floor: idle.gap, texts });
         })();`, path, how, huge.length);
       console.log(`${(huge.length / 1e6).toFixed(1)} MB program, run ${run + 1} (${how}): notices after ${opened.notices.toFixed(0)} ms,`
         + ` whole text in the tab and the editor after ${opened.ms.toFixed(0)} ms; notices: ${opened.texts.join(' | ')}`);

@@ -374,3 +374,54 @@ describe('fleets workspace after a restart', () => {
     assert.equal(readFileSync(path, 'utf8'), 'changed elsewhere\n');
   });
 });
+
+describe('a fleet wider than its view', () => {
+  let sandbox;
+  let app;
+  const MACHINES = 60;
+  const name = (m) => `M${String(m).padStart(2, '0')}`;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    // Each machine differs from the reference M00 on a line of its own: one column each.
+    for (let m = 0; m <= MACHINES; m++) {
+      mkdirSync(join(sandbox.master, 'Large', name(m)), { recursive: true });
+      const lines = Array.from({ length: 80 }, (_, i) => (m > 0 && i === m ? `N${i} G1 X${m}.5` : `N${i} G1 X${i}.1 Z-2`));
+      writeFileSync(join(sandbox.master, 'Large', name(m), 'OP10.MPF'), `${lines.join('\n')}\n`);
+    }
+    app = await startInFrench(sandbox, { ask: true, open: join(sandbox.master, 'Large') });
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  // The machine names in the head, and whether every row spans as many columns as the head.
+  const drawnColumns = () => app.script(`
+    const span = (row) => [...row.cells].reduce((n, cell) => n + cell.colSpan, 0);
+    const head = document.querySelector('.mass-compare-table thead tr');
+    const rows = [...document.querySelectorAll('.mass-compare-table tbody tr')];
+    return { names: [...head.querySelectorAll('th.mc-col')].map((th) => th.firstChild.textContent),
+      even: rows.length > 0 && rows.every((row) => span(row) === span(head)) };`);
+
+  test('its table draws the machine columns near the view, the others as the view scrolls to them; its list every machine', async () => {
+    await app.click('#btn-family');
+    await app.click('[data-accueil=parc]');
+    await app.click('#ajout-overlay [data-act=parcourir]');
+    await app.waitFor(() => app.script('return [...document.querySelectorAll("#ajout-overlay button")].some((b) => b.textContent.startsWith("Ajouter"))'), 'the wizard');
+    await clickText(app, '#ajout-overlay button', 'Ajouter');
+    await waitText(app, '.mc-summary', `${MACHINES} écarts avec le modèle`);
+    await app.waitFor(() => app.script('return document.querySelectorAll("#family-file-list .fam-mach").length === arguments[0]', MACHINES + 1),
+      'every machine in the list');
+    await app.waitFor(async () => (await drawnColumns()).names.length > 0, 'the head');
+    const first = await drawnColumns();
+    assert.ok(first.names.length < MACHINES, `${first.names.length} columns drawn`);
+    assert.equal(first.names[0], name(1));
+    assert.ok(first.even);
+    await app.script('const s = document.querySelector(".mc-scroll"); s.scrollLeft = s.scrollWidth');
+    await app.waitFor(async () => (await drawnColumns()).names.includes(name(MACHINES)), 'the last machine drawn');
+    const last = await drawnColumns();
+    assert.ok(!last.names.includes(name(1)));
+    assert.ok(last.even);
+  });
+});

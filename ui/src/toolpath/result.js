@@ -42,8 +42,12 @@ function decode(buffer) {
   return new Promise((resolve, reject) => {
     const id = ++lastId;
     decoding.set(id, { buffer, resolve, reject });
-    // A copy goes to the worker: the page keeps the answer, to read it itself should the worker fail.
-    decoder.postMessage({ id, buffer });
+    // A copy goes to the worker: the page keeps the answer, to read it itself
+    // should the worker fail. The copy is handed over, not cloned: cloning a
+    // few megabytes for a message holds the window's thread for tens of
+    // milliseconds, where copying them costs a few.
+    const copy = buffer.slice(0);
+    decoder.postMessage({ id, buffer: copy }, [copy]);
   });
 }
 

@@ -9,7 +9,7 @@ import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect, textOf } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import { sameSource, toolpathFor } from './result.js';
-import { afterOwnFrame } from '../pace.js';
+import { afterOwnFrame, yieldToPage } from '../pace.js';
 import { toolpathViewer } from './viewer.js';
 import { SimulationWindow } from './simulation.js';
 import { markPlanItem, renderCard, renderPlan } from './card.js';
@@ -171,9 +171,11 @@ let insightTimer = null;
 // Shows the card of `line` and the plan of `source` from its tool path.
 export async function refreshInsightFor(source, line) {
   const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin, source.doc);
+  // A result the viewer waited for too is drawn first: the card follows in a task of its own.
+  await yieldToPage();
   if (result.text !== source.text) return;
   insight = { doc: source.doc, result, source, plan: [] };
-  const lineText = source.text.split('\n', line)[line - 1] ?? '';
+  const lineText = source.doc.line(line).text;
   renderCard(byId('modal-state'), result.error ? null : result, line, lineText);
   insight.plan = renderPlan(byId('program-plan'), source.text, source.dialect, line);
   appState.editorView?.dispatch({ effects: insightChanged.of(null) });

@@ -140,8 +140,7 @@ try {
   // The viewer's module, loaded by the page on first use.
   await page(`
     const entry = await (await fetch(document.querySelector('script[type=module]').src)).text();
-    window.__toolpathModule = '/assets/' + /toolpath-view-[A-Za-z0-9]+\\.js/.exec(entry)[0];
-    window.__toolpathViewer = (await import(window.__toolpathModule)).toolpathViewer;`);
+    window.__toolpathViewer = (await import('/assets/' + /toolpath-view-[A-Za-z0-9]+\\.js/.exec(entry)[0])).toolpathViewer;`);
 
   // Ctrl+T in the editor to the finished drawing. Its longest gap between
   // frames runs from the key to the unplayed layer drawn too, plus TAIL_MS;

@@ -2,8 +2,9 @@
 // beside LinuxCNC's rs274 reading the same moves in the same run:
 //   - Ctrl+T in the editor to the finished drawing, right after a change
 //     (computed and drawn) and once the card has the result (drawn), and the
-//     ratio to rs274;
-//   - the longest gap between animation frames meanwhile;
+//     ratio to rs274, each three times;
+//   - the longest gap between animation frames meanwhile, beside the floor
+//     (see frames.mjs);
 //   - a playback step (forward and back) and a zoom wheel event at 100,000 segments;
 //   - Simuler on all 100,000 lines to the window shown and to its finished drawing;
 //   - the area opened again on the shared result (the longest gap of its
@@ -21,8 +22,11 @@ import { createRequire } from 'node:module';
 
 import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
 import { showBareEditor } from './bare-editor.mjs';
+import { load, prepare, report } from './frames.mjs';
 
 const LINES = 100000;
+const RUNS = 3;
+const TAIL_MS = 500;
 
 // The moves of toolpath_bench.cpp: xorshift64 from the same seed.
 function moves(count) {
@@ -113,8 +117,8 @@ const page = (body, ...args) => app.driver.executeAsyncScript(`
   const done = arguments[arguments.length - 1];
   (async () => { ${body} })().then(done, (e) => done({ error: String(e && e.stack || e) }));`, ...args);
 try {
+  await prepare(app);
   await app.driver.manage().setTimeouts({ script: 600000 });
-  await app.waitFor(() => app.script('return !!window.__TORNIVEX_TEST_EDITOR__'), 'the editor');
   // Counts the page's calls to the core in flight, to start each timing on a quiet page.
   await app.script(`
     window.__inFlight = 0;
@@ -133,9 +137,14 @@ try {
   await page('await window.__TORNIVEX_TEST_EDITOR__.openTab(arguments[0], null, "long.nc");', fanuc);
   await app.driver.sleep(2000);
   await quiet();
-  const rs274 = rs274Time();
+  // The viewer's module, loaded by the page on first use.
+  await page(`
+    const entry = await (await fetch(document.querySelector('script[type=module]').src)).text();
+    window.__toolpathViewer = (await import('/assets/' + /toolpath-view-[A-Za-z0-9]+\\.js/.exec(entry)[0])).toolpathViewer;`);
 
-  // Ctrl+T in the editor to the finished drawing, with the longest gap between frames meanwhile.
+  // Ctrl+T in the editor to the finished drawing. Its longest gap between
+  // frames runs from the key to the unplayed layer drawn too, plus TAIL_MS;
+  // the floor is the same window idle for as long right after.
   // TIMELINE=1 prints each Ctrl+T's frames, calls to the core and changes of
   // the area, in ms from the key.
   const timeline = Boolean(process.env.TIMELINE);
@@ -147,8 +156,9 @@ try {
     await app.script('window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus();');
     await quiet();
     await page(`
+      await window.__frames.flowing();
       const canvas = document.getElementById('toolpath-canvas');
-      window.__bench = { drawn: canvas.dataset.drawn ?? '0', gap: 0, start: 0, end: 0, frames: [], marks: [], restore: () => {} };
+      window.__bench = { start: 0, end: 0, frames: [], marks: [], restore: () => {} };
       const mark = (name) => window.__bench.marks.push([name, performance.now()]);
       if (${timeline}) {
         const area = new MutationObserver(() => mark('area class'));
@@ -158,21 +168,31 @@ try {
         const realFetch = window.fetch;
         window.fetch = (url, init) => { mark('fetch ' + String(url).slice(-30)); return realFetch(url, init).finally(() => mark('fetched ' + String(url).slice(-30))); };
         window.__bench.restore = () => { window.fetch = realFetch; area.disconnect(); drawn.disconnect(); };
+        const tick = (t) => { window.__bench.frames.push(t); if (!window.__bench.action) requestAnimationFrame(tick); };
+        requestAnimationFrame(tick);
       }
       document.addEventListener('keydown', (e) => { if (e.key === 't' && e.ctrlKey && !window.__bench.start) window.__bench.start = performance.now(); }, { capture: true });
-      let last = performance.now();
-      const tick = (t) => { window.__bench.gap = Math.max(window.__bench.gap, t - last); window.__bench.frames.push(t); last = t; if (!window.__bench.end) requestAnimationFrame(tick); };
-      requestAnimationFrame(tick);
-      // The drawing of the editor's text, finished after the key (not one still running from before).
+      // The drawing of the editor's text, finished after the key (not one still
+      // running from before): each text is one character longer than the last,
+      // so its length tells it without building the text anew.
       new MutationObserver((_, observer) => {
         const { appState } = window.__TORNIVEX_TEST_EDITOR__;
-        if (!window.__bench.start || appState.toolpathData?.text !== appState.editorView.state.doc.toString()) return;
+        if (!window.__bench.start || appState.toolpathData?.text.length !== appState.editorView.state.doc.length) return;
         window.__bench.end = performance.now();
         observer.disconnect();
+        (async () => {
+          await window.__toolpathViewer.drawing.futureDone;
+          await new Promise((r) => setTimeout(r, ${TAIL_MS}));
+          const action = window.__frames.stop();
+          await window.__frames.flowing();
+          window.__bench.floor = await window.__frames.idle(action.ms);
+          window.__bench.action = action;
+        })();
       }).observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });
+      window.__frames.start();
       ${edit}`);
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
-    await app.waitFor(() => app.script('return window.__bench.end > 0'), 'the drawing', 120000);
+    await app.waitFor(() => app.script('return !!window.__bench.action'), 'the drawing', 120000);
     const b = await app.script('window.__bench.restore(); const { restore, ...b } = window.__bench; return b;');
     if (timeline) {
       const t0 = b.start;
@@ -180,22 +200,33 @@ try {
       ev.sort((a, c) => a[0] - c[0]);
       console.log(ev.map(([t, n]) => `${(t - t0).toFixed(1).padStart(7)} ${n}`).join('\n'));
     }
-    return { time: b.end - b.start, gap: b.gap };
+    return { time: b.end - b.start, gap: b.action.gap, floor: b.floor.gap, load: load() };
   };
-  // The card has already computed the opened program: this Ctrl+T draws the shared result.
-  const shared = await ctrlT();
-  await quiet();
-  // Folded, the text changed by one character, then Ctrl+T at once: computed and drawn.
-  await app.driver.actions().keyDown(Key.CONTROL).sendKeys('t').keyUp(Key.CONTROL).perform();
-  await quiet();
-  const computed = await ctrlT('const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; view.dispatch({ changes: { from: view.state.doc.length, insert: " " } });');
-  await quiet();
+  const fold = () => page(`if (!document.getElementById('toolpath-container').classList.contains('collapsed')) {
+      document.getElementById('btn-toggle-toolpath').click();
+      await new Promise((r) => setTimeout(r, 500));
+    }`);
+  // One more character at the end of the text.
+  const EDIT = 'const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; view.dispatch({ changes: { from: view.state.doc.length, insert: " " } });';
+  const shared = [];
+  const computed = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    const rs274 = rs274Time();
+    // Folded, the text changed: the card computes it, then Ctrl+T draws the result it shares.
+    await fold();
+    await page(EDIT);
+    await app.driver.sleep(1000);
+    shared.push({ ...await ctrlT(), rs274 });
+    await quiet();
+    // Folded, the text changed by one character, then Ctrl+T at once: computed and drawn.
+    await fold();
+    computed.push({ ...await ctrlT(EDIT), rs274 });
+    await quiet();
+  }
 
   const figures = await page(`
     const frame = () => new Promise((r) => requestAnimationFrame(r));
-    const entry = await (await fetch(document.querySelector('script[type=module]').src)).text();
-    const m = await import('/assets/' + /toolpath-view-[A-Za-z0-9]+\\.js/.exec(entry)[0]);
-    const v = m.toolpathViewer;
+    const v = window.__toolpathViewer;
     await v.drawing.futureDone;
     const out = { segments: v.getSegments() };
     const stepTimes = (from, dir) => {
@@ -295,10 +326,14 @@ try {
   for (const gaps of [areaOpening, oursPanel, barePanel]) if (gaps.error) throw new Error(gaps.error);
   const f = (n) => n.toFixed(1);
   console.log(`program: ${LINES} lines, ${(fanuc.length / 1e6).toFixed(2)} MB, ${figures.segments} segments`);
-  console.log(`rs274 on the same moves:            ${f(rs274)} ms`);
-  console.log(`Ctrl+T to finished drawing, computed: ${f(computed.time)} ms   ratio to rs274 ${(computed.time / rs274).toFixed(3)}`);
-  console.log(`Ctrl+T, result shared with the card: ${f(shared.time)} ms   ratio to rs274 ${(shared.time / rs274).toFixed(3)}`);
-  console.log(`longest gap between frames:         ${f(computed.gap)} ms computing and drawing, ${f(shared.gap)} ms drawing`);
+  const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+  for (const [label, runs] of [['computed', computed], ['result shared with the card', shared]]) {
+    const ratios = runs.map((r) => r.time / r.rs274);
+    console.log(`Ctrl+T to finished drawing, ${label}: median ratio to rs274 ${median(ratios).toFixed(3)}`
+      + ` [${runs.map((r, i) => `${f(r.time)} ms / ${f(r.rs274)} ms = ${ratios[i].toFixed(3)}`).join(', ')}]`);
+  }
+  report(`Ctrl+T computed and drawn: key to the drawing finished, plus ${TAIL_MS} ms`, computed);
+  report(`Ctrl+T on the result shared with the card: key to the drawing finished, plus ${TAIL_MS} ms`, shared);
   console.log(`playback step forward:              median ${f(figures.stepForward.median)} ms, max ${f(figures.stepForward.max)} ms`);
   console.log(`step back:                          median ${f(figures.stepBack.median)} ms, max ${f(figures.stepBack.max)} ms`);
   console.log(`zoom wheel event (shown stretched): median ${f(figures.wheel.median)} ms, max ${f(figures.wheel.max)} ms`);

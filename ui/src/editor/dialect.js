@@ -115,6 +115,12 @@ export function textOf(doc) {
   return text;
 }
 
+// Whether `doc` holds only white space (read up to its first other character).
+export function isBlank(doc) {
+  for (const lines = doc.iterLines(); !lines.next().done;) if (lines.value.trim()) return false;
+  return true;
+}
+
 // The core's detection reads the first 400 lines of a program (blank lines
 // count): only those go to it, so detecting a long program costs no more
 // than a short one.

@@ -72,8 +72,10 @@ export function keptRequest(doc, whole = false) {
   // The base sent last: the fewest lines changed since.
   const known = usable.reduce((newest, kept) => (!newest || kept.order > newest.order ? kept : newest), null);
   const texte = `${session}-${++counter}`;
-  let request = { texte, base: null, first: 0, last: 0, source: textOf(doc) };
-  if (known) request = { texte, base: known.name, ...changedLines(known.base, known.changes, doc) };
+  // The whole text, a long one built here, only when no kept text serves as a base.
+  const request = known
+    ? { texte, base: known.name, ...changedLines(known.base, known.changes, doc) }
+    : { texte, base: null, first: 0, last: 0, source: textOf(doc) };
   let settle;
   const settled = new Promise((resolve) => { settle = resolve; });
   const text = { name: texte, order: counter, base: doc, latest: doc, changes: null, kept: false, settled, settle };

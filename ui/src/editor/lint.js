@@ -11,7 +11,7 @@ import { linter, setDiagnostics } from '@codemirror/lint';
 import { ViewPlugin } from '@codemirror/view';
 import { callService } from '../services.js';
 import { errorMessage, tr, translateMessage } from '../i18n.js';
-import { activeFilePath, currentDialect, textOf } from './dialect.js';
+import { activeFilePath, currentDialect, isBlank, textOf } from './dialect.js';
 import { applyDialect, stillShows } from './dialect-choice.js';
 import {
   countDiagnostics, countFindings, fallbackChecks, findingAt, issueToDiagnostic,
@@ -138,16 +138,10 @@ function unwrap(settled) {
   return settled.value;
 }
 
-// Whether `doc` holds only white space (read up to its first other character).
-function blank(doc) {
-  for (const lines = doc.iterLines(); !lines.next().done;) if (lines.value.trim()) return false;
-  return true;
-}
-
 // One run of the checks on `view`.
 async function checkProgram(view) {
   const doc = view.state.doc;
-  if (blank(doc)) {
+  if (isBlank(doc)) {
     many.delete(view);
     updateDiagnosticCounts(0, 0);
     return [];

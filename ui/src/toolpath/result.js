@@ -1,13 +1,15 @@
 // The one tool-path result of the page, shared by the modal-state card, the
-// viewer and the simulation: computed once per (text, dialect, system), in the
-// compact form, with at most one computation in flight. A request made while
-// another runs waits for it, then the newest request runs; older waiting
-// requests get that newest result (callers check the text they asked for).
+// viewer and the simulation: computed once per (text, dialect, system), the
+// editor's text told by its document, in the compact form, with at most one
+// computation in flight. A request made while another runs waits for it, then
+// the newest request runs; older waiting requests get that newest result
+// (callers check the text they asked for).
 /* global TORNIVEX_TOOLPATH_DECODER */
 import { computeToolpathCompact, computeToolpathCompactKept } from '../commands.js';
 import { sendKept } from '../editor/kept.js';
 import { decodeToolpath, emptyToolpath } from './compact.js';
-import { yieldToPage } from '../pace.js';
+import { afterOwnFrame, yieldToPage } from '../pace.js';
+import { isBlank } from '../editor/dialect.js';
 
 // The compact answer is read in a worker, so the window keeps its frames
 // while a long program is read. Where no worker runs (tests in Node, a
@@ -42,8 +44,12 @@ function decode(buffer) {
   return new Promise((resolve, reject) => {
     const id = ++lastId;
     decoding.set(id, { buffer, resolve, reject });
-    // A copy goes to the worker: the page keeps the answer, to read it itself should the worker fail.
-    decoder.postMessage({ id, buffer });
+    // A copy goes to the worker: the page keeps the answer, to read it itself
+    // should the worker fail. The copy is handed over, not cloned: cloning a
+    // few megabytes for a message holds the window's thread for tens of
+    // milliseconds, where copying them costs a few.
+    const copy = buffer.slice(0);
+    decoder.postMessage({ id, buffer: copy }, [copy]);
   });
 }
 
@@ -51,28 +57,39 @@ let current = null;
 let running = null;
 let waiting = null;
 
-// Whether two requests or results are of one text read in one dialect and system.
-export const sameSource = (a, b) => a.text === b.text && a.dialect === b.dialect && a.system === b.system;
+// Whether two requests or results are of one text: one editor document is
+// one text, told without building it; else their texts are compared.
+export const sameText = (a, b) => (a.doc && b.doc ? a.doc === b.doc : a.text === b.text);
 
-// The last result: { text, dialect, system, toolpath, error } (error the
-// core's text when the computation failed, the tool path then empty), or null.
+// Whether two requests or results are of one text read in one dialect and system.
+export const sameSource = (a, b) => a.dialect === b.dialect && a.system === b.system && sameText(a, b);
+
+// The last result: { text, doc, dialect, system, chemin, toolpath, error }
+// (error the core's text when the computation failed, the tool path then
+// empty), or null.
 export function lastToolpathResult() {
   return current;
 }
 
-async function compute({ doc, ...source }) {
-  const { text, dialect, chemin, system } = source;
-  if (text.trim() === '') return { ...source, toolpath: emptyToolpath(), error: null };
-  try {
-    // The editor's own text crosses to the core once; afterwards only its changed lines do.
-    const buffer = await (doc
-      ? sendKept(doc, ({ texte, base, first, last, source: lines }) =>
-        computeToolpathCompactKept(texte, base, first, last, lines, dialect, chemin, system))
-      : computeToolpathCompact(text, dialect, chemin, system));
-    return { ...source, toolpath: await decode(buffer), error: null };
-  } catch (error) {
-    return { ...source, toolpath: emptyToolpath(), error: String(error?.message ?? error) };
+async function compute(request) {
+  const { doc, dialect, chemin, system } = request;
+  const source = { dialect, chemin, system, doc };
+  if (doc ? isBlank(doc) : request.text.trim() === '') {
+    return { ...source, text: request.text, toolpath: emptyToolpath(), error: null };
   }
+  // The editor's own text crosses to the core once; afterwards only its changed lines do.
+  const answer = doc
+    ? sendKept(doc, ({ texte, base, first, last, source: lines }) =>
+      computeToolpathCompactKept(texte, base, first, last, lines, dialect, chemin, system))
+    : computeToolpathCompact(request.text, dialect, chemin, system);
+  const outcome = answer.then(decode).then(
+    (toolpath) => ({ toolpath, error: null }),
+    (error) => ({ toolpath: emptyToolpath(), error: String(error?.message ?? error) }));
+  // A long text is built while the core computes, in a task of its own once
+  // the frames of the request (an area just opened) are drawn, not in the
+  // task that sends the request.
+  if (doc) await afterOwnFrame();
+  return { ...source, text: request.text, ...(await outcome) };
 }
 
 function start(request) {
@@ -90,11 +107,11 @@ function start(request) {
   return running;
 }
 
-// The result for `text` in `dialect` ("fanuc" or "siemens840d") and Fanuc
-// `system`; `chemin` only helps the core decide a dialect. `doc`, when given,
-// is the editor's document whose text is `text`.
-export function toolpathFor(text, dialect, system, chemin = null, doc = null) {
-  const request = { text, dialect, system, chemin, doc };
+// The result for `request`: { text, dialect ("fanuc" or "siemens840d"),
+// system (Fanuc's), chemin (only helps the core decide a dialect), doc (the
+// editor's document whose text is `text`, or null) }. With a document, `text`
+// is read only once the request is sent (see editorSource).
+export function toolpathFor(request) {
   if (current && sameSource(current, request)) return Promise.resolve(current);
   if (running && sameSource(running.request, request)) return running.promise;
   if (!running) return start(request).promise;

@@ -8,8 +8,8 @@ import { errorMessage, tr } from '../i18n.js';
 import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect, textOf } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
-import { sameSource, toolpathFor } from './result.js';
-import { afterOwnFrame } from '../pace.js';
+import { sameSource, sameText, toolpathFor } from './result.js';
+import { afterOwnFrame, yieldToPage } from '../pace.js';
 import { toolpathViewer } from './viewer.js';
 import { SimulationWindow } from './simulation.js';
 import { markPlanItem, renderCard, renderPlan } from './card.js';
@@ -21,15 +21,19 @@ export { toolpathViewer };
 
 // What the editor shows: its text with the dialect and system it is read in;
 // a blank text on the welcome screen.
+// The text of a long program is built when first read, which a request on
+// the document leaves until it is sent.
 export function editorSource() {
   const view = appState.editorView;
-  const shown = view && !appState.showWelcome;
+  const doc = view && !appState.showWelcome ? view.state.doc : null;
   return {
-    text: shown ? textOf(view.state.doc) : '',
+    get text() {
+      return doc ? textOf(doc) : '';
+    },
     dialect: currentDialect(),
     system: currentCodeSystem(),
     chemin: activeFilePath(),
-    doc: shown ? view.state.doc : null,
+    doc,
   };
 }
 
@@ -53,10 +57,10 @@ export async function showToolpathFor(source) {
   const opened = areaOpen() ? null : afterOwnFrame();
   if (opened) togglePanel('toolpath-container');
   const request = ++shownRequest;
-  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin, source.doc);
+  const result = await toolpathFor(source);
   await opened;
   if (request !== shownRequest) return;
-  if (result.text !== source.text) return;
+  if (!sameText(result, source)) return;
   const shown = toolpathViewer.result;
   shownDoc = source.doc;
   // Its error, if any, was told when it was loaded.
@@ -140,8 +144,8 @@ let simWindow = null;
 // Opens the simulation on `first` … `last` of `source`, computing its tool
 // path unless the shared one is of that very text, dialect and system.
 export async function simulateLines(source, first, last, lineText) {
-  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin, source.doc);
-  if (result.text !== source.text) return false;
+  const result = await toolpathFor(source);
+  if (!sameText(result, source)) return false;
   if (!simWindow) {
     simWindow = new SimulationWindow();
     update('toolpath/sim', { simWindow });
@@ -170,10 +174,12 @@ let insightTimer = null;
 
 // Shows the card of `line` and the plan of `source` from its tool path.
 export async function refreshInsightFor(source, line) {
-  const result = await toolpathFor(source.text, source.dialect, source.system, source.chemin, source.doc);
-  if (result.text !== source.text) return;
+  const result = await toolpathFor(source);
+  // A result the viewer waited for too is drawn first: the card follows in a task of its own.
+  await yieldToPage();
+  if (!sameText(result, source)) return;
   insight = { doc: source.doc, result, source, plan: [] };
-  const lineText = source.text.split('\n', line)[line - 1] ?? '';
+  const lineText = source.doc.line(line).text;
   renderCard(byId('modal-state'), result.error ? null : result, line, lineText);
   insight.plan = renderPlan(byId('program-plan'), source.text, source.dialect, line);
   appState.editorView?.dispatch({ effects: insightChanged.of(null) });

@@ -110,7 +110,7 @@ test('a large folder scrolled shows the rows in view, in order, each opening its
     await app.waitFor(async () => (await drawn()).length > 0, 'the tree');
     // A press on the folder's name above the rows, then keys, as a user scrolls the panel with the keyboard.
     await app.click('#file-browser .explorer-root-path');
-    for (const [key, shows] of [[Key.END, 'P399.nc'], [Key.PAGE_UP, 'P340.nc'], [Key.PAGE_UP, 'P315.nc'], [Key.HOME, 'aaa.txt'], [Key.END, 'P399.nc']]) {
+    for (const [key, shows] of [[Key.END, 'P399.nc'], [Key.PAGE_UP, 'P355.nc'], [Key.PAGE_UP, 'P330.nc'], [Key.HOME, 'aaa.txt'], [Key.END, 'P399.nc']]) {
       await app.driver.actions().sendKeys(key).perform();
       await app.waitFor(async () => (await drawn()).some(([name]) => name === shows), shows);
       const rows = await drawn();

@@ -21,7 +21,7 @@ const container = () => document.getElementById('file-browser');
 // view, and MARGIN_ROWS on either side, stand in the document, so a folder of
 // tens of thousands of programs shows in the time of a few dozen rows.
 const ROW_HEIGHT = 22;
-const MARGIN_ROWS = 20;
+const MARGIN_ROWS = 8;
 
 // The tree shown: its root, the folders listed so far (path -> entries), the
 // open ones, the rows they make (entry and depth, in order) and the rows

@@ -4,7 +4,7 @@
 // finding underlined, and renumbering from the action to the applied text.
 // The keys are also typed, in the same window and the same way, into a bare
 // CodeMirror editor (no extension at all) holding the same text: the
-// browser's own floor. The typing runs three times, ours and the bare
+// browser's own floor. The typing runs five times, ours and the bare
 // editor's in turn; each run prints both figures, the load average and
 // whether ours keeps up with the bare editor: keys 100 ms apart, a median
 // no higher than the bare editor's and a 95th percentile within 10 % of
@@ -23,7 +23,7 @@ import { load } from './frames.mjs';
 const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
 const LINES = 100000;
-const TYPING_RUNS = 3;
+const TYPING_RUNS = 5;
 const keysOnly = process.argv.includes('keys');
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil(p * xs.length) - 1)];

@@ -4,8 +4,12 @@
 // finding underlined, and renumbering from the action to the applied text.
 // The keys are also typed, in the same window and the same way, into a bare
 // CodeMirror editor (no extension at all) holding the same text: the
-// browser's own floor. Prints milliseconds (the page's clock counts whole
-// milliseconds).
+// browser's own floor. The typing runs five times, ours and the bare
+// editor's in turn; each run prints both figures, the load average and
+// whether ours keeps up with the bare editor: keys 100 ms apart, a median
+// no higher than the bare editor's and a 95th percentile within 10 % of
+// its; a burst, median and 95th percentile within 10 % of its. Prints
+// milliseconds (the page's clock counts whole milliseconds).
 //   node bench/page/editor.mjs [keys]   (DISPLAY set; tests/e2e/with_display.sh gives one)
 //   keys: only the typing figures, ours and the bare editor's.
 
@@ -13,11 +17,13 @@ import { writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
-import { showBareEditor } from './bare-editor.mjs';
+import { showBareEditor, showOurEditor } from './bare-editor.mjs';
+import { load } from './frames.mjs';
 
 const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
 const LINES = 100000;
+const TYPING_RUNS = 5;
 const keysOnly = process.argv.includes('keys');
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil(p * xs.length) - 1)];
@@ -113,9 +119,21 @@ try {
     for (const ch of TYPED) actions.sendKeys(ch).pause(100);
     return actions.perform();
   };
+  // Each run types into our editor, then into the bare one shown in its
+  // place (the program editor hidden meanwhile).
   const content = await app.driver.findElement({ css: '#editor-container .cm-content' });
-  const paced = await typing(pacedKeys, true);
-  const keys = await typing(() => content.sendKeys(TYPED), false);
+  const runs = [];
+  for (let run = 0; run < TYPING_RUNS; run++) {
+    if (run > 0) await showOurEditor(app);
+    const paced = await typing(pacedKeys, true);
+    const burst = await typing(() => content.sendKeys(TYPED), false);
+    await showBareEditor(app);
+    const barePaced = await typing(pacedKeys, true, 'window.__bare');
+    const bareContent = await app.driver.findElement({ css: '#bench-bare .cm-content' });
+    const bareBurst = await typing(() => bareContent.sendKeys(TYPED), false, 'window.__bare');
+    runs.push({ paced, burst, barePaced, bareBurst, load: load() });
+  }
+  await showOurEditor(app);
 
   // Last key to the new finding underlined: an IF without ENDIF typed at line 50,000.
   const underline = [];
@@ -164,23 +182,29 @@ try {
       return ms;`));
   }
 
-  // The same keys in a bare CodeMirror editor holding the same text, shown
-  // in the editor's place (the program editor hidden meanwhile).
-  await showBareEditor(app);
-  const barePaced = await typing(pacedKeys, true, 'window.__bare');
-  const bareContent = await app.driver.findElement({ css: '#bench-bare .cm-content' });
-  const bareKeys = await typing(() => bareContent.sendKeys(TYPED), false, 'window.__bare');
-
   const line = (name, value) => console.log(`${name.padEnd(46)} ${value}`);
   const keyFigures = (xs) => `median ${median(xs).toFixed(0)} ms, p95 ${percentile(xs, 0.95).toFixed(0)} ms, max ${Math.max(...xs).toFixed(0)} ms`;
   if (!keysOnly) {
     line('open a 100k-line file to first paint (median of 5)', `${median(opening).toFixed(0)} ms  [${opening.map((x) => x.toFixed(0)).join(', ')}]`);
     line('Ctrl+End to the last line coloured', `${ctrlEnd.toFixed(0)} ms`);
   }
-  line(`key to paint at line 50,000, 100 ms apart (${paced.length} keys)`, keyFigures(paced));
-  line(`  bare CodeMirror, same text and keys (${barePaced.length} keys)`, keyFigures(barePaced));
-  line(`key to paint at line 50,000, one burst (${keys.length} keys)`, keyFigures(keys));
-  line(`  bare CodeMirror, same text and keys (${bareKeys.length} keys)`, keyFigures(bareKeys));
+  // Ours beside the bare editor's, per run and over all runs' keys, and whether the goal is met.
+  const typingCase = (title, ours, bare, medianFactor) => {
+    const figures = (xs) => ({ median: median(xs), p95: percentile(xs, 0.95) });
+    const compare = (oursKeys, bareKeys) => {
+      const a = figures(oursKeys);
+      const b = figures(bareKeys);
+      const met = a.median <= medianFactor * b.median && a.p95 <= 1.1 * b.p95;
+      return `ours ${keyFigures(oursKeys)}; bare ${keyFigures(bareKeys)}; goal ${met ? 'met' : 'NOT met'}`;
+    };
+    console.log(`${title} (${runs[0][ours].length} keys a run)`);
+    for (const [i, run] of runs.entries()) {
+      console.log(`  run ${i + 1}: ${compare(run[ours], run[bare])}; load average ${run.load}`);
+    }
+    console.log(`  all runs: ${compare(runs.flatMap((r) => r[ours]), runs.flatMap((r) => r[bare]))}`);
+  };
+  typingCase('key to paint at line 50,000, 100 ms apart; goal: median <= bare, p95 <= 1.1 x bare', 'paced', 'barePaced', 1);
+  typingCase('key to paint at line 50,000, one burst; goal: median and p95 <= 1.1 x bare', 'burst', 'bareBurst', 1.1);
   if (!keysOnly) {
     line('last key to the finding underlined (median of 5)', `${median(underline).toFixed(0)} ms  [${underline.map((x) => x.toFixed(0)).join(', ')}]`);
     line('renumber 100k lines, action to applied (median of 5)', `${median(renumber).toFixed(0)} ms  [${renumber.map((x) => x.toFixed(0)).join(', ')}]`);

@@ -103,7 +103,7 @@ describe('program editor', () => {
       ['$AA_IM', 'rgb(179, 160, 255)', '700'],
     ]);
     await select(app, 4);
-    assert.equal(await statusText(app, 'status-position'), 'Ln 1, Col 5');
+    await app.waitFor(async () => (await statusText(app, 'status-position')) === 'Ln 1, Col 5', 'the cursor position');
     // Keys typed at a line's end: the line is coloured as if read whole.
     await select(app, 'N10 G1 X10.5 F0.2 ; approche\nCYCLE95 $AA_IM'.length);
     await app.script('window.__TORNIVEX_TEST_EDITOR__.appState.editorView.focus()');

@@ -73,6 +73,11 @@ export function recolourRanges(marks, ranges, changes, doc, now, token) {
 // Asks the colouring to read the lines typed since it last read them.
 const recolour = StateEffect.define();
 
+// The pause in the keys after which the typed lines are read again: shorter
+// than the gap between a fast typist's keys, so their colours come between
+// two keys, while a burst of keys has them once, at its end.
+const QUIET_MS = 50;
+
 // Whether the text changes of `u` are all keystrokes (typing, Backspace, Delete).
 function typedOnly(u) {
   return u.transactions.every((tr) => !tr.docChanged
@@ -100,11 +105,13 @@ function grammar(dialect, token) {
       if (u.docChanged) this.pending = this.pending ? this.pending.compose(u.changes) : u.changes;
       if (!this.pending && !u.viewportChanged) return;
       // A keystroke is painted with the colours of the text around it moved
-      // along, and its line read again just after: redrawing its line
-      // before the paint would make the browser lay out the editor at once.
+      // along, and its line read again once the keys pause: redrawing its
+      // line before the paint would make the browser lay out the editor at
+      // once, and redrawing it after each key would do so once a key.
       if (this.pending && u.docChanged && typedOnly(u) && followRanges(this.ranges, this.pending, u.view.visibleRanges)) {
         this.decorations = this.decorations.map(u.changes);
-        this.readAfterPaint();
+        this.typedAt = performance.now();
+        this.readWhenQuiet();
         return;
       }
       const kept = this.pending
@@ -117,20 +124,24 @@ function grammar(dialect, token) {
       }
     }
 
-    // Reads the typed lines again once the keystroke is painted. When their
-    // colours are those already shown (a character joined its token), the
-    // editor is left alone: nothing to draw again.
-    readAfterPaint() {
+    // Reads the typed lines again once the last key is painted and no key
+    // came for QUIET_MS. When their colours are those already shown (a
+    // character joined its token), the editor is left alone: nothing to draw again.
+    async readWhenQuiet() {
       if (this.waiting) return;
       this.waiting = true;
-      afterPaint().then(() => {
-        this.waiting = false;
-        if (!this.pending || this.destroyed) return;
-        const { view } = this;
-        const read = recolourRanges(this.settled, this.ranges, this.pending, view.state.doc, view.visibleRanges, token);
-        if (read && sameMarks(read, this.decorations)) this.settle(this.decorations, view.visibleRanges);
-        else view.dispatch({ effects: recolour.of(null) });
-      });
+      for (;;) {
+        await afterPaint();
+        const left = QUIET_MS - (performance.now() - this.typedAt);
+        if (left <= 0) break;
+        await new Promise((resolve) => setTimeout(resolve, left));
+      }
+      this.waiting = false;
+      if (!this.pending || this.destroyed) return;
+      const { view } = this;
+      const read = recolourRanges(this.settled, this.ranges, this.pending, view.state.doc, view.visibleRanges, token);
+      if (read && sameMarks(read, this.decorations)) this.settle(this.decorations, view.visibleRanges);
+      else view.dispatch({ effects: recolour.of(null) });
     }
 
     settle(decorations, ranges) {

@@ -13,6 +13,7 @@ import { autocompletion, closeBrackets, closeBracketsKeymap, completionKeymap } 
 import { highlightSelectionMatches, searchKeymap } from '@codemirror/search';
 import { forceLinting, lintGutter } from '@codemirror/lint';
 import { appState, update } from '../store.js';
+import { afterPaint } from '../pace.js';
 import { callService, hasService } from '../services.js';
 import { currentDialect, textOf } from './dialect.js';
 import { editorThemes, highlightStyles, languageFor } from './grammars.js';
@@ -74,11 +75,24 @@ function reportChange(update_) {
   if (!wasModified && entry.saved?.fromDoc) entry.saved.ref = tab.savedContent;
 }
 
+// The status bar's cursor position and the documentation of the code at the
+// cursor follow the cursor once its frame is painted, once for all the moves
+// of a frame: a key is painted without waiting for them.
+let cursorFollowed = null; // the view whose cursor is to be followed after the paint
+
+function followCursor(view) {
+  if (cursorFollowed === view) return;
+  cursorFollowed = view;
+  afterPaint().then(() => {
+    cursorFollowed = null;
+    if (appState.editorView !== view) return;
+    showCursorPosition(view.state);
+    scheduleDocLookup(view);
+  });
+}
+
 const listener = EditorView.updateListener.of((u) => {
-  if (u.selectionSet) {
-    showCursorPosition(u.state);
-    scheduleDocLookup(u.view);
-  }
+  if (u.selectionSet) followCursor(u.view);
   if (u.docChanged) {
     // The texts the core keeps (the check, the tool path, the backup) follow the changes.
     followChanges(u.startState.doc, u.changes, u.state.doc);

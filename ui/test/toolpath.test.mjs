@@ -53,6 +53,10 @@ test('plan: tools read as the walker reads them, comments ignored, blank ends dr
   assert.deepEqual(named.map((i) => [i.tool, i.colour, i.label]),
     [['"FINISH"', '#5b8cff', 'fin'], ['"FINISH(2)"', '#5b8cff', '(re)prise'], ['"R;1"', '#5b8cff', '']]);
   assert.deepEqual([0, 1, 7, 2].map(toolColour), ['#5b8cff', '#5b8cff', '#5b8cff', '#3fcf8e']);
+  // Lines counted across a blank start, CR LF ends and lines with a T but no tool; the last tool on the last line.
+  const crlf = planItems('\r\nN10 T1 (A)\r\nN20 G0 (T)\r\n\r\nN30 T2\r\n\r\n\r\nN40 T3', 'fanuc');
+  assert.deepEqual(crlf.map((i) => [i.tool, i.first, i.last, planRange(i)]),
+    [['T1', 2, 3, 'N10 – N20'], ['T2', 5, 5, 'N30 – N30'], ['T3', 8, 8, 'N40 – N40']]);
 });
 
 test('pen: lines clipped to the buffer, dashed, and a far line costs nothing outside', () => {

@@ -88,7 +88,7 @@ function toolpathOpen() {
 // card and plan again, recompute the tool path when its area is open.
 function refreshAfterDialect() {
   const at = editorAtHand();
-  if (at) at.editor.checkNow(at.view);
+  if (at) at.editor.checkAfterGrammar(at.view);
   if (at && hasService('refreshInsight')) callService('refreshInsight');
   if (toolpathOpen() && at && hasService('computeAndShowToolpath')) callService('computeAndShowToolpath');
 }

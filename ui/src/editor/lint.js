@@ -7,8 +7,10 @@
 // lines shown and takes the others as the view moves: what the user sees
 // (underlines, gutter marks, their hovers, counts) stays whole, and no frame
 // waits for hundreds of thousands of them.
-import { linter, setDiagnostics } from '@codemirror/lint';
+import { forceLinting, linter, setDiagnostics } from '@codemirror/lint';
 import { ViewPlugin } from '@codemirror/view';
+import { appState } from '../store.js';
+import { afterPaint } from '../pace.js';
 import { callService } from '../services.js';
 import { errorMessage, tr, translateMessage } from '../i18n.js';
 import { activeFilePath, currentDialect, isBlank, textOf } from './dialect.js';
@@ -163,6 +165,11 @@ async function checkProgram(view) {
     if (!stillShows(view, doc)) return [];
     diagnostics = held(view, doc, findings);
     counts = countFindings(findings);
+    // Many findings: reading them and drawing them go in two frames.
+    if (findings.count > HELD_AT_ONCE) {
+      await afterPaint();
+      if (!stillShows(view, doc)) return [];
+    }
   } catch (error) {
     if (!stillShows(view, doc)) return [];
     simplified = String(error?.message ?? error);
@@ -179,6 +186,17 @@ async function checkProgram(view) {
     setTitle(dialect === 'fanuc' ? tr(FANUC_TITLE) : tr('Contrôles du programme'));
   }
   return diagnostics;
+}
+
+// Checks `view` again after a change of dialect: the core starts on its text
+// at once, while the editor takes the findings only once the frame drawing
+// the new grammar is painted, so the two never weigh on one frame.
+export function checkAfterGrammar(view) {
+  const doc = view.state.doc;
+  if (!blank(doc)) validateOnce(doc, currentDialect(), activeFilePath()).catch(() => {});
+  afterPaint().then(() => {
+    if (appState.editorView === view) forceLinting(view);
+  });
 }
 
 export const programLinter = [

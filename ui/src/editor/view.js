@@ -11,13 +11,13 @@ import { defaultKeymap, history, historyKeymap, indentWithTab, isolateHistory } 
 import { bracketMatching, foldGutter, indentOnInput } from '@codemirror/language';
 import { autocompletion, closeBrackets, closeBracketsKeymap, completionKeymap } from '@codemirror/autocomplete';
 import { highlightSelectionMatches, searchKeymap } from '@codemirror/search';
-import { forceLinting, lintGutter } from '@codemirror/lint';
+import { lintGutter } from '@codemirror/lint';
 import { appState, update } from '../store.js';
 import { afterPaint } from '../pace.js';
 import { callService, hasService } from '../services.js';
 import { currentDialect, textOf } from './dialect.js';
 import { editorThemes, highlightStyles, languageFor } from './grammars.js';
-import { programLinter } from './lint.js';
+import { checkAfterGrammar, programLinter } from './lint.js';
 import { followChanges } from './kept.js';
 import { applyDialect, setLanguageSwitch } from './dialect-choice.js';
 import { showCursorPosition, scheduleDocLookup } from './docpanel.js';
@@ -252,11 +252,6 @@ export function reconfigureLanguage(view, dialect) {
   view.dispatch({ effects: languageConf.reconfigure(languageFor(dialect)) });
 }
 
-// Runs the program checks now.
-export function checkNow(view) {
-  forceLinting(view);
-}
-
 setLanguageSwitch(reconfigureLanguage);
 
-export { languageFor };
+export { checkAfterGrammar, languageFor };

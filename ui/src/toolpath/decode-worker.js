@@ -1,6 +1,7 @@
 // Reads the compact tool-path answers off the window's thread: the page
 // posts { id, buffer } and gets back { id, toolpath } (its typed arrays
-// handed over, not copied) or { id, error }.
+// handed over, not copied) or { id, error }. Once started, the worker says
+// { runs: true }, so the page may hand its answers over too.
 import { decodeToolpath } from './compact.js';
 
 const ARRAYS = ['segNumbers', 'stateNumbers', 'segInts', 'stateInts', 'segCodes', 'stateCodes'];
@@ -13,3 +14,5 @@ globalThis.onmessage = async ({ data: { id, buffer } }) => {
     globalThis.postMessage({ id, error: String(error?.message ?? error) });
   }
 };
+
+globalThis.postMessage({ runs: true });

@@ -15,13 +15,18 @@ import { isBlank } from '../editor/dialect.js';
 // while a long program is read. Where no worker runs (tests in Node, a
 // worker that failed to start), it is read on the page in slices.
 let decoder = null;
+let decoderRuns = false; // the worker said it runs
 let lastId = 0;
-const decoding = new Map(); // id → { buffer, resolve, reject }
+const decoding = new Map(); // id → { buffer (null once handed over), resolve, reject }
 
 function startDecoder() {
   if (typeof Worker !== 'function' || typeof TORNIVEX_TOOLPATH_DECODER === 'undefined') return false;
   const worker = new Worker(TORNIVEX_TOOLPATH_DECODER, { type: 'module' });
   worker.onmessage = ({ data }) => {
+    if (data.runs) {
+      decoderRuns = true;
+      return;
+    }
     const job = decoding.get(data.id);
     decoding.delete(data.id);
     if (data.error !== undefined) job.reject(new Error(data.error));
@@ -32,7 +37,10 @@ function startDecoder() {
     console.error('tool-path decoder:', event.message ?? event);
     decoder = false;
     worker.terminate();
-    for (const job of decoding.values()) decodeToolpath(job.buffer, yieldToPage).then(job.resolve, job.reject);
+    for (const job of decoding.values()) {
+      if (job.buffer) decodeToolpath(job.buffer, yieldToPage).then(job.resolve, job.reject);
+      else job.reject(event.error ?? new Error(event.message));
+    }
     decoding.clear();
   };
   return worker;
@@ -43,13 +51,12 @@ function decode(buffer) {
   if (!decoder) return decodeToolpath(buffer, yieldToPage);
   return new Promise((resolve, reject) => {
     const id = ++lastId;
-    decoding.set(id, { buffer, resolve, reject });
-    // A copy goes to the worker: the page keeps the answer, to read it itself
-    // should the worker fail. The copy is handed over, not cloned: cloning a
-    // few megabytes for a message holds the window's thread for tens of
-    // milliseconds, where copying them costs a few.
-    const copy = buffer.slice(0);
-    decoder.postMessage({ id, buffer: copy }, [copy]);
+    // Once the worker runs, the answer is handed over (copying megabytes
+    // would hold the window); until then a copy goes, and the page keeps the
+    // answer to read it itself should the worker fail to start.
+    const handOver = decoderRuns;
+    decoding.set(id, { buffer: handOver ? null : buffer, resolve, reject });
+    decoder.postMessage({ id, buffer }, handOver ? [buffer] : []);
   });
 }
 

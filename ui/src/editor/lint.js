@@ -193,7 +193,7 @@ async function checkProgram(view) {
 // the new grammar is painted, so the two never weigh on one frame.
 export function checkAfterGrammar(view) {
   const doc = view.state.doc;
-  if (!blank(doc)) validateOnce(doc, currentDialect(), activeFilePath()).catch(() => {});
+  if (!isBlank(doc)) validateOnce(doc, currentDialect(), activeFilePath()).catch(() => {});
   afterPaint().then(() => {
     if (appState.editorView === view) forceLinting(view);
   });

@@ -40,10 +40,12 @@ describe('window', () => {
 
   test('the window cannot be made smaller than 900 x 600', async () => {
     const window = app.driver.manage().window();
+    // The page takes the window's new size after the window has it: the test waits for it.
+    const pageSize = (size) => app.waitFor(async () => (await app.script('return [innerWidth, innerHeight].join("x")')) === size, size);
     await window.setRect({ width: 500, height: 400 });
-    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), [900, 600]);
+    await pageSize('900x600');
     await window.setRect({ width: 1280, height: 800 });
-    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), [1280, 800]);
+    await pageSize('1280x800');
   });
 
   test('the page comes from the program, on the app origin', async () => {

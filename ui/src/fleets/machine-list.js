@@ -9,26 +9,6 @@ import { basculerGroupe, resumeParc } from './overview.js';
 // Machines whose program list is shown, for the life of the page.
 const openRows = new Set();
 const ORPHANS = '__orphans__';
-// Rows added to the list at once; the next ones come at the next frame, so a
-// fleet of hundreds of machines never holds the window.
-const ROWS_AT_ONCE = 40;
-// Number of the latest drawing of the list; an older one adds no more rows.
-let drawing = 0;
-
-// Fills `listEl` with the rows `makers` make, by runs of ROWS_AT_ONCE.
-function fillByRuns(listEl, makers) {
-  const number = ++drawing;
-  let from = 0;
-  const next = () => {
-    if (number !== drawing) return;
-    const rows = makers.slice(from, from + ROWS_AT_ONCE).map((make) => make());
-    if (from === 0) replaceChildren(listEl, rows);
-    else listEl.append(...rows);
-    from += ROWS_AT_ONCE;
-    if (from < makers.length) requestAnimationFrame(() => setTimeout(next, 0));
-  };
-  next();
-}
 
 // "{n} écart(s) gardé(s)".
 function keptText(n) {
@@ -125,7 +105,6 @@ function programList(machine, scan, openPath, filter, onOpen) {
 export function renderSubfolderFileList(listEl, headerEl, fleet, openPath, filter, onOpen, onSetReference) {
   const scan = fleet.subfolderScan;
   if (!scan) {
-    drawing += 1;
     headerEl.textContent = tr('Machines du parc');
     replaceChildren(listEl, h('div', { class: 'family-list-empty' },
       fleet.modelSubfolder ? tr('Relisez les dossiers pour charger les machines.') : tr('Choisissez la machine de référence.')));
@@ -143,7 +122,7 @@ export function renderSubfolderFileList(listEl, headerEl, fleet, openPath, filte
     const group = grouped.get(row.nom);
     if (group) {
       if (group.members[0] !== row.nom) continue;
-      out.push(() => h('div', {
+      out.push(h('div', {
         class: 'fam-mach fam-group', title: tr('Clic : une ligne et une colonne par machine'),
         onclick: () => basculerGroupe(group.opener),
       },
@@ -153,58 +132,50 @@ export function renderSubfolderFileList(listEl, headerEl, fleet, openPath, filte
       fileText('div', { class: 'fam-raison' }, `${group.members.join(' · ')} — ${row.etat}`)));
       continue;
     }
-    out.push(() => machineRow(row, machines, scan, fleet, openPath, filter, onOpen, onSetReference));
-  }
-  if (scan.orphans.length > 0) out.push(() => orphansRow(scan));
-  fillByRuns(listEl, out);
-}
-
-// The row of one machine (or the reference), with its programs while it is open.
-function machineRow(row, machines, scan, fleet, openPath, filter, onOpen, onSetReference) {
-  const isRef = row.couleur === 'ref';
-  const machine = isRef ? null : machines.get(row.nom);
-  const open = openRows.has(row.nom);
-  const list = h('div', { class: 'fam-programs', hidden: !open });
-  // A machine's programs are built only while its row is open.
-  const fill = () => replaceChildren(list, programList(machine, scan, openPath, filter, onOpen));
-  if (open) fill();
-  const head = h('div', {
-    class: 'fam-mach', dataset: { machine: row.nom },
-    title: isRef ? tr('Machine de référence') : tr('Clic droit : définir comme machine de référence'),
-    onclick: () => {
-      if (openRows.has(row.nom)) openRows.delete(row.nom);
-      else { openRows.add(row.nom); fill(); }
-      list.hidden = !openRows.has(row.nom);
-    },
-    oncontextmenu: isRef ? (event) => event.preventDefault() : async (event) => {
-      event.preventDefault();
-      const yes = await ask(`Prendre « ${row.nom} » comme machine de référence ?\n\nActuelle : ${fleet.modelSubfolder ?? 'aucune'}`,
-        { title: 'Machine de référence', kind: 'warning' });
-      if (yes) onSetReference(row.nom);
-    },
-  },
-  h('span', { class: `fam-dot fam-${row.couleur}` }),
-  fileText('b', {}, row.nom),
-  h('span', { class: `fam-etat fam-${row.couleur}` }, row.etat),
-  row.raison ? fileText('div', { class: 'fam-raison' }, row.raison) : null);
-  return h('div', { class: 'fam-machine' }, head, list);
-}
-
-// The last row: the programs at the fleet's root, in no machine's folder.
-function orphansRow(scan) {
-  const open = openRows.has(ORPHANS);
-  const list = h('div', { class: 'fam-programs', hidden: !open },
-    scan.orphans.map((o) => programItem(o.filename, {})));
-  return h('div', { class: 'fam-machine' },
-    h('div', {
-      class: 'fam-mach', title: tr('Programmes posés à la racine du parc, dans aucun dossier de machine'),
+    const isRef = row.couleur === 'ref';
+    const machine = isRef ? null : machines.get(row.nom);
+    const open = openRows.has(row.nom);
+    const list = h('div', { class: 'fam-programs', hidden: !open });
+    // A machine's programs are built only while its row is open.
+    const fill = () => replaceChildren(list, programList(machine, scan, openPath, filter, onOpen));
+    if (open) fill();
+    const head = h('div', {
+      class: 'fam-mach', dataset: { machine: row.nom },
+      title: isRef ? tr('Machine de référence') : tr('Clic droit : définir comme machine de référence'),
       onclick: () => {
-        if (openRows.has(ORPHANS)) openRows.delete(ORPHANS); else openRows.add(ORPHANS);
-        list.hidden = !openRows.has(ORPHANS);
+        if (openRows.has(row.nom)) openRows.delete(row.nom);
+        else { openRows.add(row.nom); fill(); }
+        list.hidden = !openRows.has(row.nom);
+      },
+      oncontextmenu: isRef ? (event) => event.preventDefault() : async (event) => {
+        event.preventDefault();
+        const yes = await ask(`Prendre « ${row.nom} » comme machine de référence ?\n\nActuelle : ${fleet.modelSubfolder ?? 'aucune'}`,
+          { title: 'Machine de référence', kind: 'warning' });
+        if (yes) onSetReference(row.nom);
       },
     },
-    h('span', { class: 'fam-dot fam-mut' }),
-    h('b', {}, tr('Hors dossier machine')),
-    h('span', { class: 'fam-etat fam-mut' }, countWithNoun(scan.orphans.length, 'programme'))),
-    list);
+    h('span', { class: `fam-dot fam-${row.couleur}` }),
+    fileText('b', {}, row.nom),
+    h('span', { class: `fam-etat fam-${row.couleur}` }, row.etat),
+    row.raison ? fileText('div', { class: 'fam-raison' }, row.raison) : null);
+    out.push(h('div', { class: 'fam-machine' }, head, list));
+  }
+  if (scan.orphans.length > 0) {
+    const open = openRows.has(ORPHANS);
+    const list = h('div', { class: 'fam-programs', hidden: !open },
+      scan.orphans.map((o) => programItem(o.filename, {})));
+    out.push(h('div', { class: 'fam-machine' },
+      h('div', {
+        class: 'fam-mach', title: tr('Programmes posés à la racine du parc, dans aucun dossier de machine'),
+        onclick: () => {
+          if (openRows.has(ORPHANS)) openRows.delete(ORPHANS); else openRows.add(ORPHANS);
+          list.hidden = !openRows.has(ORPHANS);
+        },
+      },
+      h('span', { class: 'fam-dot fam-mut' }),
+      h('b', {}, tr('Hors dossier machine')),
+      h('span', { class: 'fam-etat fam-mut' }, countWithNoun(scan.orphans.length, 'programme'))),
+      list));
+  }
+  replaceChildren(listEl, out);
 }

@@ -300,34 +300,9 @@ const modelCell = (row) => (row.inserted
   ? h('td', { class: 'mc-model mc-absent-model' }, tr('absente du modèle'))
   : fileText('td', { class: 'mc-model' }, row.modelText));
 
-// The cell that stands for `span` machine columns not drawn, or null.
-const offColumns = (tag, span) => (span > 0 ? h(tag, { class: 'mc-off', colspan: span }) : null);
-
-// The row of the table; of its machine columns only those from `cols.from`
-// to `cols.to` are drawn when `cols` is given.
-function tableRow(c, row, r, numbers, cols = null) {
-  const { columns } = c.analysis;
-  const { from, to } = cols ?? { from: 0, to: columns.length };
-  const cells = columns.slice(from, to).map((column) => bodyCell(c, row, r, column, numbers));
-  return h('tr', { class: row.hasDiff ? 'mc-diff' : null }, numberCell(row), modelCell(row),
-    offColumns('td', from), cells, offColumns('td', columns.length - to));
-}
-
-// The machine columns { from, to } of a table whose columns have `widths`
-// (the number and the model first) that lie within `margin` view widths of
-// the view of `scroller`.
-function columnsInView(scroller, widths, margin) {
-  const left = scroller.scrollLeft - margin * scroller.clientWidth;
-  const right = scroller.scrollLeft + (1 + margin) * scroller.clientWidth;
-  let x = widths[0] + widths[1];
-  let from = widths.length - 2;
-  let to = 0;
-  for (let k = 2; k < widths.length; k++) {
-    if (x + widths[k] > left) from = Math.min(from, k - 2);
-    if (x < right) to = k - 1;
-    x += widths[k];
-  }
-  return { from, to: Math.max(from, to) };
+function tableRow(c, row, r, numbers) {
+  const cells = c.analysis.columns.map((column) => bodyCell(c, row, r, column, numbers));
+  return h('tr', { class: row.hasDiff ? 'mc-diff' : null }, numberCell(row), modelCell(row), cells);
 }
 
 // Answers false when a newer drawing took over before the rows in view were drawn.
@@ -373,11 +348,8 @@ async function drawTable(c, step, current) {
 
   const order = drawnRows(c.rows, analysis.diffRows, analysis.columns, diffOnly);
   const width = analysis.columns.length + 2;
-  const heads = [h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
-    ...analysis.columns.map((col) => headerCell(c, col))];
-  // The head of many columns enters the table once their widths are known.
-  const many = heads.length > MEASURED_AT_ONCE;
-  const head = h('tr', {}, many ? [] : heads);
+  const head = h('tr', {}, h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
+    analysis.columns.map((col) => headerCell(c, col)));
   const spacer = () => h('tr', { class: 'mc-space', hidden: true }, h('td', { colspan: width }));
   const above = spacer();
   const below = spacer();
@@ -399,44 +371,10 @@ async function drawTable(c, step, current) {
   await step(elementsIn(c.container));
   if (!current()) return false;
   const gap = () => h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···'));
-  // The machine columns drawn, when only those near the view are (null: all).
-  let cols = null;
-  const row = (i) => {
-    const element = order[i] < 0 ? gap() : tableRow(c, c.rows[order[i]], order[i], numbers, cols);
-    element.dataset.i = String(i);
-    return element;
-  };
+  const row = (i) => (order[i] < 0 ? gap() : tableRow(c, c.rows[order[i]], order[i], numbers));
   // Only the rows in view are drawn: the columns take once the widths all
   // the rows would give them, and every row has the height of one line.
-  const widest = widestColumns(c, order, diffOnly, numbers);
-  const sample = order.length ? row(0) : null;
-  const fixed = !many
-    ? { height: fixColumns(table, head, body, h('tr', {}, heads.map((_, k) => widest(k))), sample), widths: null }
-    : await fixManyColumns(scroller, table, head, heads, body, widest, sample, step, current);
-  if (fixed === null) return false;
-  const { height, widths } = fixed;
-  if (widths) {
-    // A table much wider than its view draws only the machine columns
-    // within a view's width of it, and draws them again as the view leaves them.
-    const drawHead = () => head.replaceChildren(heads[0], heads[1], offColumns('th', cols.from),
-      ...heads.slice(2 + cols.from, 2 + cols.to), offColumns('th', analysis.columns.length - cols.to));
-    scroller.scrollLeft = kept.left;
-    cols = columnsInView(scroller, widths, 1);
-    drawHead();
-    let queued = false;
-    scroller.addEventListener('scroll', () => {
-      if (queued) return;
-      queued = true;
-      requestAnimationFrame(() => {
-        queued = false;
-        const seen = columnsInView(scroller, widths, 0);
-        if (seen.from >= cols.from && seen.to <= cols.to) return;
-        cols = columnsInView(scroller, widths, 1);
-        drawHead();
-        for (const element of [...body.children]) element.replaceWith(row(Number(element.dataset.i)));
-      });
-    });
-  }
+  const height = fixColumns(table, head, body, widestRows(c, order, diffOnly, numbers), order.length ? row(0) : null);
   await step(elementsIn(table));
   if (!current()) return false;
   // The view is put back at the start of the filling.
@@ -445,10 +383,9 @@ async function drawTable(c, step, current) {
     (element) => step(elementsIn(element)), current);
 }
 
-// The cells that may be the widest of each column of the table: the function
-// it answers makes for column k (the number, the model, then each machine
-// column) one cell holding them on lines of their own.
-function widestColumns(c, order, diffOnly, numbers) {
+// The rows whose cells may be the widest of their column, as a row of cells
+// each holding them on lines of their own.
+function widestRows(c, order, diffOnly, numbers) {
   const { columns, diffRows } = c.analysis;
   // With every row drawn, the widest model lines are those of the whole
   // program, found once for the comparison (the rows never drawn are
@@ -474,29 +411,14 @@ function widestColumns(c, order, diffOnly, numbers) {
     });
     if (row.inserted && drawn && inserted < 0) inserted = r;
   }
+  // The number and model cells are made for stand-in rows of these values.
+  const modelCells = widest.map((modelText) => modelCell({ modelText }));
+  if (inserted >= 0) modelCells.push(modelCell(c.rows[inserted]));
   const stacked = (cells) => h('td', {}, cells.map((cell) => h('div', { class: cell.className }, [...cell.childNodes])));
-  return (k) => {
-    if (k === 0) return stacked(lastLine > 0 ? [numberCell({ lineNum: lastLine })] : []);
-    if (k === 1) {
-      // The model cells are made for stand-in rows of these values.
-      const modelCells = widest.map((modelText) => modelCell({ modelText }));
-      if (inserted >= 0) modelCells.push(modelCell(c.rows[inserted]));
-      return stacked(modelCells);
-    }
-    const column = columns[k - 2];
-    return stacked(machines[k - 2].items().map((r) => bodyCell(c, c.rows[r], r, column, numbers)));
-  };
-}
-
-// Columns of a table measured in one layout up to this many; a wider table is
-// measured by runs of this many, a frame of the window between runs.
-const MEASURED_AT_ONCE = 24;
-
-// Gives the columns of `table` these `widths` (pixels) for good.
-function setColumns(table, widths) {
-  table.prepend(h('colgroup', {}, widths.map((w) => h('col', { style: { width: `${w}px` } }))));
-  table.style.width = `${widths.reduce((a, b) => a + b, 0)}px`;
-  table.classList.add('mc-fixed');
+  return h('tr', {},
+    stacked(lastLine > 0 ? [numberCell({ lineNum: lastLine })] : []),
+    stacked(modelCells),
+    columns.map((column, k) => stacked(machines[k].items().map((r) => bodyCell(c, c.rows[r], r, column, numbers)))));
 }
 
 // Measures the columns of `table` with its head and `widest` (a row of the
@@ -508,46 +430,10 @@ function fixColumns(table, head, body, widest, sample) {
   const widths = [...head.children].map((cell) => cell.getBoundingClientRect().width);
   const height = sample ? sample.getBoundingClientRect().height : 1;
   body.replaceChildren();
-  setColumns(table, widths);
+  table.prepend(h('colgroup', {}, widths.map((w) => h('col', { style: { width: `${w}px` } }))));
+  table.style.width = `${widths.reduce((a, b) => a + b, 0)}px`;
+  table.classList.add('mc-fixed');
   return height;
-}
-
-// The same for a table of many columns, whose head row is to hold the cells
-// `heads` (not in it yet). Wider than its view, the table
-// gives each column the least width its cells allow: each run of columns is
-// measured at that width in a table of its own, between frames (`step`).
-// A table that turns out to fit in its view is measured whole after all.
-// Answers { height, widths } (widths: those of the columns of a table wider
-// than its view, else null), or null when `current()` turned false meanwhile.
-async function fixManyColumns(scroller, table, head, heads, body, widest, sample, step, current) {
-  const cells = sample?.classList.contains('mc-gap') ? null : sample && [...sample.children];
-  const widths = [];
-  let height = sample ? 0 : 1;
-  for (let from = 0; from < heads.length; from += MEASURED_AT_ONCE) {
-    const to = Math.min(heads.length, from + MEASURED_AT_ONCE);
-    const run = [];
-    for (let k = from; k < to; k++) run.push(k);
-    const sampleRow = !sample ? null
-      : cells ? h('tr', {}, run.map((k) => cells[k].cloneNode(true)))
-        : from === 0 ? sample.cloneNode(true) : null;
-    if (sampleRow && !cells) sampleRow.firstChild.colSpan = run.length;
-    const probe = h('table', { class: 'mass-compare-table', style: { width: '1px' } },
-      h('thead', {}, h('tr', {}, run.map((k) => heads[k].cloneNode(true)))),
-      h('tbody', {}, h('tr', {}, run.map(widest)), sampleRow));
-    scroller.append(probe);
-    for (const cell of probe.tHead.rows[0].cells) widths.push(cell.getBoundingClientRect().width);
-    if (sampleRow) height = Math.max(height, sampleRow.getBoundingClientRect().height);
-    probe.remove();
-    // Each run's layout is a frame's work of its own.
-    await step(PIECE);
-    if (!current()) return null;
-  }
-  if (widths.reduce((a, b) => a + b, 0) <= scroller.clientWidth) {
-    head.replaceChildren(...heads);
-    return { height: fixColumns(table, head, body, h('tr', {}, heads.map((_, k) => widest(k))), sample), widths: null };
-  }
-  setColumns(table, widths);
-  return { height, widths };
 }
 
 // ----- The right panel -----

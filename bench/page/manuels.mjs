@@ -7,16 +7,15 @@
 // - a question over them: from the press to the passages shown, after a first search;
 // and first, reading a 50 MB manual for the page viewer: the longest gap
 // between frames from the call to the frame after its bytes are in hand,
-// beside the floor (the longest gap of the same idle window over as long),
-// three times, with the load average.
+// beside the floor, three times (frames.mjs).
 //   node bench/page/manuels.mjs [lecture]   (DISPLAY set, build/tornivex built;
 //   "lecture": the reading alone)
 
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg } from 'node:os';
 import { join } from 'node:path';
 
 import { makeSandbox, startApp } from '../../tests/e2e/harness.mjs';
+import { load, prepare, report } from './frames.mjs';
 import { closedPort } from '../../tests/e2e/fake-ollama.mjs';
 import { makePdf } from '../../tests/e2e/pdf-maker.mjs';
 
@@ -49,51 +48,32 @@ function largeManual() {
   return makePdf(Array.from({ length: 500 }, () => Array.from({ length: 560 }, () => line)));
 }
 
-// The longest gap between frames from the call of `manuels_lire_pdf` on
-// `chemin` to the first frame after its bytes are in hand.
-const readingGap = (chemin) => app.driver.executeAsyncScript(`
+// Reading `chemin` for the viewer: the longest gap between frames from the
+// call of `manuels_lire_pdf` to the first frame after its bytes are in hand,
+// then the floor, the idle window for as long (frames.mjs).
+const reading = (chemin) => app.driver.executeAsyncScript(`
   const [chemin, done] = arguments;
-  requestAnimationFrame((start) => {
-    let last = start;
-    let longest = 0;
-    let read = null;
-    const frame = (now) => {
-      longest = Math.max(longest, now - last);
-      last = now;
-      if (read) done({ ...read, longest }); else requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
-    window.__TORNIVEX__.core.invoke('manuels_lire_pdf', { chemin }).then(
-      (bytes) => { read = { ms: performance.now() - start, size: bytes.byteLength }; },
-      (error) => done({ error: String(error) }));
-  });`, chemin);
-
-// The longest gap between frames of the idle window over `ms`.
-const idleGap = (ms) => app.driver.executeAsyncScript(`
-  const [ms, done] = arguments;
-  requestAnimationFrame((start) => {
-    let last = start;
-    let longest = 0;
-    const frame = (now) => {
-      longest = Math.max(longest, now - last);
-      last = now;
-      if (now - start < ms) requestAnimationFrame(frame); else done(longest);
-    };
-    requestAnimationFrame(frame);
-  });`, ms);
+  (async () => {
+    window.__frames.start();
+    const bytes = await window.__TORNIVEX__.core.invoke('manuels_lire_pdf', { chemin });
+    await new Promise((r) => requestAnimationFrame(r));
+    const action = window.__frames.stop();
+    const idle = await window.__frames.idle(action.ms);
+    return { ms: action.ms, size: bytes.byteLength, gap: action.gap, floor: idle.gap };
+  })().then(done, (error) => done({ error: String(error) }));`, chemin);
 
 async function benchReading() {
   const chemin = join(folder, 'Gros manuel.pdf');
   writeFileSync(chemin, largeManual());
   try {
+    const runs = [];
     for (let run = 1; run <= 3; run++) {
-      const read = await readingGap(chemin);
+      const read = await reading(chemin);
       if (read.error) throw new Error(read.error);
-      const floor = await idleGap(read.ms);
-      console.log(`manuals  reading ${(read.size / 1e6).toFixed(0)} MB for the viewer, run ${run}: ${read.ms.toFixed(0)} ms, `
-        + `longest gap between frames ${read.longest.toFixed(0)} ms, floor ${floor.toFixed(0)} ms `
-        + `(load average ${loadavg().map((l) => l.toFixed(2)).join(' ')})`);
+      console.log(`manuals  reading ${(read.size / 1e6).toFixed(0)} MB for the viewer, run ${run}: ${read.ms.toFixed(0)} ms`);
+      runs.push({ ...read, load: load() });
     }
+    report('manuals  reading 50 MB for the viewer', runs);
   } finally {
     rmSync(chemin);
   }
@@ -185,6 +165,7 @@ async function benchTab() {
 
 const app = await startApp(sandbox, { env: { TORNIVEX_OLLAMA_ADDR: await closedPort() } });
 try {
+  await prepare(app);
   // Preparing five large manuals takes minutes.
   await app.driver.manage().setTimeouts({ script: 20 * 60000 });
   await benchReading();

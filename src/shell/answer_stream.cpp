@@ -39,7 +39,7 @@ guint pace(gssize size) {
 }
 
 gboolean hand_back(gpointer task) {
-  g_task_return_int(G_TASK(task), GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(task), "piece")));
+  g_task_return_int(G_TASK(task), static_cast<gssize>(GPOINTER_TO_SIZE(g_task_get_task_data(G_TASK(task)))));
   return G_SOURCE_REMOVE;
 }
 
@@ -57,7 +57,7 @@ void read_piece_async(GInputStream* stream, void* buffer, gsize count, int /*io_
   } else if (const guint delay = pace(read); delay == 0) {
     g_task_return_int(task, read);
   } else {
-    g_object_set_data(G_OBJECT(task), "piece", GSIZE_TO_POINTER(read));
+    g_task_set_task_data(task, GSIZE_TO_POINTER(read), nullptr);
     g_timeout_add_full(kPiecePriority, delay, hand_back, g_object_ref(task), g_object_unref);
   }
   g_object_unref(task);

@@ -10,7 +10,7 @@
 import { forceLinting, linter, setDiagnostics } from '@codemirror/lint';
 import { ViewPlugin } from '@codemirror/view';
 import { appState } from '../store.js';
-import { afterPaint } from '../pace.js';
+import { afterOwnFrame } from '../pace.js';
 import { callService } from '../services.js';
 import { errorMessage, tr, translateMessage } from '../i18n.js';
 import { activeFilePath, currentDialect, isBlank, textOf } from './dialect.js';
@@ -165,9 +165,9 @@ async function checkProgram(view) {
     if (!stillShows(view, doc)) return [];
     diagnostics = held(view, doc, findings);
     counts = countFindings(findings);
-    // Many findings: reading them and drawing them go in two frames.
+    // Many findings: reading them and drawing them go in frames of their own.
     if (findings.count > HELD_AT_ONCE) {
-      await afterPaint();
+      await afterOwnFrame();
       if (!stillShows(view, doc)) return [];
     }
   } catch (error) {
@@ -190,11 +190,13 @@ async function checkProgram(view) {
 
 // Checks `view` again after a change of dialect: the core starts on its text
 // at once, while the editor takes the findings only once the frame drawing
-// the new grammar is painted, so the two never weigh on one frame.
+// the new grammar is painted and the next one is due, so the two never
+// weigh on one frame (the paint of a screen of new colours ends late, and
+// work started then would hold the frame after it).
 export function checkAfterGrammar(view) {
   const doc = view.state.doc;
   if (!isBlank(doc)) validateOnce(doc, currentDialect(), activeFilePath()).catch(() => {});
-  afterPaint().then(() => {
+  afterOwnFrame().then(() => {
     if (appState.editorView === view) forceLinting(view);
   });
 }

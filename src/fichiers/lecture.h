@@ -32,6 +32,10 @@ Result<FichierTexte> lire_fichier_texte(const std::string& chemin, Disque& disqu
 // The decoded text of the file.
 Result<std::string> read_file(const std::string& path, Disque& disque);
 
+// The decoded text with its line ends as line feeds (CR LF and a lone CR
+// each one LF): a program as the page holds it in a tab.
+Result<std::string> read_file_line_feeds(const std::string& path, Disque& disque);
+
 // Line `index` (0-based) of the file's decoded text, as read_file gives it,
 // cut at CR LF, CR or LF (the terminator dropped); nullopt when the text has
 // fewer lines. A text ending with a terminator has an empty last line.

@@ -17,6 +17,20 @@ void add_fichiers_commands(CommandTable& table) {
   using D = fichiers::Disque&;
   table.add("read_file", Mode::Read, [](S path, D disque) { return fichiers::read_file(path, disque); }, Text{"path"},
             Disk{});
+  // The page's form of read_file for the program a tab opens: the text with
+  // line feeds only, as the tab holds it, kept under the name `texte` as
+  // validate_kept keeps a text, so the tab's check and backup name it instead
+  // of sending it back; answered as its UTF-8 bytes, which the page decodes a
+  // slice at a time instead of parsing one JSON string of the whole program.
+  table.add("read_file_kept", Mode::Read,
+            [](S path, S texte, D disque) -> Result<Bytes> {
+              auto text = fichiers::read_file_line_feeds(path, disque);
+              if (!text) return error(text.error());
+              auto kept = std::make_shared<const std::string>(std::move(text).value());
+              kept_texts().keep(texte, NamedText{kept, ""});
+              return Bytes{*kept};
+            },
+            Text{"path"}, Text{"texte"}, Disk{});
   // One line of a file as read_file reads it, for the page's checks of one
   // line across many programs: only that line crosses to the page.
   table.add("read_file_line", Mode::Read,

@@ -248,3 +248,43 @@ test('a crash between two backups after typing: the text is found at the next st
     sandbox.remove();
   }
 });
+
+// A program past the limits of the checks (over 16 MB, CR LF, accents): its
+// tab and editor hold its whole text, the refusal of its check is shown, and
+// its backup and Ctrl+S write back exactly its text and its bytes.
+test('a program too large to check opens whole, says so, and is saved back byte for byte', async () => {
+  const sandbox = makeSandbox();
+  let app;
+  try {
+    const path = join(sandbox.work, 'enorme.mpf');
+    const lines = Array.from({ length: 540000 }, (_, i) => `N${(i + 1) * 10} G1 X${i % 500}.1 Z-${i % 97}.5 (é€)`);
+    const bytes = Buffer.from(`${lines.join('\r\n')}\r\n`, 'utf8');
+    assert.ok(bytes.length > 16 * 1024 * 1024);
+    writeFileSync(path, bytes);
+    const text = `${lines.join('\n')}\n`;
+    app = await startIn(sandbox, 'fr');
+    assert.equal(await openPath(app, path), true);
+    await app.waitFor(async () => (await visibleToasts(app)).some((t) => t.includes('Programme trop grand pour être analysé')),
+      'the refusal of the check');
+    const shown = await app.script(`
+      const { appState } = window.__tornivexPage;
+      const [tab] = appState.tabs;
+      const doc = appState.editorView.state.doc;
+      return { id: tab.id, length: tab.content.length, same: doc.toString() === tab.content, lines: doc.lines,
+        head: tab.content.slice(0, 80), tail: tab.content.slice(-80), modified: tab.modified };`);
+    assert.deepEqual(shown, { id: shown.id, length: text.length, same: true, lines: lines.length + 1,
+      head: text.slice(0, 80), tail: text.slice(-80), modified: false });
+
+    // Backed up by this tick or an earlier one.
+    await backupNow(app);
+    assert.equal(readFileSync(join(sandbox.appData, 'backups', `${shown.id}.txt`), 'utf8'), text);
+
+    await app.script('window.__tornivexPage.appState.editorView.focus()');
+    await app.driver.findElement(By.css('.cm-content')).sendKeys(ctrl('s'));
+    await app.waitFor(async () => (await logLines(app)).includes('Sauvegardé : enorme.mpf'), 'the save', 60000);
+    assert.ok(readFileSync(path).equals(bytes));
+  } finally {
+    await app?.quit();
+    sandbox.remove();
+  }
+});

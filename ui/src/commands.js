@@ -37,6 +37,10 @@ export const removeLineNumbers = (source) => invoke('remove_line_numbers', { sou
 // Program files and versions.
 export const checkFile = (path) => invoke('check_file', { path });
 export const readFile = (path) => invoke('read_file', { path });
+// The text of a program for a tab, with line feeds only, as an ArrayBuffer
+// of its UTF-8 bytes; the core keeps it under the name `texte` (as
+// validateCompactKept names a text). Rejects as readFile does.
+export const readFileKept = (path, texte) => invoke('read_file_kept', { path, texte });
 // Line `line` (0-based) of the text readFile gives, cut at CR LF, CR or LF;
 // null when the text has fewer lines. Rejects as readFile does.
 export const readFileLine = (path, line) => invoke('read_file_line', { path, line });

@@ -12,11 +12,12 @@ import {
   DETECTION_LINES, detectionHead, fanucModeLabels, splitCodeComment, textOf,
 } from '../src/editor/dialect.js';
 import {
-  countFindings, decodeFindings, fallbackChecks, findingAt, issueToDiagnostic, scalarColumnToOffset,
+  countFindings, decodeFindings, fallbackChecker, findingAt, issueToDiagnostic, scalarColumnToOffset,
 } from '../src/editor/checks.js';
 import { codeAtCursor } from '../src/editor/lookup.js';
 import { colourRanges, recolourRanges } from '../src/editor/grammars.js';
-import { changedLines, followChanges, keptRequest, sendKept, settleKept } from '../src/editor/kept.js';
+import { changedLines, followChanges, keptAs, keptName, keptRequest, sendKept, settleKept } from '../src/editor/kept.js';
+import { textFromBytes } from '../src/editor/reading.js';
 import { commentChanges, lineNumberAnswer, parenthesisCommentChanges } from '../src/editor/textedits.js';
 
 // The styled tokens of one line: [text, style] for each token with a style.
@@ -351,6 +352,13 @@ test('compact findings read back as the JSON form writes them', () => {
   assert.throws(() => decodeFindings(new ArrayBuffer(16)), /unknown form/);
 });
 
+// The simplified checks of a whole text, fed line by line.
+function fallbackChecks(text, dialect) {
+  const checker = fallbackChecker(dialect);
+  for (const line of text.split('\n')) checker.line(line);
+  return checker.findings();
+}
+
 test('simplified checks follow the dialect', () => {
   assert.deepEqual(fallbackChecks('G1 X10', 'siemens840d'), [{ line: 1, severity: 'warning', message: 'Avance (F) non définie' }]);
   assert.deepEqual(fallbackChecks('R1=1\nIF R1>0\nG1 X1 F1', 'siemens840d').map((f) => [f.line, f.message]), [[2, 'IF sans ENDIF']]);
@@ -394,4 +402,37 @@ test('comment toggling and the go-to-line answer', () => {
   assert.deepEqual(parenthesisCommentChanges(lines('', '  ')).changes, []);
   assert.equal(lineNumberAnswer('12abc', 20), 12);
   for (const answer of ['0', '21', 'abc', '', null]) assert.equal(lineNumberAnswer(answer, 20), null, String(answer));
+});
+
+// A program's bytes become the tab's text and the editor's document, exact
+// across the slices (a character cut between two, lines past a chunk).
+test('a read program is built exactly, slice after slice', async () => {
+  const many = Array.from({ length: 40000 }, (_, i) => `N${i} G1 X${i % 7}.5 (é€𝄞)`).join('\n');
+  const cases = ['', 'M30', 'G0\n', '\n\n', 'G1 X1\n(è)\nM30', many, `${many}\n`, `€${'x'.repeat(131071)}€\n`];
+  for (const expected of cases) {
+    let pauses = 0;
+    const { text, doc } = await textFromBytes(new TextEncoder().encode(expected).buffer, async () => { pauses += 1; });
+    assert.equal(text, expected, expected.slice(0, 20));
+    assert.equal(doc.toString(), expected);
+    assert.ok(doc.eq(Text.of(expected.split('\n'))));
+    if (expected.length < 100) assert.equal(pauses, 0);
+  }
+});
+
+// A text the core kept as it read it is named, never sent; the command's
+// own refusal of it (too large to check) sends nothing more and keeps the name.
+test('a read program is named as the core keeps it', async () => {
+  const doc = Text.of(['G0', 'M30']);
+  const name = keptName();
+  keptAs(name, doc);
+  const named = { texte: name, base: name, first: 0, last: 0, source: '' };
+  const sent = [];
+  const refuse = async (request) => {
+    sent.push(request);
+    throw 'Programme trop grand pour être analysé';
+  };
+  await assert.rejects(sendKept(doc, refuse), /trop grand/);
+  await assert.rejects(sendKept(doc, refuse), /trop grand/);
+  await sendKept(doc, async (request) => { sent.push(request); });
+  assert.deepEqual(sent, [named, named, named]);
 });

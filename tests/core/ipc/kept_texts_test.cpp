@@ -190,6 +190,43 @@ TEST_F(KeptCommands, BackupWritesExactlyTheNamedText) {
   EXPECT_EQ(fichiers::test::lire_fichier(backup), "M30\n");
 }
 
+// A program read for a tab: its text with line feeds only, as UTF-8 bytes,
+// kept under the name the page gave, so the check and the backup name it.
+TEST_F(KeptCommands, ReadProgramIsKeptWithLineFeeds) {
+  const std::string p = dossier_ / "O1.nc";
+  struct Case {
+    const char* name;
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {"CR LF", "%\r\nG1 X1\r\nM30\r\n", "%\nG1 X1\nM30\n"},
+      {"lone CR and mixed", "G0\rG1\r\nG2\n\r", "G0\nG1\nG2\n\n"},
+      {"Windows-1252", "(\xE9)\nM30", "(\xC3\xA9)\nM30"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF(\xC3\xA8)", "(\xC3\xA8)"},
+      {"no line end", "M30", "M30"},
+  };
+  for (const auto& c : cases) {
+    fichiers::test::ecrire_fichier(p, c.bytes);
+    const std::string name = std::string("r-") + c.name;
+    const Answer read = call("read_file_kept", Json{{"path", p}, {"texte", name}});
+    ASSERT_EQ(read.kind, Answer::Kind::Bytes) << c.name << ": " << read.body;
+    EXPECT_EQ(read.body, c.text) << c.name;
+    Json check = named(name, name, 0, 0, "");
+    check["dialect"] = "siemens840d";
+    EXPECT_EQ(call("validate_kept", check).body, validate(c.text, "siemens840d").body) << c.name;
+  }
+  Json backup = named("r-UTF-8 with its mark", "r-UTF-8 with its mark", 0, 0, "");
+  backup["filename"] = "tab-1.txt";
+  ASSERT_EQ(call("write_backup_kept", backup).body, "null");
+  EXPECT_EQ(fichiers::test::lire_fichier(dossier_ / "donnees/backups/tab-1.txt"), "(\xC3\xA8)");
+
+  // A file that cannot be read keeps nothing under the name.
+  const Answer absent = call("read_file_kept", Json{{"path", dossier_ / "absent"}, {"texte", "r-absent"}});
+  EXPECT_EQ(absent.kind, Answer::Kind::Failure);
+  EXPECT_EQ(absent.body, "Impossible de lire " + (dossier_ / "absent") + " : No such file or directory");
+  EXPECT_EQ(call("validate_kept", named("r-absent", "r-absent", 0, 0, "")).body, "texte de base inconnu : r-absent");
+}
+
 // A write that fails is answered as a failure, never as done.
 TEST(KeptBackup, AFailedWriteIsAFailure) {
   struct DisquePlein : fichiers::DisqueSysteme {

@@ -118,37 +118,40 @@ export const FALLBACK_MESSAGES = {
   centre: "Centre d'arc (I/J/K ou CR=) manquant",
 };
 
-// The page's own checks of `text` in `dialect`, as { line, severity, message }
-// with 1-based lines. Comments are left out as the dialect writes them (Fanuc
-// parentheses, a ";" outside a string). IF/WHILE/FOR blocks are Siemens 840D
-// structure; Fanuc's IF…GOTO and WHILE…DO/END are not checked here.
-export function fallbackChecks(text, dialect) {
+// The page's own checks of a text in `dialect`, fed one line at a time:
+// `line(text)` for each line in order, then `findings()` answers them as
+// { line, severity, message } with 1-based lines. Comments are left out as
+// the dialect writes them (Fanuc parentheses, a ";" outside a string).
+// IF/WHILE/FOR blocks are Siemens 840D structure; Fanuc's IF…GOTO and
+// WHILE…DO/END are not checked here.
+export function fallbackChecker(dialect) {
   const findings = [];
   const open = [];
   let feedSet = false;
   let offsetSet = false;
-  const lines = text.split('\n');
-  for (let i = 0; i < lines.length; i++) {
-    const code = splitCodeComment(lines[i], dialect).code.trim().toUpperCase();
-    if (!code) continue;
-    const line = i + 1;
-    if (FEED.test(code)) feedSet = true;
-    if (OFFSET.test(code)) offsetSet = true;
-    if (LINEAR_OR_ARC.test(code) && !feedSet) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.feed });
-    if (COMPENSATION.test(code) && !offsetSet) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.offset });
-    if (ARC.test(code) && !ARC_CENTRE.test(code)) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.centre });
-    if (dialect === 'fanuc') continue;
-    const words = new Set(code.match(BLOCK_WORDS) ?? []);
-    for (const type of ['IF', 'WHILE', 'FOR']) {
-      if (words.has(type) && !words.has(`END${type}`)) open.push({ type, line });
-      if (words.has(`END${type}`)) {
-        const at = open.findLastIndex((b) => b.type === type);
-        if (at >= 0) open.splice(at, 1);
+  let line = 0;
+  return {
+    line(text) {
+      line += 1;
+      const code = splitCodeComment(text, dialect).code.trim().toUpperCase();
+      if (!code) return;
+      if (FEED.test(code)) feedSet = true;
+      if (OFFSET.test(code)) offsetSet = true;
+      if (LINEAR_OR_ARC.test(code) && !feedSet) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.feed });
+      if (COMPENSATION.test(code) && !offsetSet) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.offset });
+      if (ARC.test(code) && !ARC_CENTRE.test(code)) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.centre });
+      if (dialect === 'fanuc') return;
+      const words = new Set(code.match(BLOCK_WORDS) ?? []);
+      for (const type of ['IF', 'WHILE', 'FOR']) {
+        if (words.has(type) && !words.has(`END${type}`)) open.push({ type, line });
+        if (words.has(`END${type}`)) {
+          const at = open.findLastIndex((b) => b.type === type);
+          if (at >= 0) open.splice(at, 1);
+        }
       }
-    }
-  }
-  for (const block of open) {
-    findings.push({ line: block.line, severity: 'error', message: `${block.type} sans END${block.type}` });
-  }
-  return findings;
+    },
+    findings() {
+      return [...findings, ...open.map((block) => ({ line: block.line, severity: 'error', message: `${block.type} sans END${block.type}` }))];
+    },
+  };
 }

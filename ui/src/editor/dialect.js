@@ -115,6 +115,12 @@ export function textOf(doc) {
   return text;
 }
 
+// Notes `text` as the text of `doc`, when the page has both already (a
+// program read from its file): the string is then never made again.
+export function rememberText(doc, text) {
+  texts.set(doc, text);
+}
+
 // Whether `doc` holds only white space (read up to its first other character).
 export function isBlank(doc) {
   for (const lines = doc.iterLines(); !lines.next().done;) if (lines.value.trim()) return false;

@@ -22,11 +22,12 @@ export function extendEditor(load) {
 
 function loadEditor() {
   const extras = Promise.all(extenders.map((load) => load()));
-  loading ??= Promise.all([import('./view.js'), import('./editing.js'), extras]).then(([view, editing, joined]) => {
-    view.joinExtensions(joined.flat());
-    loaded = { ...view, ...editing };
-    return loaded;
-  });
+  loading ??= Promise.all([import('./view.js'), import('./editing.js'), import('./reading.js'), extras])
+    .then(([view, editing, reading, joined]) => {
+      view.joinExtensions(joined.flat());
+      loaded = { ...view, ...editing, ...reading };
+      return loaded;
+    });
   return loading;
 }
 
@@ -54,6 +55,18 @@ export async function createEditor(tab) {
   const view = editor.mountEditor(tab);
   resetDocPanel();
   return view;
+}
+
+// The text of the program at `path` for a tab, read with the editor's
+// document of it (reading.js `readProgram`).
+export async function readProgram(path) {
+  return (await loadEditor()).readProgram(path);
+}
+
+// Keeps the editor's document `doc` of `tab`'s text for when it is shown
+// (view.js `keepTabDoc`); the editor is loaded, as `doc` comes from it.
+export function keepTabDoc(tab, doc) {
+  loaded.keepTabDoc(tab, doc);
 }
 
 // Takes the editor down (the tab's state is kept for when it comes back).
@@ -107,7 +120,7 @@ function wireDialectLists() {
 
 export function install() {
   defineState({ docTimer: null });   // the pending documentation lookup
-  provide({ createEditor, destroyEditor, languageFor, editorLook, editTabText });
+  provide({ createEditor, destroyEditor, languageFor, editorLook, editTabText, readProgram, keepTabDoc });
   registerActions({
     'edit.comment': editorAction((e, view) => e.toggleComment(view)),
     'edit.upperCase': editorAction((e, view) => e.upperCase(view)),

@@ -58,6 +58,16 @@ function touch(kept) {
   texts.push(kept);
 }
 
+// The name of a text for the core to keep as it reads it (read_file_kept);
+// once the page holds that text as `doc`, `keptAs(name, doc)` notes it, and
+// the commands on `doc` name it instead of sending it.
+export const keptName = () => `${session}-${++counter}`;
+
+export function keptAs(name, doc) {
+  texts.push({ name, order: ++counter, base: doc, latest: doc, changes: null, kept: true, settled: Promise.resolve(), settle() {} });
+  if (texts.length > KEPT) texts.shift();
+}
+
 // The request { texte, base, first, last, source } naming `doc`: the name of
 // the text the core keeps when it is `doc` itself (no line sent); else a new
 // name with the lines changed since a text the core keeps; else (or when
@@ -98,21 +108,28 @@ export function settleKept(name, kept) {
   text.settle();
 }
 
+// The core's refusals of a request's name: its base is not (or no longer)
+// kept, or lacks the lines the request replaces. The core keeps a text before
+// the command runs on it, so any other failure is the command's own (a
+// program too large to check), on a text the core keeps.
+const NAMING_FAILURES = ['texte de base inconnu', 'lignes absentes du texte de base'];
+const namingFailure = (error) => NAMING_FAILURES.some((start) => String(error?.message ?? error).startsWith(start));
+
 async function sendNamed(request, send) {
   try {
     const answer = await send(request);
     settleKept(request.texte, true);
     return answer;
   } catch (error) {
-    settleKept(request.texte, false);
+    settleKept(request.texte, !namingFailure(error));
     throw error;
   }
 }
 
 // The answer of `send(request)`, a command of the core on `doc` named by
 // `request`. A text of `doc` still on its way to the core is waited for
-// rather than sent again. A base the core no longer keeps, or any failure of
-// a request that did not send the whole text, sends the whole text.
+// rather than sent again. A name the core refuses (its base no longer kept)
+// sends the whole text; the command's own failure is its answer.
 export async function sendKept(doc, send) {
   const known = (kept) => kept.latest === doc;
   const onItsWay = texts.findLast((kept) => known(kept) && !kept.kept);
@@ -121,7 +138,8 @@ export async function sendKept(doc, send) {
   if (request.base === null) return sendNamed(request, send);
   try {
     return await sendNamed(request, send);
-  } catch {
+  } catch (error) {
+    if (!namingFailure(error)) throw error;
     return sendNamed(keptRequest(doc, true), send);
   }
 }

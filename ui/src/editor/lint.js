@@ -10,13 +10,13 @@
 import { forceLinting, linter, setDiagnostics } from '@codemirror/lint';
 import { ViewPlugin } from '@codemirror/view';
 import { appState } from '../store.js';
-import { afterOwnFrame } from '../pace.js';
+import { afterOwnFrame, yieldToPage } from '../pace.js';
 import { callService } from '../services.js';
 import { errorMessage, tr, translateMessage } from '../i18n.js';
-import { activeFilePath, currentDialect, isBlank, textOf } from './dialect.js';
+import { activeFilePath, currentDialect, isBlank } from './dialect.js';
 import { applyDialect, stillShows } from './dialect-choice.js';
 import {
-  countDiagnostics, countFindings, fallbackChecks, findingAt, issueToDiagnostic,
+  countDiagnostics, countFindings, fallbackChecker, findingAt, issueToDiagnostic,
 } from './checks.js';
 import { updateDiagnosticCounts } from './docpanel.js';
 import { grammarDialect } from './grammars.js';
@@ -135,6 +135,27 @@ const followShown = ViewPlugin.fromClass(class {
   }
 });
 
+// The page's simplified checks of `doc`, the text `view` shows, its lines
+// read a slice at a time between frames (a program of millions of lines
+// takes seconds); null once the view no longer shows `doc`.
+const SIMPLIFIED_SLICE_MS = 8;
+const LINES_BETWEEN_CLOCKS = 1024;
+
+async function simplifiedChecks(view, doc, dialect) {
+  const checker = fallbackChecker(dialect);
+  let since = performance.now();
+  let count = 0;
+  for (const lines = doc.iterLines(); !lines.next().done;) {
+    checker.line(lines.value);
+    if (++count % LINES_BETWEEN_CLOCKS === 0 && performance.now() - since > SIMPLIFIED_SLICE_MS) {
+      await yieldToPage();
+      if (!stillShows(view, doc)) return null;
+      since = performance.now();
+    }
+  }
+  return checker.findings();
+}
+
 function unwrap(settled) {
   if ('error' in settled) throw settled.error;
   return settled.value;
@@ -175,7 +196,9 @@ async function checkProgram(view) {
     simplified = String(error?.message ?? error);
     logOnce(simplified);
     many.delete(view);
-    diagnostics = fallbackChecks(textOf(doc), currentDialect()).map((finding) => wholeLine(doc, finding));
+    const findings = await simplifiedChecks(view, doc, currentDialect());
+    if (findings === null) return [];
+    diagnostics = findings.map((finding) => wholeLine(doc, finding));
     counts = countDiagnostics(diagnostics);
   }
   const { errors, warnings } = counts;

@@ -177,6 +177,13 @@ function forgetClosedTabs() {
   for (const id of kept.keys()) if (!appState.tabs.some((t) => t.id === id)) kept.delete(id);
 }
 
+// Keeps for `tab`, before it is first shown, an editor state of `doc`, the
+// editor's document of its text already built: showing it builds none.
+export function keepTabDoc(tab, doc) {
+  const state = EditorState.create({ doc, extensions: extensions(currentDialect(), appState.theme) });
+  kept.set(tab.id, { state, content: tab.content, saved: undefined });
+}
+
 // Shows `tab` in a new view in #editor-container and answers the view.
 export function mountEditor(tab) {
   const container = document.getElementById('editor-container');

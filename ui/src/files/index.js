@@ -97,10 +97,10 @@ export async function openFileFromPath(path, { logOpened = false } = {}) {
       updateFileAlertBar();
       return true;
     }
-    const text = toLineFeeds(await readFile(path));
+    const { text, doc } = await callService('readProgram', path);
     const title = lastComponent(path) || 'Sans titre.mpf';
     const found = await diskState(path);
-    const tab = await openTab(title, text, path);
+    const tab = await openTab(title, text, path, doc);
     if (found) rememberDiskState(tab, found);
     if (logOpened) journal(tr`Ouvert : ${title}`, 'info');
     return true;

@@ -101,9 +101,11 @@ export function appendTab(title, content, filePath = null) {
   return tab;
 }
 
-// Appends a tab and resolves once it is shown.
-export async function openTab(title, content, filePath = null) {
+// Appends a tab and resolves once it is shown. `doc`, when given, is the
+// editor's document of `content`, already built (a program read from its file).
+export async function openTab(title, content, filePath = null, doc = null) {
   const tab = appendTab(title, content, filePath);
+  if (doc) callService('keepTabDoc', tab, doc);
   await activateTab(tab.id);
   return tab;
 }

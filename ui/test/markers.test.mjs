@@ -51,3 +51,25 @@ test('an edit spanning many lines carries the marks, then compares again after t
   state = state.update({ effects: recomputeMarkers.of(null) }).state;
   assert.deepEqual([marked(), state.field(markersField).stale], [[1, 4, 11, 19_992], false]);
 });
+
+test('typing within one line marks it modified until it reads as saved again', async () => {
+  const { EditorState } = await import('@codemirror/state');
+  const { markersField } = await import('../src/markers/field.js');
+  let state = EditorState.create({ doc: 'N1 G0\nN2 G1 X5\nN3 M30', extensions: [markersField] });
+  const at = state.doc.line(2).to;
+  const marked = () => {
+    const found = [];
+    for (let it = state.field(markersField).marks.iter(); it.value; it.next()) found.push(state.doc.lineAt(it.from).number);
+    return found;
+  };
+  const steps = [
+    [{ from: at, insert: '.2' }, [2]],
+    [{ from: at, to: at + 2, insert: '' }, []],
+    [{ from: at - 1, to: at, insert: '7' }, [2]],
+    [{ from: at - 1, to: at, insert: '5' }, []],
+  ];
+  for (const [changes, expected] of steps) {
+    state = state.update({ changes }).state;
+    assert.deepEqual(marked(), expected);
+  }
+});

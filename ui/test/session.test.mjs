@@ -18,7 +18,7 @@ test('the change key and the session file', () => {
     '{"version":1,"timestamp":"2025-06-20T12:03:07.125Z","tabs":[{"id":"tab-1","title":"a.nc","filePath":"/a.nc","modified":true},{"id":"tab-2","title":"n.mpf","filePath":null,"modified":false}]}');
 });
 
-function backupOver(files, { failOn = () => false } = {}) {
+function backupOver(files, { failOn = () => false, quiet } = {}) {
   const writes = [];
   const backup = new SessionBackup({
     write: async (name, text) => {
@@ -31,6 +31,7 @@ function backupOver(files, { failOn = () => false } = {}) {
       return files.get(name);
     },
     pause: async () => {},
+    quiet,
     warn: () => {},
   });
   return { backup, writes };
@@ -134,4 +135,19 @@ test('flush saves the latest text after a save already running, and rejects when
   tabs[0].content = 'X123';
   failing = true;
   await assert.rejects(backup.flush(snapshotOf(tabs)), /disque plein/);
+});
+
+test('a periodic save takes the texts once they are quiet; a save asked at once does not wait', async () => {
+  const files = new Map();
+  let typingStops;
+  const { backup } = backupOver(files, { quiet: () => new Promise((resolve) => { typingStops = resolve; }) });
+  const tabs = [{ id: 'tab-1', title: 'a', filePath: null, modified: true, content: 'X1' }];
+  const periodic = backup.tick(snapshotOf(tabs), true);
+  tabs[0].content = 'X12';
+  typingStops();
+  assert.equal(await periodic, true);
+  assert.equal(files.get('tab-1.txt'), 'X12');
+  tabs[0].content = 'X123';
+  assert.equal(await backup.tick(snapshotOf(tabs)), true);
+  assert.equal(files.get('tab-1.txt'), 'X123');
 });

@@ -75,8 +75,13 @@ const recolour = StateEffect.define();
 
 // The pause in the keys after which the typed lines are read again: shorter
 // than the gap between a fast typist's keys, so their colours come between
-// two keys, while a burst of keys has them once, at its end.
+// two keys. Keys coming closer than BURST_GAP_MS are a burst, which has them
+// once, at its end: a burst's keys do not come at an even pace (a busy page
+// takes them in clusters), and reading the line again within it redraws it,
+// which may make the browser place its selection and lay the page out at once.
 const QUIET_MS = 50;
+const BURST_GAP_MS = 75;
+const BURST_QUIET_MS = 200;
 
 // Whether the text changes of `u` are all keystrokes (typing, Backspace, Delete).
 function typedOnly(u) {
@@ -98,6 +103,9 @@ function grammar(dialect, token) {
       this.view = view;
       this.pending = null;  // the changes since `settled` was read, or null
       this.waiting = false; // a reading after the paint is asked
+      this.typedAt = -Infinity; // when the last key came, and the gap before it
+      this.gap = Infinity;
+      this.quietMs = QUIET_MS;
       this.colour(view);
     }
 
@@ -110,7 +118,12 @@ function grammar(dialect, token) {
       // once, and redrawing it after each key would do so once a key.
       if (this.pending && u.docChanged && typedOnly(u) && followRanges(this.ranges, this.pending, u.view.visibleRanges)) {
         this.decorations = this.decorations.map(u.changes);
-        this.typedAt = performance.now();
+        const now = performance.now();
+        const gap = now - this.typedAt;
+        // One of the last two gaps short: the keys come in a burst.
+        this.quietMs = gap < BURST_GAP_MS || this.gap < BURST_GAP_MS ? BURST_QUIET_MS : QUIET_MS;
+        this.gap = gap;
+        this.typedAt = now;
         this.readWhenQuiet();
         return;
       }
@@ -125,14 +138,15 @@ function grammar(dialect, token) {
     }
 
     // Reads the typed lines again once the last key is painted and no key
-    // came for QUIET_MS. When their colours are those already shown (a
-    // character joined its token), the editor is left alone: nothing to draw again.
+    // came for the quiet time of the keys' pace. When their colours are those
+    // already shown (a character joined its token), the editor is left alone:
+    // nothing to draw again.
     async readWhenQuiet() {
       if (this.waiting) return;
       this.waiting = true;
       for (;;) {
         await afterPaint();
-        const left = QUIET_MS - (performance.now() - this.typedAt);
+        const left = this.quietMs - (performance.now() - this.typedAt);
         if (left <= 0) break;
         await new Promise((resolve) => setTimeout(resolve, left));
       }

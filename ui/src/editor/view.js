@@ -57,11 +57,14 @@ function savedTextOf(entry, tab, before) {
 
 // Tells the tab list when the tab's modified mark must change. The texts are
 // compared as editor texts (`Text.eq`), never joined; the tab list is told
-// only when the mark flips.
+// only when the mark flips. A modified tab whose text is not as long as the
+// saved one stays modified: known without looking at the saved text, which
+// the engine would compare in full (every key while typing) even with itself.
 function reportChange(update_) {
   if (appState._reloadingTab || !hasService('markTabModified')) return;
   const tab = appState.tabs.find((t) => t.id === shownTabId);
   if (!tab || tab.id !== appState.activeTabId) return;
+  if (tab.modified && tab.savedContent?.length !== update_.state.doc.length) return;
   const entry = kept.get(tab.id) ?? {};
   kept.set(tab.id, entry);
   const wasModified = Boolean(tab.modified);

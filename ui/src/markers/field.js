@@ -58,10 +58,16 @@ function touchedLines(baseline, doc, from, to) {
   };
 }
 
-// The marks of `doc` against `baseline`, where only [from, to) of `doc` may differ.
+// The marks of `doc` against `baseline`, where only [from, to) of `doc` may
+// differ. One touched line on each side (typing within a line) is modified
+// or not, without aligning anything.
 function marksOf(baseline, doc, from, to) {
   if (from < 0) return RangeSet.empty;
   const { first, lastA, lastB } = touchedLines(baseline, doc, from, to);
+  if (first === lastA && first === lastB) {
+    const line = doc.line(first);
+    return line.text === baseline.line(first).text ? RangeSet.empty : RangeSet.of([MARKS.modified.range(line.from)]);
+  }
   const markers = changeMarkers(linesOf(baseline, first, lastA), linesOf(doc, first, lastB), first);
   return RangeSet.of(markers.map((m) => MARKS[m.kind].range(doc.line(m.line).from)));
 }

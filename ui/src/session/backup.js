@@ -51,11 +51,14 @@ export function sessionJson(tabs, date) {
 
 // The backup manager. `write(name, text, doc)` and `read(name)` reach the
 // backups folder (`doc`, when the snapshot gives one, is the editor's document
-// whose text is `text`); `pause()` yields to the window between slices of work.
+// whose text is `text`); `pause()` yields to the window between slices of work;
+// `quiet()` resolves once the texts are left alone for a moment, which the
+// periodic saves wait for: a snapshot copies whole texts, which would hold
+// the keys typed meanwhile.
 export class SessionBackup {
-  constructor({ write, read, pause = () => new Promise((r) => setTimeout(r, 0)), now = () => new Date(),
-    warn = (...a) => console.warn(...a) }) {
-    Object.assign(this, { write, read, pause, now, warn });
+  constructor({ write, read, pause = () => new Promise((r) => setTimeout(r, 0)), quiet = async () => {},
+    now = () => new Date(), warn = (...a) => console.warn(...a) }) {
+    Object.assign(this, { write, read, pause, quiet, now, warn });
     this.lastKey = null;
     this.timer = null;
     this.running = null;
@@ -66,12 +69,12 @@ export class SessionBackup {
     this.written = new Map();
   }
 
-  // Saves once at once, then every period; a tick that finds a save running
-  // leaves it alone and the next tick tries again.
+  // Saves once at once, then every period once the texts are quiet; a tick
+  // that finds a save running leaves it alone and the next tick tries again.
   start(snapshot, period = BACKUP_PERIOD_MS) {
     this.stop();
     this.tick(snapshot);
-    this.timer = setInterval(() => this.tick(snapshot), period);
+    this.timer = setInterval(() => this.tick(snapshot, true), period);
   }
 
   stop() {
@@ -79,10 +82,12 @@ export class SessionBackup {
     this.timer = null;
   }
 
-  // Starts a save unless one is running; answers the running save.
-  tick(snapshot) {
+  // Starts a save unless one is running, after `quiet()` when `whenQuiet`;
+  // answers the running save.
+  tick(snapshot, whenQuiet = false) {
     if (!this.running) {
-      this.running = this.save(snapshot).finally(() => { this.running = null; });
+      const ready = whenQuiet ? this.quiet() : Promise.resolve();
+      this.running = ready.then(() => this.save(snapshot)).finally(() => { this.running = null; });
     }
     return this.running;
   }

@@ -31,7 +31,21 @@ function writeBackupText(name, text, doc) {
   return sendKept(doc, ({ texte, base, first, last, source }) => writeBackupKept(name, texte, base, first, last, source));
 }
 
-defineState({ backupManager: new SessionBackup({ write: writeBackupText, read: readBackup, pause: nextFrame }) });
+// The pause in the editor's changes a periodic backup waits for.
+const TYPING_PAUSE_MS = 300;
+
+// Resolves once the editor's text has stayed the same for TYPING_PAUSE_MS.
+async function typingPaused() {
+  let doc;
+  do {
+    doc = appState.editorView?.state.doc;
+    await new Promise((resolve) => setTimeout(resolve, TYPING_PAUSE_MS));
+  } while (appState.editorView?.state.doc !== doc);
+}
+
+defineState({
+  backupManager: new SessionBackup({ write: writeBackupText, read: readBackup, pause: nextFrame, quiet: typingPaused }),
+});
 
 // The open tabs and their texts, the editor's text copied into the active tab
 // first; the editor's document of the tab whose text it is.

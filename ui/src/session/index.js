@@ -31,16 +31,20 @@ function writeBackupText(name, text, doc) {
   return sendKept(doc, ({ texte, base, first, last, source }) => writeBackupKept(name, texte, base, first, last, source));
 }
 
-// The pause in the editor's changes a periodic backup waits for.
+// The pause in the editor's changes a periodic backup waits for, and the
+// longest it waits: typing that never pauses is still saved.
 const TYPING_PAUSE_MS = 300;
+const LONGEST_WAIT_MS = 5000;
 
-// Resolves once the editor's text has stayed the same for TYPING_PAUSE_MS.
+// Resolves once the editor's text has stayed the same for TYPING_PAUSE_MS,
+// or after LONGEST_WAIT_MS.
 async function typingPaused() {
+  const until = performance.now() + LONGEST_WAIT_MS;
   let doc;
   do {
     doc = appState.editorView?.state.doc;
     await new Promise((resolve) => setTimeout(resolve, TYPING_PAUSE_MS));
-  } while (appState.editorView?.state.doc !== doc);
+  } while (appState.editorView?.state.doc !== doc && performance.now() < until);
 }
 
 defineState({

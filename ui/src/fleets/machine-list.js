@@ -4,14 +4,11 @@
 import { h, fileText, replaceChildren } from '../dom.js';
 import { tr, countWithNoun } from '../i18n.js';
 import { ask } from '../dialogs.js';
-import { basculerGroupe, resumeParc } from './overview.js';
+import { basculerGroupe, LIST_ROWS_AT_ONCE, resumeParc } from './overview.js';
 
 // Machines whose program list is shown, for the life of the page.
 const openRows = new Set();
 const ORPHANS = '__orphans__';
-// Rows of the list drawn at once; the next ones come a frame later each, so
-// a fleet of hundreds of machines never holds the window.
-export const LIST_ROWS_AT_ONCE = 40;
 // Number of the latest drawing of the list; an older one draws no more rows.
 let drawing = 0;
 

@@ -15,7 +15,6 @@ import {
   textColumns, widestItems, widestLines,
 } from './compare-model.js';
 import { tableRowWindow } from './row-window.js';
-import { LIST_ROWS_AT_ONCE } from './machine-list.js';
 import { alignedOnModel, controlState, modelTakingMachine, spreadPlan } from './control-model.js';
 import { joinPath, lastComponent, normalizePath } from './entries.js';
 
@@ -29,6 +28,10 @@ const PIECE = 600;
 const PIECE_MS = 8;
 // Elements of one machine's row in the machine list.
 const MACHINE_ELEMENTS = 5;
+// Rows of the machine list drawn at once (machine-list.js); the next ones
+// come a frame later each, so a fleet of hundreds of machines never holds the
+// window. The first rows, drawn on the publication, count as a piece.
+export const LIST_ROWS_AT_ONCE = 40;
 // Machines whose program is being read while an earlier one is aligned.
 const READ_AHEAD = 8;
 
@@ -234,7 +237,7 @@ async function redraw() {
   await step(0);
   if (!current()) return;
   if (!(await drawTable(c, step, current)) || !(await drawPanel(c, step, current))) return;
-  // The first rows of the machine list, drawn again on the publication, count as a piece.
+  // The first rows of the machine list, drawn again on the publication.
   await step(Math.min(c.machines.length, LIST_ROWS_AT_ONCE) * MACHINE_ELEMENTS);
   if (!current()) return;
   publish();

@@ -421,8 +421,9 @@ describe('a fleet wider than its view', () => {
     await app.click('#btn-family');
     await app.click('[data-accueil=parc]');
     await app.click('#ajout-overlay [data-act=parcourir]');
-    await app.waitFor(() => app.script('return [...document.querySelectorAll("#ajout-overlay button")].some((b) => b.textContent.startsWith("Ajouter"))'), 'the wizard');
-    await clickText(app, '#ajout-overlay button', 'Ajouter');
+    // The button adds once the folder is read as a fleet (it is there, disabled, before).
+    await app.waitFor(() => app.script('return !!document.querySelector("#ajout-overlay [data-act=valider]:not(:disabled)")'), 'the fleet read in the wizard');
+    await app.click('#ajout-overlay [data-act=valider]');
     await waitText(app, '.mc-summary', `${MACHINES} écarts avec le modèle`);
     await whole();
     const first = await drawn(name(1));

@@ -374,3 +374,71 @@ describe('fleets workspace after a restart', () => {
     assert.equal(readFileSync(path, 'utf8'), 'changed elsewhere\n');
   });
 });
+
+describe('a fleet wider than its view', () => {
+  let sandbox;
+  let app;
+  const MACHINES = 60;
+  const name = (m) => `M${String(m).padStart(2, '0')}`;
+  const line = (m) => `N${m} G1 X${m}.5`;
+
+  before(async () => {
+    sandbox = makeSandbox();
+    // Each machine differs from the reference M00 on a line of its own: one column each.
+    for (let m = 0; m <= MACHINES; m++) {
+      mkdirSync(join(sandbox.master, 'Large', name(m)), { recursive: true });
+      const lines = Array.from({ length: 80 }, (_, i) => (m > 0 && i === m ? line(m) : `N${i} G1 X${i}.1 Z-2`));
+      writeFileSync(join(sandbox.master, 'Large', name(m), 'OP10.MPF'), `${lines.join('\n')}\n`);
+    }
+    app = await startInFrench(sandbox, { ask: true, open: join(sandbox.master, 'Large') });
+    // The summary node of each table at its publication: the table on screen is
+    // drawn whole once it is the one published.
+    await app.script('window.addEventListener("tornivex:resume-parc", () => { window.__published = document.querySelector(".mc-summary"); })');
+  });
+  after(async () => {
+    await app?.quit();
+    sandbox?.remove();
+  });
+
+  // The machine names in the head, whether every row spans as many columns
+  // as the head, and the texts of the cells under the head of `machine`.
+  const drawn = (machine) => app.script(`
+    const span = (cells) => cells.reduce((n, cell) => n + cell.colSpan, 0);
+    const head = document.querySelector('.mass-compare-table thead tr');
+    const rows = [...document.querySelectorAll('.mass-compare-table tbody tr')];
+    const th = [...head.cells].find((cell) => cell.matches('.mc-col') && cell.firstChild.textContent === arguments[0]);
+    const at = th ? span([...head.cells].slice(0, th.cellIndex)) : -1;
+    const under = (row) => [...row.cells].find((cell, k) => span([...row.cells].slice(0, k)) === at);
+    return {
+      names: [...head.querySelectorAll('th.mc-col')].map((cell) => cell.firstChild.textContent),
+      even: rows.length > 0 && rows.every((row) => span([...row.cells]) === span([...head.cells])),
+      texts: th ? rows.map(under).filter((cell) => cell?.matches('.mc-cell')).map((cell) => cell.title).filter(Boolean) : [],
+    };`, machine);
+  const whole = () => app.waitFor(() => app.script('return !!window.__published && window.__published === document.querySelector(".mc-summary")'),
+    'the table drawn whole');
+
+  test('its table draws the machine columns near the view, and the column of each machine as the view reaches it', async () => {
+    await app.click('#btn-family');
+    await app.click('[data-accueil=parc]');
+    await app.click('#ajout-overlay [data-act=parcourir]');
+    // The button adds once the folder is read as a fleet (it is there, disabled, before).
+    await app.waitFor(() => app.script('return !!document.querySelector("#ajout-overlay [data-act=valider]:not(:disabled)")'), 'the fleet read in the wizard');
+    await app.click('#ajout-overlay [data-act=valider]');
+    await waitText(app, '.mc-summary', `${MACHINES} écarts avec le modèle`);
+    await whole();
+    const first = await drawn(name(1));
+    assert.ok(first.names.length < MACHINES, `${first.names.length} columns drawn`);
+    assert.equal(first.names[0], name(1));
+    assert.ok(first.even);
+    assert.deepEqual(first.texts, [line(1)]);
+    await app.waitFor(() => app.script('return document.querySelectorAll("#family-file-list .fam-mach").length === arguments[0]', MACHINES + 1),
+      'every machine in the list');
+    // To the last column and the last row: the last machine's column, its difference in it.
+    await app.script('const s = document.querySelector(".mc-scroll"); s.scrollLeft = s.scrollWidth; s.scrollTop = s.scrollHeight');
+    await app.waitFor(async () => (await drawn(name(MACHINES))).texts.length > 0, 'the last machine\'s difference drawn');
+    const last = await drawn(name(MACHINES));
+    assert.ok(!last.names.includes(name(1)));
+    assert.ok(last.even);
+    assert.deepEqual(last.texts, [line(MACHINES)]);
+  });
+});

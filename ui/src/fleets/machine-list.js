@@ -4,11 +4,43 @@
 import { h, fileText, replaceChildren } from '../dom.js';
 import { tr, countWithNoun } from '../i18n.js';
 import { ask } from '../dialogs.js';
-import { basculerGroupe, resumeParc } from './overview.js';
+import { basculerGroupe, LIST_ROWS_AT_ONCE, resumeParc } from './overview.js';
 
 // Machines whose program list is shown, for the life of the page.
 const openRows = new Set();
 const ORPHANS = '__orphans__';
+// Number of the latest drawing of the list; an older one draws no more rows.
+let drawing = 0;
+
+// Puts the rows `makers` make into `listEl` by runs of LIST_ROWS_AT_ONCE, each
+// in place of the row drawn before at its rank (the list keeps its length and
+// place meanwhile), the rows left over removed with the last run. A run stops
+// the drawing when the list is no longer the one it filled (a newer drawing,
+// or another view drew into it).
+function fillByRuns(listEl, makers) {
+  const number = ++drawing;
+  let from = 0;
+  let last = null;
+  const run = () => {
+    if (number !== drawing || (last && last.parentNode !== listEl)) return;
+    const to = Math.min(makers.length, from + LIST_ROWS_AT_ONCE);
+    for (let i = from; i < to; i++) {
+      const row = makers[i]();
+      const old = from === 0 && i === 0 ? listEl.firstChild : last.nextSibling;
+      if (old) old.replaceWith(row);
+      else listEl.append(row);
+      last = row;
+    }
+    from = to;
+    if (from < makers.length) {
+      requestAnimationFrame(() => setTimeout(run, 0));
+      return;
+    }
+    while (last?.nextSibling) last.nextSibling.remove();
+    if (!last) listEl.replaceChildren();
+  };
+  run();
+}
 
 // "{n} écart(s) gardé(s)".
 function keptText(n) {
@@ -105,6 +137,7 @@ function programList(machine, scan, openPath, filter, onOpen) {
 export function renderSubfolderFileList(listEl, headerEl, fleet, openPath, filter, onOpen, onSetReference) {
   const scan = fleet.subfolderScan;
   if (!scan) {
+    drawing += 1;
     headerEl.textContent = tr('Machines du parc');
     replaceChildren(listEl, h('div', { class: 'family-list-empty' },
       fleet.modelSubfolder ? tr('Relisez les dossiers pour charger les machines.') : tr('Choisissez la machine de référence.')));
@@ -122,7 +155,7 @@ export function renderSubfolderFileList(listEl, headerEl, fleet, openPath, filte
     const group = grouped.get(row.nom);
     if (group) {
       if (group.members[0] !== row.nom) continue;
-      out.push(h('div', {
+      out.push(() => h('div', {
         class: 'fam-mach fam-group', title: tr('Clic : une ligne et une colonne par machine'),
         onclick: () => basculerGroupe(group.opener),
       },
@@ -132,50 +165,58 @@ export function renderSubfolderFileList(listEl, headerEl, fleet, openPath, filte
       fileText('div', { class: 'fam-raison' }, `${group.members.join(' · ')} — ${row.etat}`)));
       continue;
     }
-    const isRef = row.couleur === 'ref';
-    const machine = isRef ? null : machines.get(row.nom);
-    const open = openRows.has(row.nom);
-    const list = h('div', { class: 'fam-programs', hidden: !open });
-    // A machine's programs are built only while its row is open.
-    const fill = () => replaceChildren(list, programList(machine, scan, openPath, filter, onOpen));
-    if (open) fill();
-    const head = h('div', {
-      class: 'fam-mach', dataset: { machine: row.nom },
-      title: isRef ? tr('Machine de référence') : tr('Clic droit : définir comme machine de référence'),
+    out.push(() => machineRow(row, machines, scan, fleet, openPath, filter, onOpen, onSetReference));
+  }
+  if (scan.orphans.length > 0) out.push(() => orphansRow(scan));
+  fillByRuns(listEl, out);
+}
+
+// The row of one machine (or the reference), with its programs while it is open.
+function machineRow(row, machines, scan, fleet, openPath, filter, onOpen, onSetReference) {
+  const isRef = row.couleur === 'ref';
+  const machine = isRef ? null : machines.get(row.nom);
+  const open = openRows.has(row.nom);
+  const list = h('div', { class: 'fam-programs', hidden: !open });
+  // A machine's programs are built only while its row is open.
+  const fill = () => replaceChildren(list, programList(machine, scan, openPath, filter, onOpen));
+  if (open) fill();
+  const head = h('div', {
+    class: 'fam-mach', dataset: { machine: row.nom },
+    title: isRef ? tr('Machine de référence') : tr('Clic droit : définir comme machine de référence'),
+    onclick: () => {
+      if (openRows.has(row.nom)) openRows.delete(row.nom);
+      else { openRows.add(row.nom); fill(); }
+      list.hidden = !openRows.has(row.nom);
+    },
+    oncontextmenu: isRef ? (event) => event.preventDefault() : async (event) => {
+      event.preventDefault();
+      const yes = await ask(`Prendre « ${row.nom} » comme machine de référence ?\n\nActuelle : ${fleet.modelSubfolder ?? 'aucune'}`,
+        { title: 'Machine de référence', kind: 'warning' });
+      if (yes) onSetReference(row.nom);
+    },
+  },
+  h('span', { class: `fam-dot fam-${row.couleur}` }),
+  fileText('b', {}, row.nom),
+  h('span', { class: `fam-etat fam-${row.couleur}` }, row.etat),
+  row.raison ? fileText('div', { class: 'fam-raison' }, row.raison) : null);
+  return h('div', { class: 'fam-machine' }, head, list);
+}
+
+// The last row: the programs at the fleet's root, in no machine's folder.
+function orphansRow(scan) {
+  const open = openRows.has(ORPHANS);
+  const list = h('div', { class: 'fam-programs', hidden: !open },
+    scan.orphans.map((o) => programItem(o.filename, {})));
+  return h('div', { class: 'fam-machine' },
+    h('div', {
+      class: 'fam-mach', title: tr('Programmes posés à la racine du parc, dans aucun dossier de machine'),
       onclick: () => {
-        if (openRows.has(row.nom)) openRows.delete(row.nom);
-        else { openRows.add(row.nom); fill(); }
-        list.hidden = !openRows.has(row.nom);
-      },
-      oncontextmenu: isRef ? (event) => event.preventDefault() : async (event) => {
-        event.preventDefault();
-        const yes = await ask(`Prendre « ${row.nom} » comme machine de référence ?\n\nActuelle : ${fleet.modelSubfolder ?? 'aucune'}`,
-          { title: 'Machine de référence', kind: 'warning' });
-        if (yes) onSetReference(row.nom);
+        if (openRows.has(ORPHANS)) openRows.delete(ORPHANS); else openRows.add(ORPHANS);
+        list.hidden = !openRows.has(ORPHANS);
       },
     },
-    h('span', { class: `fam-dot fam-${row.couleur}` }),
-    fileText('b', {}, row.nom),
-    h('span', { class: `fam-etat fam-${row.couleur}` }, row.etat),
-    row.raison ? fileText('div', { class: 'fam-raison' }, row.raison) : null);
-    out.push(h('div', { class: 'fam-machine' }, head, list));
-  }
-  if (scan.orphans.length > 0) {
-    const open = openRows.has(ORPHANS);
-    const list = h('div', { class: 'fam-programs', hidden: !open },
-      scan.orphans.map((o) => programItem(o.filename, {})));
-    out.push(h('div', { class: 'fam-machine' },
-      h('div', {
-        class: 'fam-mach', title: tr('Programmes posés à la racine du parc, dans aucun dossier de machine'),
-        onclick: () => {
-          if (openRows.has(ORPHANS)) openRows.delete(ORPHANS); else openRows.add(ORPHANS);
-          list.hidden = !openRows.has(ORPHANS);
-        },
-      },
-      h('span', { class: 'fam-dot fam-mut' }),
-      h('b', {}, tr('Hors dossier machine')),
-      h('span', { class: 'fam-etat fam-mut' }, countWithNoun(scan.orphans.length, 'programme'))),
-      list));
-  }
-  replaceChildren(listEl, out);
+    h('span', { class: 'fam-dot fam-mut' }),
+    h('b', {}, tr('Hors dossier machine')),
+    h('span', { class: 'fam-etat fam-mut' }, countWithNoun(scan.orphans.length, 'programme'))),
+    list);
 }

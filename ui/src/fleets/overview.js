@@ -24,8 +24,16 @@ const IGNORES_KEY = 'tornivex_parc_ignores';
 // Elements (about one per table cell, a few dozen per card) built before the
 // window is given a frame; their layout then takes a few milliseconds.
 const PIECE = 600;
+// Milliseconds of building after which a piece of a large drawing ends.
+const PIECE_MS = 8;
 // Elements of one machine's row in the machine list.
 const MACHINE_ELEMENTS = 5;
+// Rows of the machine list drawn at once (machine-list.js); the next ones
+// come a frame later each, so a fleet of hundreds of machines never holds the
+// window. The first rows, drawn on the publication, count as a piece.
+export const LIST_ROWS_AT_ONCE = 40;
+// Machines whose program is being read while an earlier one is aligned.
+const READ_AHEAD = 8;
 
 const byId = (id) => document.getElementById(id);
 
@@ -101,21 +109,29 @@ function timeSlice(budget = 5) {
   };
 }
 
+// The numbers 0 to n - 1.
+const upTo = (n) => Array.from({ length: n }, (_, k) => k);
+
 // The elements of `node`, itself included.
 const elementsIn = (node) => node.getElementsByTagName('*').length + 1;
 
 // Drawing in pieces: the function it gives counts the elements each step
-// built and, past `budget`, lets the window draw a frame before the next
-// step. Time cannot tell when to stop here: most of a piece's cost is the
-// layout of its elements, paid after it. A small table and its panel go in
-// one task; a large one never holds a frame for long.
-function pieces(budget = PIECE) {
+// built and, past PIECE, lets the window draw a frame before the next step:
+// most of a piece's cost is the layout of its elements, paid after it. A
+// small table and its panel go in one task. A `large` drawing (or one past
+// PIECE elements) also ends a piece once it has run for PIECE_MS (work that
+// builds no element, elements that cost more to build, a busy machine), so
+// it never holds a frame for long.
+function pieces(large = false) {
   let built = 0;
+  let start = performance.now();
   return async (count) => {
     built += count;
-    if (built < budget) return;
+    large ||= built >= PIECE;
+    if (built < PIECE && !(large && performance.now() - start >= PIECE_MS)) return;
     await nextFrame();
     built = 0;
+    start = performance.now();
   };
 }
 
@@ -144,6 +160,7 @@ export async function renderOverview(container, entry, hooks) {
   if (scan.model_tree.length === 0) {
     view.current = null;
     replaceChildren(container, h('div', { class: 'family-placeholder' }, tr('Aucun fichier dans le sous-dossier modèle.')));
+    publish();
     return;
   }
   if (!scan.model_tree.some((f) => f.relative_path === view.program)) view.program = scan.model_tree[0].relative_path;
@@ -163,21 +180,25 @@ export async function renderOverview(container, entry, hooks) {
     if (number !== view.drawing) return;
     view.current = null;
     replaceChildren(container, h('div', { class: 'family-placeholder family-error' }, tr('Erreur lecture fichier modèle')));
+    publish();
     return;
   }
   if (number !== view.drawing) return;
   const modelLines = splitLines(modelText);
   const model = prepareModel(modelLines);
   const widest = widestLines(modelLines);
-  // All reads are asked at once; each machine is then aligned in turn, with a
-  // pause between machines so the window keeps drawing.
+  // The reads are asked a few machines ahead of the one aligned (asking for
+  // hundreds at once holds the page for a long while); each machine is then
+  // aligned in turn, with a pause between machines so the window keeps drawing.
   const dialectAnswer = commands.detectDialect(modelText, modelPath).catch(() => 'siemens840d');
-  const reads = machines.map((machine) => commands.readFile(machine.filePath).catch(() => null));
+  const read = (machine) => commands.readFile(machine.filePath).catch(() => null);
+  const reads = machines.slice(0, READ_AHEAD).map(read);
   const texts = [];
   const aligns = [];
   const slice = timeSlice();
-  for (const read of reads) {
-    const text = await read;
+  for (let v = 0; v < machines.length; v++) {
+    const text = await reads[v];
+    if (v + READ_AHEAD < machines.length) reads.push(read(machines[v + READ_AHEAD]));
     await slice();
     if (number !== view.drawing) return;
     texts.push(text);
@@ -206,15 +227,25 @@ async function redraw() {
   if (!c) return;
   const pass = ++view.pass;
   const current = () => pass === view.pass && view.current === c;
+  // A fleet of more machines than the columns measured at once is a large
+  // drawing: its analysis is a piece of its own.
+  const step = pieces(c.machines.length > MEASURED_AT_ONCE);
   const kept = new Set(storedList(KEPT_KEY, c.fleetPath));
   c.analysis = analyse({ rows: c.rows, diffRows: c.diffRows, machines: c.machines, read: c.read, kept, program: c.program, expanded: view.expanded });
   c.control = controlState(c.rows, c.analysis, c.machines, c.read, storedList(IGNORES_KEY, c.fleetPath));
   view.summary = c.analysis.summary;
-  const step = pieces();
-  if (!(await drawTable(c, step, current)) || !(await drawPanel(c, step, current))) return;
-  // The machine list, drawn again on the publication, counts as a piece.
-  await step(c.machines.length * MACHINE_ELEMENTS);
+  await step(0);
   if (!current()) return;
+  if (!(await drawTable(c, step, current)) || !(await drawPanel(c, step, current))) return;
+  // The first rows of the machine list, drawn again on the publication.
+  await step(Math.min(c.machines.length, LIST_ROWS_AT_ONCE) * MACHINE_ELEMENTS);
+  if (!current()) return;
+  publish();
+}
+
+// Publishes the fleet summary (null when no table could be drawn): the
+// machine list and whoever waits for the next drawing take it.
+function publish() {
   window.dispatchEvent(new Event('tornivex:resume-parc'));
   for (const resolve of waiting.splice(0)) resolve(view.summary);
 }
@@ -300,9 +331,34 @@ const modelCell = (row) => (row.inserted
   ? h('td', { class: 'mc-model mc-absent-model' }, tr('absente du modèle'))
   : fileText('td', { class: 'mc-model' }, row.modelText));
 
-function tableRow(c, row, r, numbers) {
-  const cells = c.analysis.columns.map((column) => bodyCell(c, row, r, column, numbers));
-  return h('tr', { class: row.hasDiff ? 'mc-diff' : null }, numberCell(row), modelCell(row), cells);
+// The cell that stands for `span` machine columns not drawn, or null.
+const offColumns = (tag, span) => (span > 0 ? h(tag, { class: 'mc-off', colspan: span }) : null);
+
+// The row of the table; of its machine columns only those from `cols.from`
+// to `cols.to` are drawn when `cols` is given.
+function tableRow(c, row, r, numbers, cols = null) {
+  const { columns } = c.analysis;
+  const { from, to } = cols ?? { from: 0, to: columns.length };
+  const cells = columns.slice(from, to).map((column) => bodyCell(c, row, r, column, numbers));
+  return h('tr', { class: row.hasDiff ? 'mc-diff' : null }, numberCell(row), modelCell(row),
+    offColumns('td', from), cells, offColumns('td', columns.length - to));
+}
+
+// The machine columns { from, to } of a table whose columns have `widths`
+// (the number and the model first) that lie within `margin` view widths of
+// the view of `scroller`.
+function columnsInView(scroller, widths, margin) {
+  const left = scroller.scrollLeft - margin * scroller.clientWidth;
+  const right = scroller.scrollLeft + (1 + margin) * scroller.clientWidth;
+  let x = widths[0] + widths[1];
+  let from = widths.length - 2;
+  let to = 0;
+  for (let k = 2; k < widths.length; k++) {
+    if (x + widths[k] > left) from = Math.min(from, k - 2);
+    if (x < right) to = k - 1;
+    x += widths[k];
+  }
+  return { from, to: Math.max(from, to) };
 }
 
 // Answers false when a newer drawing took over before the rows in view were drawn.
@@ -348,8 +404,17 @@ async function drawTable(c, step, current) {
 
   const order = drawnRows(c.rows, analysis.diffRows, analysis.columns, diffOnly);
   const width = analysis.columns.length + 2;
-  const head = h('tr', {}, h('th', { class: 'mc-n' }, tr('N°')), h('th', { class: 'mc-model' }, tr('📐 Modèle')),
-    analysis.columns.map((col) => headerCell(c, col)));
+  // The head cells: the number, the model, then one per machine column, each
+  // made when first needed.
+  const heads = [];
+  const headAt = (k) => {
+    heads[k] ??= k === 0 ? h('th', { class: 'mc-n' }, tr('N°')) : k === 1 ? h('th', { class: 'mc-model' }, tr('📐 Modèle'))
+      : headerCell(c, analysis.columns[k - 2]);
+    return heads[k];
+  };
+  // The head of many columns enters the table once their widths are known.
+  const many = width > MEASURED_AT_ONCE;
+  const head = h('tr', {}, many ? [] : upTo(width).map(headAt));
   const spacer = () => h('tr', { class: 'mc-space', hidden: true }, h('td', { colspan: width }));
   const above = spacer();
   const below = spacer();
@@ -371,10 +436,64 @@ async function drawTable(c, step, current) {
   await step(elementsIn(c.container));
   if (!current()) return false;
   const gap = () => h('tr', { class: 'mc-gap' }, h('td', { colspan: width }, '···'));
-  const row = (i) => (order[i] < 0 ? gap() : tableRow(c, c.rows[order[i]], order[i], numbers));
+  // The machine columns drawn, when only those near the view are (null: all).
+  let cols = null;
+  const row = (i) => {
+    const element = order[i] < 0 ? gap() : tableRow(c, c.rows[order[i]], order[i], numbers, cols);
+    element.dataset.i = String(i);
+    return element;
+  };
   // Only the rows in view are drawn: the columns take once the widths all
   // the rows would give them, and every row has the height of one line.
-  const height = fixColumns(table, head, body, widestRows(c, order, diffOnly, numbers), order.length ? row(0) : null);
+  const widest = widestColumns(c, order, diffOnly, numbers);
+  // The cells of the first row in columns [from, to), to measure a row's height.
+  const sample = (from, to) => {
+    if (!order.length) return null;
+    if (order[0] < 0) return from === 0 ? h('tr', { class: 'mc-gap' }, h('td', { colspan: to - from }, '···')) : null;
+    const r = order[0];
+    const line = c.rows[r];
+    const cellAt = (k) => (k === 0 ? numberCell(line) : k === 1 ? modelCell(line) : bodyCell(c, line, r, analysis.columns[k - 2], numbers));
+    return h('tr', { class: line.hasDiff ? 'mc-diff' : null }, upTo(to - from).map((k) => cellAt(from + k)));
+  };
+  const fixed = !many
+    ? { height: fixColumns(table, head, body, h('tr', {}, upTo(width).map(widest)), sample(0, width)), widths: null }
+    : await fixManyColumns(scroller, table, head, width, headAt, body, widest, sample, step, current);
+  if (fixed === null) return false;
+  const { height, widths } = fixed;
+  if (widths) {
+    // A table much wider than its view draws only the machine columns
+    // within a view's width of it, and draws them again as the view leaves them.
+    const drawHead = () => {
+      const cells = [];
+      for (let k = 2 + cols.from; k < 2 + cols.to; k++) cells.push(headAt(k));
+      head.replaceChildren(headAt(0), headAt(1), offColumns('th', cols.from), ...cells, offColumns('th', analysis.columns.length - cols.to));
+    };
+    scroller.scrollLeft = kept.left;
+    cols = columnsInView(scroller, widths, 1);
+    drawHead();
+    // As the view scrolls or changes size, at its next frame.
+    let queued = false;
+    const follow = () => {
+      queued = false;
+      if (!scroller.isConnected) {
+        resized.disconnect();
+        return;
+      }
+      const seen = columnsInView(scroller, widths, 0);
+      if (seen.from >= cols.from && seen.to <= cols.to) return;
+      cols = columnsInView(scroller, widths, 1);
+      drawHead();
+      for (const element of [...body.children]) element.replaceWith(row(Number(element.dataset.i)));
+    };
+    const queue = () => {
+      if (queued) return;
+      queued = true;
+      requestAnimationFrame(follow);
+    };
+    const resized = new ResizeObserver(queue);
+    scroller.addEventListener('scroll', queue);
+    resized.observe(scroller);
+  }
   await step(elementsIn(table));
   if (!current()) return false;
   // The view is put back at the start of the filling.
@@ -383,9 +502,10 @@ async function drawTable(c, step, current) {
     (element) => step(elementsIn(element)), current);
 }
 
-// The rows whose cells may be the widest of their column, as a row of cells
-// each holding them on lines of their own.
-function widestRows(c, order, diffOnly, numbers) {
+// The cells that may be the widest of each column of the table: the function
+// it answers makes for column k (the number, the model, then each machine
+// column) one cell holding them on lines of their own.
+function widestColumns(c, order, diffOnly, numbers) {
   const { columns, diffRows } = c.analysis;
   // With every row drawn, the widest model lines are those of the whole
   // program, found once for the comparison (the rows never drawn are
@@ -411,14 +531,29 @@ function widestRows(c, order, diffOnly, numbers) {
     });
     if (row.inserted && drawn && inserted < 0) inserted = r;
   }
-  // The number and model cells are made for stand-in rows of these values.
-  const modelCells = widest.map((modelText) => modelCell({ modelText }));
-  if (inserted >= 0) modelCells.push(modelCell(c.rows[inserted]));
   const stacked = (cells) => h('td', {}, cells.map((cell) => h('div', { class: cell.className }, [...cell.childNodes])));
-  return h('tr', {},
-    stacked(lastLine > 0 ? [numberCell({ lineNum: lastLine })] : []),
-    stacked(modelCells),
-    columns.map((column, k) => stacked(machines[k].items().map((r) => bodyCell(c, c.rows[r], r, column, numbers)))));
+  return (k) => {
+    if (k === 0) return stacked(lastLine > 0 ? [numberCell({ lineNum: lastLine })] : []);
+    if (k === 1) {
+      // The model cells are made for stand-in rows of these values.
+      const modelCells = widest.map((modelText) => modelCell({ modelText }));
+      if (inserted >= 0) modelCells.push(modelCell(c.rows[inserted]));
+      return stacked(modelCells);
+    }
+    const column = columns[k - 2];
+    return stacked(machines[k - 2].items().map((r) => bodyCell(c, c.rows[r], r, column, numbers)));
+  };
+}
+
+// Columns of a table measured in one layout up to this many; a wider table is
+// measured by runs of this many, a frame of the window between runs.
+const MEASURED_AT_ONCE = 24;
+
+// Gives the columns of `table` these `widths` (pixels) for good.
+function setColumns(table, widths) {
+  table.prepend(h('colgroup', {}, widths.map((w) => h('col', { style: { width: `${w}px` } }))));
+  table.style.width = `${widths.reduce((a, b) => a + b, 0)}px`;
+  table.classList.add('mc-fixed');
 }
 
 // Measures the columns of `table` with its head and `widest` (a row of the
@@ -430,10 +565,42 @@ function fixColumns(table, head, body, widest, sample) {
   const widths = [...head.children].map((cell) => cell.getBoundingClientRect().width);
   const height = sample ? sample.getBoundingClientRect().height : 1;
   body.replaceChildren();
-  table.prepend(h('colgroup', {}, widths.map((w) => h('col', { style: { width: `${w}px` } }))));
-  table.style.width = `${widths.reduce((a, b) => a + b, 0)}px`;
-  table.classList.add('mc-fixed');
+  setColumns(table, widths);
   return height;
+}
+
+// The same for a table of many columns (`count`, their head cells made by
+// `headAt(k)`, not in its head yet). Wider than its view, the table gives each
+// column the least width its cells allow: each run of columns is measured at
+// that width in a table of its own, with the cells of the first row made by
+// `sample(from, to)`, between frames (`step`). A table that turns out to fit
+// in its view is measured whole after all. Answers { height, widths }
+// (widths: those of the columns of a table wider than its view, else null),
+// or null when `current()` turned false meanwhile.
+async function fixManyColumns(scroller, table, head, count, headAt, body, widest, sample, step, current) {
+  const widths = [];
+  let height = 1;
+  for (let from = 0; from < count; from += MEASURED_AT_ONCE) {
+    const to = Math.min(count, from + MEASURED_AT_ONCE);
+    const run = upTo(to - from).map((k) => from + k);
+    const sampleRow = sample(from, to);
+    const probe = h('table', { class: 'mass-compare-table', style: { width: '1px' } },
+      h('thead', {}, h('tr', {}, run.map(headAt))),
+      h('tbody', {}, h('tr', {}, run.map(widest)), sampleRow));
+    scroller.append(probe);
+    for (const cell of probe.tHead.rows[0].cells) widths.push(cell.getBoundingClientRect().width);
+    if (sampleRow) height = Math.max(height, sampleRow.getBoundingClientRect().height);
+    probe.remove();
+    // Each run's layout is a frame's work of its own.
+    await step(PIECE);
+    if (!current()) return null;
+  }
+  if (widths.reduce((a, b) => a + b, 0) <= scroller.clientWidth) {
+    head.replaceChildren(...upTo(count).map(headAt));
+    return { height: fixColumns(table, head, body, h('tr', {}, upTo(count).map(widest)), sample(0, count)), widths: null };
+  }
+  setColumns(table, widths);
+  return { height, widths };
 }
 
 // ----- The right panel -----
@@ -650,7 +817,9 @@ function keptCards(c) {
   return out;
 }
 
-// Answers false when a newer drawing took over before the cards were drawn.
+// Answers false when a newer drawing of the table and panel took over before
+// the cards were drawn; one of the panel alone (a tab chosen) goes on with
+// them, and this drawing counts as done.
 async function drawPanel(c, step = pieces(), current = () => view.current === c) {
   const number = ++view.panelPass;
   const shown = () => number === view.panelPass && current();
@@ -673,9 +842,9 @@ async function drawPanel(c, step = pieces(), current = () => view.current === c)
   const section = controls.length > 0 ? h('div', { class: 'pc-control' }, h('div', { class: 'pc-title' }, tr('Contrôle du parc'))) : null;
   replaceChildren(panel, undoBar(), section ?? ignored,
     c.control.cards.length === 0 && alerts === 0 ? h('div', { class: 'pc-empty' }, tr('Aucun écart à traiter : le parc est aligné sur le modèle.')) : null);
-  if (section && !(await appendInPieces(section, controls, (card) => card(), step, shown))) return false;
+  if (section && !(await appendInPieces(section, controls, (card) => card(), step, shown))) return current();
   if (section && ignored) section.append(ignored);
-  if (!(await appendInPieces(panel, c.control.cards, (d) => differenceCard(c, d), step, shown))) return false;
+  if (!(await appendInPieces(panel, c.control.cards, (d) => differenceCard(c, d), step, shown))) return current();
   panel.append(h('p', { class: 'pc-note' }, tr('Les alertes du contrôle se calculent en comptant les machines : une valeur partagée par la majorité désigne le modèle comme suspect ; une valeur portée par une seule machine est signalée comme isolée. Chaque action montre la liste des fichiers avant d\'écrire, et peut être annulée. Les anciennes versions restent dans « Versions précédentes ».')));
   return true;
 }

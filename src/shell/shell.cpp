@@ -13,6 +13,7 @@
 #include "shell/guarded.h"
 #include "shell/page_interface.h"
 #include "shell/shell_impl.h"
+#include "shell/software_drawing.h"
 #include "shell/uri_list.h"
 
 namespace tornivex::shell {
@@ -383,6 +384,10 @@ void Shell::open() {
   WebKitSettings* web_settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
   webkit_settings_set_enable_developer_extras(web_settings, s.automation);
+  // Without graphics hardware, the web view's OpenGL runs in software and
+  // every frame costs several processors; drawing without it is faster.
+  if (draws_in_software("/dev/dri", g_getenv("LIBGL_ALWAYS_SOFTWARE")))
+    webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content,
                                         "settings", web_settings, "is-controlled-by-automation",

@@ -2,7 +2,7 @@
 // temporary home, data, configuration, cache and runtime folders, and drives
 // it through selenium-webdriver. Needs DISPLAY (run.sh starts Xvfb).
 
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
@@ -221,6 +221,17 @@ export class App {
         return false;
       }
     });
+  }
+
+  // Saves in build/e2e-screenshots, as `name`, a picture of the window once
+  // its fonts are in and two frames were drawn, read from the display.
+  async screenshot(name) {
+    await this.driver.executeAsyncScript(`
+      const done = arguments[0];
+      document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
+    const folder = join(root, 'build', 'e2e-screenshots');
+    mkdirSync(folder, { recursive: true });
+    execFileSync(join(here, 'window_picture.py'), [String(this.programPid()), join(folder, name)]);
   }
 
   // Ends the session, which closes the window, without waiting for the

@@ -6,7 +6,6 @@
 // with a real glyph; pictures of the frame in both themes are saved.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
@@ -14,7 +13,6 @@ import { after, before, describe, test } from 'node:test';
 import { makeSandbox, root, startApp } from './harness.mjs';
 
 const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
-const screenshots = join(root, 'build', 'e2e-screenshots');
 
 // Lines 7 and 8 are not drawn: the header shows the "⚠ 2 blocs non tracés" badge.
 const PROGRAM = [
@@ -73,14 +71,6 @@ async function resize(app, width, height) {
   await app.waitFor(() => app.script('return innerWidth === arguments[0] && innerHeight === arguments[1]', width, height), `${width} × ${height}`);
   // Two frames: the layout of the new size is done.
   await app.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
-}
-
-async function screenshot(app, name) {
-  await app.driver.executeAsyncScript(`
-    const done = arguments[0];
-    document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
-  mkdirSync(screenshots, { recursive: true });
-  writeFileSync(join(screenshots, name), await app.driver.takeScreenshot(), 'base64');
 }
 
 for (const language of ['fr', 'en']) {
@@ -166,13 +156,13 @@ for (const language of ['fr', 'en']) {
         assert.deepEqual(badge, [true, true, true, true, true]);
         if (width === 1280) {
           // The frame in both themes: the light one, then the dark one again.
-          await screenshot(app, `layout-${language}-${width}x${height}-dark.png`);
+          await app.screenshot(`layout-${language}-${width}x${height}-dark.png`);
           const theme = async (name) => {
             await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('t').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
             await app.waitFor(() => app.script('return document.body.classList.contains(arguments[0])', `theme-${name}`), `the ${name} theme`);
           };
           await theme('light');
-          await screenshot(app, `layout-${language}-${width}x${height}-light.png`);
+          await app.screenshot(`layout-${language}-${width}x${height}-light.png`);
           await theme('dark');
         }
       });

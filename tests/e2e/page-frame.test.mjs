@@ -2,13 +2,11 @@
 // notices, dropped files, the activity log with the journal, and English mode.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { makeSandbox, root, startApp } from './harness.mjs';
-
-const screenshots = join(root, 'build', 'e2e-screenshots');
+import { makeSandbox, startApp } from './harness.mjs';
 
 // Starts the window in the given language, once its activity log is drawn.
 async function startIn(sandbox, language) {
@@ -43,15 +41,6 @@ function journalLines(sandbox) {
   return readdirSync(folder).flatMap((name) => readFileSync(join(folder, name), 'utf8').split('\n'));
 }
 
-// Saves a picture of the window once its fonts are in and two frames were drawn.
-async function screenshot(app, name) {
-  await app.driver.executeAsyncScript(`
-    const done = arguments[0];
-    document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
-  await app.driver.sleep(300);
-  mkdirSync(screenshots, { recursive: true });
-  writeFileSync(join(screenshots, name), await app.driver.takeScreenshot(), 'base64');
-}
 
 const clickById = (app, id) => app.script('document.getElementById(arguments[0]).click()', id);
 const hasClass = (app, id, name) => app.script('return document.getElementById(arguments[0]).classList.contains(arguments[1])', id, name);
@@ -119,13 +108,13 @@ describe('page frame', () => {
     await waitForLogModule(app);
     assert.deepEqual(await app.script(`return ['btn-toggle-left', 'btn-toggle-right', 'btn-toggle-toolpath']
       .map((id) => document.getElementById(id).classList.contains('on'))`), [true, true, true]);
-    await screenshot(app, 'frame-dark.png');
+    await app.screenshot('frame-dark.png');
     await app.script('document.querySelector(".rtab[data-pane=affichage]").click()');
     await clickById(app, 'btn-theme');
     assert.equal(await app.script('return document.body.className'), 'theme-light');
     assert.equal(await app.script('return getComputedStyle(document.body).getPropertyValue("--bg-editor").trim()'), '#ffffff');
     assert.equal(await app.script('return document.getElementById("btn-theme").title'), 'Passer au thème sombre (Ctrl+Maj+T)');
-    await screenshot(app, 'frame-light.png');
+    await app.screenshot('frame-light.png');
     await app.script('document.dispatchEvent(new KeyboardEvent("keydown", { key: "T", ctrlKey: true, shiftKey: true, bubbles: true }))');
     assert.equal(await app.script('return document.body.className'), 'theme-dark');
     assert.equal(await app.script('return localStorage.getItem("tornivex_theme")'), 'dark');
@@ -264,6 +253,6 @@ describe('page frame', () => {
       document.body.append(file, page);
       setTimeout(() => { done([file.textContent, page.textContent]); file.remove(); page.remove(); }, 50);`),
     ['Tornivex prêt', 'Tornivex ready']);
-    await screenshot(app, 'frame-english.png');
+    await app.screenshot('frame-english.png');
   });
 });

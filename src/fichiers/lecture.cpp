@@ -41,21 +41,9 @@ Result<std::string> read_file(const std::string& path, Disque& disque) {
 
 Result<std::string> read_file_line_feeds(const std::string& path, Disque& disque) {
   auto texte = read_file(path, disque);
-  if (!texte) return texte;
-  std::string& t = *texte;
-  if (t.find('\r') == std::string::npos) return texte;
-  // In place: the text only gets shorter.
-  std::size_t ecrit = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != '\r') {
-      t[ecrit++] = t[i];
-    } else {
-      t[ecrit++] = '\n';
-      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
-    }
-  }
-  t.resize(ecrit);
-  return texte;
+  // Most programs have no CR: their text is answered without a copy.
+  if (!texte || texte->find('\r') == std::string::npos) return texte;
+  return normaliser_fins_ligne(*texte);
 }
 
 Result<std::optional<std::string>> read_file_line(const std::string& path, std::uint64_t index, Disque& disque) {

@@ -81,7 +81,7 @@ export function keptRequest(doc, whole = false) {
   }
   // The base sent last: the fewest lines changed since.
   const known = usable.reduce((newest, kept) => (!newest || kept.order > newest.order ? kept : newest), null);
-  const texte = `${session}-${++counter}`;
+  const texte = keptName();
   // The whole text, a long one built here, only when no kept text serves as a base.
   const request = known
     ? { texte, base: known.name, ...changedLines(known.base, known.changes, doc) }

@@ -53,3 +53,24 @@ export const yieldToPage = () => new Promise((resolve) => {
   if (performance.now() - lastFrame > FRAME_DUE_MS) afterFrame(resolve);
   else afterMessage(resolve);
 });
+
+const LINE_SLICE_MS = 8;
+const LINES_BETWEEN_CLOCKS = 1024;
+
+// Calls `visit(text)` on each line of `doc` (an editor document) in order, a
+// slice of lines at a time between frames, so a program of millions of lines
+// never holds a frame back. Between two slices, stops once `keepGoing()`
+// answers false. Answers whether every line was visited.
+export async function eachLineInSlices(doc, visit, keepGoing) {
+  let since = performance.now();
+  let count = 0;
+  for (const lines = doc.iterLines(); !lines.next().done;) {
+    visit(lines.value);
+    if (++count % LINES_BETWEEN_CLOCKS === 0 && performance.now() - since > LINE_SLICE_MS) {
+      await yieldToPage();
+      if (!keepGoing()) return false;
+      since = performance.now();
+    }
+  }
+  return true;
+}

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  activePlanItem, formatNumber, labelStride, passLength, passNote, planItems, planRange, toolColour,
+  activePlanItem, formatNumber, labelStride, passLength, passNote, planReader, planRange, toolColour,
 } from '../src/toolpath/format.js';
 import { CoverPen, Pen, pixelOf } from '../src/toolpath/raster.js';
 import { emptyToolpath, stateIndexForLine } from '../src/toolpath/compact.js';
@@ -36,6 +36,13 @@ test('pass note: deltas in diameter, none for a zero move', () => {
   assert.equal(passNote(seg, 'G18', true), 'ΔØ -10.000 · ΔZ -22.000 · 22.56 mm');
   assert.equal(passNote({ ...seg, start: [20, 0, 0] }, 'G18', false), 'ΔZ -20.000 · 20.00 mm');
 });
+
+// The plan of `text`, its lines read one by one as the card reads a document's.
+function planItems(text, dialect) {
+  const reader = planReader(dialect);
+  for (const line of text.split('\n')) reader.line(line);
+  return reader.items();
+}
 
 test('plan: tools read as the walker reads them, comments ignored, blank ends dropped', () => {
   const text = ['O0001', 'N10T0101 ; EBAUCHE', 'N20 G0 X100 (RETOUR T0303)', '', 'G0X100Z100T0202', 'N30 M30', '', ''].join('\n');

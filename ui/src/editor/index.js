@@ -49,6 +49,14 @@ function editorAction(command) {
   };
 }
 
+// Loads the editor's code ahead of need and draws a short program with it
+// once, so opening the first program neither waits for the code nor runs
+// it for the first time.
+async function prepareEditor() {
+  const editor = await loadEditor();
+  if (!appState.editorView) await editor.warmUp();
+}
+
 // Shows `tab` ({ id, content, … }) in the editor and answers its view.
 export async function createEditor(tab) {
   const editor = await loadEditor();
@@ -120,7 +128,7 @@ function wireDialectLists() {
 
 export function install() {
   defineState({ docTimer: null });   // the pending documentation lookup
-  provide({ createEditor, destroyEditor, languageFor, editorLook, editTabText, readProgram, keepTabDoc });
+  provide({ createEditor, destroyEditor, languageFor, editorLook, editTabText, readProgram, keepTabDoc, prepareEditor });
   registerActions({
     'edit.comment': editorAction((e, view) => e.toggleComment(view)),
     'edit.upperCase': editorAction((e, view) => e.upperCase(view)),

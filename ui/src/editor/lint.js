@@ -10,7 +10,7 @@
 import { forceLinting, linter, setDiagnostics } from '@codemirror/lint';
 import { ViewPlugin } from '@codemirror/view';
 import { appState } from '../store.js';
-import { afterOwnFrame, yieldToPage } from '../pace.js';
+import { afterOwnFrame, eachLineInSlices } from '../pace.js';
 import { callService } from '../services.js';
 import { errorMessage, tr, translateMessage } from '../i18n.js';
 import { activeFilePath, currentDialect, isBlank } from './dialect.js';
@@ -138,22 +138,10 @@ const followShown = ViewPlugin.fromClass(class {
 // The page's simplified checks of `doc`, the text `view` shows, its lines
 // read a slice at a time between frames (a program of millions of lines
 // takes seconds); null once the view no longer shows `doc`.
-const SIMPLIFIED_SLICE_MS = 8;
-const LINES_BETWEEN_CLOCKS = 1024;
-
 async function simplifiedChecks(view, doc, dialect) {
   const checker = fallbackChecker(dialect);
-  let since = performance.now();
-  let count = 0;
-  for (const lines = doc.iterLines(); !lines.next().done;) {
-    checker.line(lines.value);
-    if (++count % LINES_BETWEEN_CLOCKS === 0 && performance.now() - since > SIMPLIFIED_SLICE_MS) {
-      await yieldToPage();
-      if (!stillShows(view, doc)) return null;
-      since = performance.now();
-    }
-  }
-  return checker.findings();
+  const read = await eachLineInSlices(doc, (line) => checker.line(line), () => stillShows(view, doc));
+  return read ? checker.findings() : null;
 }
 
 function unwrap(settled) {

@@ -13,7 +13,7 @@ import { autocompletion, closeBrackets, closeBracketsKeymap, completionKeymap } 
 import { highlightSelectionMatches, searchKeymap } from '@codemirror/search';
 import { lintGutter } from '@codemirror/lint';
 import { appState, update } from '../store.js';
-import { afterPaint } from '../pace.js';
+import { afterOwnFrame, afterPaint } from '../pace.js';
 import { callService, hasService } from '../services.js';
 import { currentDialect, textOf } from './dialect.js';
 import { editorThemes, highlightStyles, languageFor } from './grammars.js';
@@ -203,7 +203,7 @@ export function mountEditor(tab) {
   if (reuse) {
     const effects = entry.scroll ? [entry.scroll] : [];
     if (themeOf(state) !== appState.theme) effects.push(...themeEffects(appState.theme));
-    view.dispatch({ effects });
+    if (effects.length > 0) view.dispatch({ effects });
   }
   shownTabId = tab?.id ?? null;
   shownTabs.set(view, shownTabId);
@@ -211,6 +211,28 @@ export function mountEditor(tab) {
   showCursorPosition(view.state);
   applyDialect(view, true);
   return view;
+}
+
+// A short program drawn once by `warmUp`.
+const WARM_UP_TEXT = '%\nO0001 (PIECE)\nN10 G0 X100. Z5. T0101 M3 S800\nN20 G1 X20. F0.2\nN30 G2 X30. Z-5. R5.\nM30\n%\n';
+
+// Draws a short program once in a hidden view, then takes it down: the code
+// that builds, measures and draws an editor runs compiled when the first
+// program is opened, which then shows in fewer and shorter frames.
+export async function warmUp() {
+  const host = document.createElement('div');
+  host.className = 'editor-warm-up';
+  host.inert = true;
+  host.setAttribute('aria-hidden', 'true');
+  document.body.append(host);
+  const state = EditorState.create({ doc: WARM_UP_TEXT, extensions: extensions(currentDialect(), appState.theme) });
+  const view = new EditorView({ state, parent: host });
+  try {
+    await afterOwnFrame();
+  } finally {
+    view.destroy();
+    host.remove();
+  }
 }
 
 // Changes the text of `tab` by `changesOf(doc)` as one undoable step of its

@@ -13,7 +13,11 @@ let field = null; // the loaded editor side
 function reset() {
   const view = appState.editorView;
   if (!field || !view) return false;
-  view.dispatch({ effects: field.resetMarkers.of(null) });
+  // A text still the marks' baseline has none: a newly shown program's
+  // editor costs no second update.
+  if (view.state.field(field.markersField).baseline !== view.state.doc) {
+    view.dispatch({ effects: field.resetMarkers.of(null) });
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@ import { appState } from '../store.js';
 import { registerActions, runAction } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
 import { listen } from '../shell.js';
+import { afterOwnFrame } from '../pace.js';
 import { fichiersAuLancement, nettoyerBackups } from '../commands.js';
 import { tr } from '../i18n.js';
 import { checkAllOpenFiles, renderTabs } from '../tabs/index.js';
@@ -111,4 +112,7 @@ export async function start() {
   await restoreSession();
   tellPageReloaded();
   await Promise.all([openLaunchFiles(), cleanBackups()]);
+  // The editor's code, once the window is drawn, before the first program is opened.
+  await afterOwnFrame();
+  await callService('prepareEditor');
 }

@@ -6,7 +6,7 @@ import { libelleOutil } from '../commands.js';
 import { fanucModeLabels } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import {
-  activePlanItem, blockNumber, formatNumber, passLength, planItems, planRange, shownX,
+  activePlanItem, blockNumber, formatNumber, passLength, planRange, shownX,
 } from './format.js';
 
 const MOTION_LABELS = { G0: 'rapide', G1: 'linéaire', G2: 'circulaire horaire', G3: 'circulaire anti-horaire' };
@@ -65,12 +65,11 @@ function formatSpeed(value) {
   return value === null || value === undefined ? '—' : String(value);
 }
 
-// The plan of `text`; `line` marks the active item.
-export function renderPlan(container, text, dialect, line) {
-  const items = planItems(text, dialect);
+// The plan's `items` (planReader); `line` marks the active item.
+export function renderPlan(container, items, line) {
   if (items.length === 0) {
     replaceChildren(container);
-    return items;
+    return;
   }
   const active = activePlanItem(items, line);
   replaceChildren(container,
@@ -84,7 +83,6 @@ export function renderPlan(container, text, dialect, line) {
     fileText('b', {}, item.tool),
     fileText('span', { class: 'plan-label' }, item.label),
     h('span', { class: 'plan-range', 'data-i18n-non': true }, planRange(item, (first, last) => tr`l. ${first} – ${last}`)))));
-  return items;
 }
 
 // Marks the item holding `line` without rebuilding the plan.

@@ -118,66 +118,51 @@ function codePart(line, dialect) {
   return dialect === 'fanuc' ? code.replace(/\([^)]*\)?/g, ' ') : code;
 }
 
-// The items of the program plan: one per tool change, { tool (label as
+// Reads the program plan line by line: `line(text)` for each line of the
+// program in order, then `items()`: one per tool change, { tool (label as
 // written), colour, label (the comment), first, last (1-based lines),
-// firstN, lastN }.
-//
-// Only a line with a T can name a tool: the lines are found from the T's of
-// the text, so a long program is read without being cut into lines.
-export function planItems(text, dialect) {
+// firstN, lastN }. An item ends on the last line before the next one that
+// is not blank.
+export function planReader(dialect) {
   const items = [];
-  const starts = []; // the offset in `text` of each item's first line
-  const anyT = /[Tt]/g;
-  let number = 1; // the number of the line starting at `start`
-  let start = 0;
-  for (let found = anyT.exec(text); found; found = anyT.exec(text)) {
-    const from = text.lastIndexOf('\n', found.index) + 1;
-    for (let at = text.indexOf('\n', start); at >= 0 && at < from; at = text.indexOf('\n', at + 1)) number += 1;
-    start = from;
-    const end = lineEnd(text, from);
-    anyT.lastIndex = end + 1;
-    const line = text.slice(from, end);
-    const code = codePart(line, dialect);
-    const at = commentAt(line, dialect);
-    const numbered = /(?:^|[^A-Za-z_$])T(\d+)/i.exec(code);
-    const named = numbered ? null : /(?:^|[^A-Za-z_$])T\s*=\s*"([^"]+)"/i.exec(code);
-    if (!numbered && !named) continue;
-    items.push({
-      tool: numbered ? `T${numbered[1]}` : `"${named[1]}"`,
-      colour: toolColour(numbered ? walkerToolNumber(numbered[1], dialect) : 1),
-      label: at >= 0 ? line.slice(at + 1).trim() : '',
-      first: number,
-    });
-    starts.push(from);
-  }
-  if (items.length === 0) return items;
-  for (let at = text.indexOf('\n', start); at >= 0; at = text.indexOf('\n', at + 1)) number += 1;
-  items.forEach((item, k) => {
-    // The item's last line: the one before the next item, or the text's
-    // last, going back over blank lines.
-    let last = k + 1 < items.length ? items[k + 1].first - 1 : number;
-    let from = k + 1 < items.length ? lineStartBefore(text, starts[k + 1]) : text.lastIndexOf('\n') + 1;
-    while (last > item.first && text.slice(from, lineEnd(text, from)).trim() === '') {
-      last -= 1;
-      from = lineStartBefore(text, from);
-    }
-    item.last = last;
-    item.firstN = blockNumber(text.slice(starts[k], lineEnd(text, starts[k])));
-    item.lastN = blockNumber(text.slice(from, lineEnd(text, from)));
-  });
-  return items;
+  let number = 0;
+  let filled = null; // the last line not blank: { number, text }
+  const close = () => {
+    const item = items[items.length - 1];
+    if (!item) return;
+    item.last = filled.number;
+    item.lastN = blockNumber(filled.text);
+  };
+  return {
+    line(text) {
+      number += 1;
+      // Only a line with a T can name a tool.
+      if (text.indexOf('T') >= 0 || text.indexOf('t') >= 0) {
+        const code = codePart(text, dialect);
+        const numbered = /(?:^|[^A-Za-z_$])T(\d+)/i.exec(code);
+        const named = numbered ? null : /(?:^|[^A-Za-z_$])T\s*=\s*"([^"]+)"/i.exec(code);
+        if (numbered || named) {
+          close();
+          const at = commentAt(text, dialect);
+          items.push({
+            tool: numbered ? `T${numbered[1]}` : `"${named[1]}"`,
+            colour: toolColour(numbered ? walkerToolNumber(numbered[1], dialect) : 1),
+            label: at >= 0 ? text.slice(at + 1).trim() : '',
+            first: number,
+            firstN: blockNumber(text),
+          });
+        }
+      }
+      if (NOT_BLANK.test(text)) filled = { number, text };
+    },
+    items() {
+      close();
+      return items;
+    },
+  };
 }
 
-// The end of the line of `text` starting at `from` (before its "\n").
-function lineEnd(text, from) {
-  const end = text.indexOf('\n', from);
-  return end < 0 ? text.length : end;
-}
-
-// The start of the line before the one starting at `from` (> 0).
-function lineStartBefore(text, from) {
-  return from < 2 ? 0 : text.lastIndexOf('\n', from - 2) + 1;
-}
+const NOT_BLANK = /\S/;
 
 // The range shown for a plan item: "N20 – N70", or its lines as `lines` writes them ("l. 3 – 8").
 export function planRange(item, lines = (first, last) => `l. ${first} – ${last}`) {

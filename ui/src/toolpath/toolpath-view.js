@@ -9,11 +9,11 @@ import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect, textOf } from '../editor/dialect.js';
 import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import { sameSource, sameText, toolpathFor } from './result.js';
-import { afterOwnFrame, yieldToPage } from '../pace.js';
+import { afterOwnFrame, eachLineInSlices, yieldToPage } from '../pace.js';
 import { toolpathViewer } from './viewer.js';
 import { SimulationWindow } from './simulation.js';
 import { markPlanItem, renderCard, renderPlan } from './card.js';
-import { passNote } from './format.js';
+import { passNote, planReader } from './format.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -181,8 +181,14 @@ export async function refreshInsightFor(source, line) {
   insight = { doc: source.doc, result, source, plan: [] };
   const lineText = source.doc.line(line).text;
   renderCard(byId('modal-state'), result.error ? null : result, line, lineText);
-  insight.plan = renderPlan(byId('program-plan'), source.text, source.dialect, line);
   appState.editorView?.dispatch({ effects: insightChanged.of(null) });
+  // The plan is read from the lines a slice at a time: a program of millions
+  // of lines takes longer than a frame.
+  const reader = planReader(source.dialect);
+  if (!(await eachLineInSlices(source.doc, (text) => reader.line(text), () => insight.source === source))) return;
+  insight.plan = reader.items();
+  const view = appState.editorView;
+  renderPlan(byId('program-plan'), insight.plan, view?.state.doc === source.doc ? cursorLine(view) : line);
 }
 
 const cursorLine = (view) => view.state.doc.lineAt(view.state.selection.main.head).number;

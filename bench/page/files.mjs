@@ -9,7 +9,9 @@
 //  - opening a program of about 50 MB (past the limits of the checks), three
 //    times, from the explorer or through the open dialog: the time to the
 //    notices of its refused check and the longest frame gap until its tab
-//    and editor hold the whole text, beside the floor.
+//    and editor hold the whole text and the page's simplified check is
+//    shown in the status bar, beside the floor (measured once that check,
+//    which reads the lines between frames, is over).
 //   node bench/page/files.mjs [tabs|huge]   (one part alone when named)
 
 import { writeFileSync } from 'node:fs';
@@ -128,9 +130,9 @@ async function tabsPart() {
 }
 
 // A program of about 50 MB opened as a user opens it, from the explorer or
-// through the open dialog, until the notices of its refused check are shown
-// and its tab and editor hold its whole text; then the window idle for as
-// long. Each run in a window of its own: a notice shows once in a window.
+// through the open dialog, until the notices of its refused check are shown,
+// its tab and editor hold its whole text and the status bar shows the page's
+// simplified check of it; then the window idle for as long. Each run in a window of its own: a notice shows once in a window.
 async function hugePart() {
   const huge = Array.from({ length: HUGE_LINES }, (_, i) => `N${(i + 1) * 10} G1 X${i % 500}.1 Z-${i % 97}.5 F0.2`).join('\n') + '\n';
   const hugeRuns = [];
@@ -164,21 +166,24 @@ async function hugePart() {
             return tab && tab.content.length === length && appState.editorView?.state.doc.length === length;
           };
           while (!whole()) await frame();
+          const wholeMs = performance.now() - t0;
+          while (!document.querySelector('#status-diagnostics .diag-simplified')) await frame();
           await frame();
           const action = window.__frames.stop();
           await window.__frames.flowing();
           const idle = await window.__frames.idle(action.ms);
-          done({ notices, ms: action.ms, gap: action.gap, floor: idle.gap, texts });
+          done({ notices, wholeMs, ms: action.ms, gap: action.gap, floor: idle.gap, texts });
         })();`, path, how, huge.length);
       console.log(`${(huge.length / 1e6).toFixed(1)} MB program, run ${run + 1} (${how}): notices after ${opened.notices.toFixed(0)} ms,`
-        + ` whole text in the tab and the editor after ${opened.ms.toFixed(0)} ms; notices: ${opened.texts.join(' | ')}`);
+        + ` whole text in the tab and the editor after ${opened.wholeMs.toFixed(0)} ms, simplified check shown after ${opened.ms.toFixed(0)} ms;`
+        + ` notices: ${opened.texts.join(' | ')}`);
       hugeRuns.push({ ...opened, load: load() });
     } finally {
       await big.quit();
       box.remove();
     }
   }
-  report(`opening a ${(huge.length / 1e6).toFixed(1)} MB program, to its notices and its whole text`, hugeRuns);
+  report(`opening a ${(huge.length / 1e6).toFixed(1)} MB program, to its notices, its whole text and its simplified check`, hugeRuns);
 }
 
 if (part !== 'huge') await tabsPart();

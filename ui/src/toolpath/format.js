@@ -126,12 +126,14 @@ function codePart(line, dialect) {
 export function planReader(dialect) {
   const items = [];
   let number = 0;
-  let filled = null; // the last line not blank: { number, text }
+  // The last line not blank so far: its number and text.
+  let filledNumber = 0;
+  let filledText = '';
   const close = () => {
     const item = items[items.length - 1];
     if (!item) return;
-    item.last = filled.number;
-    item.lastN = blockNumber(filled.text);
+    item.last = filledNumber;
+    item.lastN = blockNumber(filledText);
   };
   return {
     line(text) {
@@ -153,7 +155,10 @@ export function planReader(dialect) {
           });
         }
       }
-      if (NOT_BLANK.test(text)) filled = { number, text };
+      if (NOT_BLANK.test(text)) {
+        filledNumber = number;
+        filledText = text;
+      }
     },
     items() {
       close();

@@ -6,17 +6,14 @@ import sys
 
 from Xlib import X, display, protocol
 
-pid = int(sys.argv[1])
+from x_windows import shown_windows
+
 screen = display.Display()
-wm_pid = screen.intern_atom("_NET_WM_PID")
 wm_protocols = screen.intern_atom("WM_PROTOCOLS")
 wm_delete = screen.intern_atom("WM_DELETE_WINDOW")
 
 sent = 0
-for window in screen.screen().root.query_tree().children:
-    owner = window.get_full_property(wm_pid, X.AnyPropertyType)
-    if not owner or owner.value[0] != pid or window.get_attributes().map_state != X.IsViewable:
-        continue
+for window in shown_windows(screen, int(sys.argv[1])):
     if wm_delete not in (window.get_wm_protocols() or []):
         continue
     message = protocol.event.ClientMessage(window=window, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))

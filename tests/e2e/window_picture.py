@@ -9,16 +9,10 @@ import zlib
 
 from Xlib import X, display
 
-pid = int(sys.argv[1])
-screen = display.Display()
-root = screen.screen().root
-wm_pid = screen.intern_atom("_NET_WM_PID")
+from x_windows import shown_windows
 
-for window in root.query_tree().children:
-    owner = window.get_full_property(wm_pid, X.AnyPropertyType)
-    if owner and owner.value[0] == pid and window.get_attributes().map_state == X.IsViewable:
-        break
-else:
+window = next(shown_windows(display.Display(), int(sys.argv[1])), None)
+if window is None:
     sys.exit(1)
 
 geometry = window.get_geometry()

@@ -154,6 +154,12 @@ function extensions(dialect, theme) {
   ];
 }
 
+// A new editor state of `doc` (a string or the editor's document) in the
+// dialect and theme in force.
+function newState(doc) {
+  return EditorState.create({ doc, extensions: extensions(currentDialect(), appState.theme) });
+}
+
 function themeOf(state) {
   return themeConf.get(state) === editorThemes.light ? 'light' : 'dark';
 }
@@ -183,8 +189,7 @@ function forgetClosedTabs() {
 // Keeps for `tab`, before it is first shown, an editor state of `doc`, the
 // editor's document of its text already built: showing it builds none.
 export function keepTabDoc(tab, doc) {
-  const state = EditorState.create({ doc, extensions: extensions(currentDialect(), appState.theme) });
-  kept.set(tab.id, { state, content: tab.content, saved: undefined });
+  kept.set(tab.id, { state: newState(doc), content: tab.content, saved: undefined });
 }
 
 // Shows `tab` in a new view in #editor-container and answers the view.
@@ -197,7 +202,7 @@ export function mountEditor(tab) {
   const text = tab?.content ?? '';
   const entry = tab ? kept.get(tab.id) : undefined;
   const reuse = entry?.state && entry.content === text;
-  const state = reuse ? entry.state : EditorState.create({ doc: text, extensions: extensions(currentDialect(), appState.theme) });
+  const state = reuse ? entry.state : newState(text);
   if (tab && !reuse) kept.set(tab.id, { saved: undefined });
   const view = new EditorView({ state, parent: container });
   if (reuse) {
@@ -225,8 +230,7 @@ export async function warmUp() {
   host.inert = true;
   host.setAttribute('aria-hidden', 'true');
   document.body.append(host);
-  const state = EditorState.create({ doc: WARM_UP_TEXT, extensions: extensions(currentDialect(), appState.theme) });
-  const view = new EditorView({ state, parent: host });
+  const view = new EditorView({ state: newState(WARM_UP_TEXT), parent: host });
   try {
     await afterOwnFrame();
   } finally {
@@ -250,7 +254,7 @@ export function editTabText(tab, changesOf, userEvent) {
   const content = tab.content ?? '';
   const state = entry.state && entry.content === content
     ? entry.state
-    : EditorState.create({ doc: content, extensions: extensions(currentDialect(), appState.theme) });
+    : newState(content);
   const transaction = state.update(spec(state.doc));
   const text = textOf(transaction.state.doc);
   kept.set(tab.id, { ...entry, state: transaction.state, scroll: entry.scroll?.map(transaction.changes), content: text });

@@ -4,6 +4,7 @@
 import { h, fileText, replaceChildren } from '../dom.js';
 import { tr, countWithNoun } from '../i18n.js';
 import { ask } from '../dialogs.js';
+import { afterPaint } from '../pace.js';
 import { basculerGroupe, LIST_ROWS_AT_ONCE, resumeParc } from './overview.js';
 
 // Machines whose program list is shown, for the life of the page.
@@ -33,7 +34,7 @@ function fillByRuns(listEl, makers) {
     }
     from = to;
     if (from < makers.length) {
-      requestAnimationFrame(() => setTimeout(run, 0));
+      afterPaint().then(run);
       return;
     }
     while (last?.nextSibling) last.nextSibling.remove();

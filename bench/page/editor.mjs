@@ -18,7 +18,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
 import { showBareEditor, showOurEditor } from './bare-editor.mjs';
-import { load } from './frames.mjs';
+import { PAINTED, load } from './frames.mjs';
 
 const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
@@ -41,7 +41,8 @@ const page = (body, ...args) => app.driver.executeAsyncScript(`
   const done = arguments[arguments.length - 1];
   const hook = window.__TORNIVEX_TEST_EDITOR__;
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
-  const afterPaint = () => new Promise((r) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); }));
+  ${PAINTED}
+  const afterPaint = () => new Promise(painted);
   (async () => { ${body} })().then(done, (e) => done({ error: String(e) }));`, ...args);
 
 try {
@@ -101,7 +102,7 @@ try {
       window.__keys = [];
       window.__keyListener = (event) => {
         const t = stamped ? event.timeStamp : performance.now();
-        requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => window.__keys.push(performance.now() - t); c.port2.postMessage(0); });
+        painted(() => window.__keys.push(performance.now() - t));
       };
       window.addEventListener('keydown', window.__keyListener, { capture: true });`, stamped);
     await send();

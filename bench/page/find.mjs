@@ -10,6 +10,7 @@ import { writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { makeSandbox, root, startApp } from '../../tests/e2e/harness.mjs';
+import { PAINTED } from './frames.mjs';
 
 const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
@@ -26,7 +27,8 @@ const page = (body, ...args) => app.driver.executeAsyncScript(`
   const done = arguments[arguments.length - 1];
   const hook = window.__TORNIVEX_TEST_EDITOR__;
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
-  const afterPaint = () => new Promise((r) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); }));
+  ${PAINTED}
+  const afterPaint = () => new Promise(painted);
   const until = async (test) => { while (!test()) await frame(); };
   // Waits for the work an edit starts later (checks, modal card) to be done:
   // then 30 frames in a row come less than 40 ms apart.
@@ -105,7 +107,7 @@ try {
         window.__keyListener = true;
         document.addEventListener('keydown', () => {
           const t = performance.now();
-          requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => window.__keys.push(performance.now() - t); c.port2.postMessage(0); });
+          painted(() => window.__keys.push(performance.now() - t));
         }, { capture: true });
       }`);
     const content = await app.driver.findElement({ css: '.cm-content' });

@@ -131,8 +131,10 @@ async function tabsPart() {
 
 // A program of about 50 MB opened as a user opens it, from the explorer or
 // through the open dialog, until the notices of its refused check are shown,
-// its tab and editor hold its whole text and the status bar shows the page's
-// simplified check of it; then the window idle for as long. Each run in a window of its own: a notice shows once in a window.
+// its tab and editor hold its whole text, the status bar shows the page's
+// simplified check of it and the session backup holds its text (the next
+// backup tick after the opening writes it, up to 10 s later); then the window
+// idle for as long. Each run in a window of its own: a notice shows once in a window.
 async function hugePart() {
   const huge = Array.from({ length: HUGE_LINES }, (_, i) => `N${(i + 1) * 10} G1 X${i % 500}.1 Z-${i % 97}.5 F0.2`).join('\n') + '\n';
   const hugeRuns = [];
@@ -168,14 +170,20 @@ async function hugePart() {
           while (!whole()) await frame();
           const wholeMs = performance.now() - t0;
           while (!document.querySelector('#status-diagnostics .diag-simplified')) await frame();
+          const checkedMs = performance.now() - t0;
+          const tab = appState.tabs.find((t) => t.filePath === path);
+          // Written once the backup wrote the tab's text (comparing the texts
+          // here would copy the 50 MB text the page built piece by piece).
+          while (!appState.backupManager.written.has(tab.id)) await frame();
           await frame();
           const action = window.__frames.stop();
           await window.__frames.flowing();
           const idle = await window.__frames.idle(action.ms);
-          done({ notices, wholeMs, ms: action.ms, gap: action.gap, floor: idle.gap, texts });
+          done({ notices, wholeMs, checkedMs, ms: action.ms, gap: action.gap, floor: idle.gap, texts });
         })();`, path, how, huge.length);
       console.log(`${(huge.length / 1e6).toFixed(1)} MB program, run ${run + 1} (${how}): notices after ${opened.notices.toFixed(0)} ms,`
-        + ` whole text in the tab and the editor after ${opened.wholeMs.toFixed(0)} ms, simplified check shown after ${opened.ms.toFixed(0)} ms;`
+        + ` whole text in the tab and the editor after ${opened.wholeMs.toFixed(0)} ms, simplified check shown after ${opened.checkedMs.toFixed(0)} ms,`
+        + ` backed up after ${opened.ms.toFixed(0)} ms;`
         + ` notices: ${opened.texts.join(' | ')}`);
       hugeRuns.push({ ...opened, load: load() });
     } finally {
@@ -183,7 +191,7 @@ async function hugePart() {
       box.remove();
     }
   }
-  report(`opening a ${(huge.length / 1e6).toFixed(1)} MB program, to its notices, its whole text and its simplified check`, hugeRuns);
+  report(`opening a ${(huge.length / 1e6).toFixed(1)} MB program, to its notices, its whole text, its simplified check and its backup`, hugeRuns);
 }
 
 if (part !== 'huge') await tabsPart();

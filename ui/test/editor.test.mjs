@@ -368,6 +368,10 @@ test('simplified checks follow the dialect', () => {
   // Fanuc: parentheses are comments; IF…GOTO and WHILE…DO/END are not blocks.
   assert.deepEqual(fallbackChecks('O1000 (G1 X10)\n#1=0\nWHILE[#1LT3]DO1\nIF[#1GT2]GOTO10\nEND1\nG1 X1 F0.2\nM30', 'fanuc'), []);
   assert.deepEqual(fallbackChecks('G1 X1 (F0.2)', 'fanuc').map((f) => f.message), ['Avance (F) non définie']);
+  // Lower case reads as upper case; a comment's words are not code.
+  assert.deepEqual(fallbackChecks('g2 x1 f0.2\nwhile r1<3\nendwhile\nif r1>0 ; endif', 'siemens840d').map((f) => f.message),
+    ["Centre d'arc (I/J/K ou CR=) manquant", 'IF sans ENDIF']);
+  assert.deepEqual(fallbackChecks('g1 x1 f0.2\ng2 x2 i1\n(G41 D0)', 'fanuc'), []);
 });
 
 test('code under the cursor', () => {

@@ -8,6 +8,12 @@ test('FNV-1a over UTF-16 code units', async () => {
   assert.equal(fnv1aHex(''), '811c9dc5');
   const long = 'N10 G1 X10 é€\n'.repeat(40000);
   assert.equal(await fnv1aHexSliced(long, async () => {}), fnv1aHex(long));
+  // The editor's document: its lines and line breaks, slices cut across them.
+  const lines = long.split('\n');
+  const pieces = lines.flatMap((line, i) => (i === 0 ? [line] : ['\n', line]));
+  let pauses = 0;
+  assert.equal(await fnv1aHexSliced(pieces, async () => { pauses++; }), fnv1aHex(long));
+  assert.equal(pauses, Math.ceil(long.length / (1 << 18)) - 1);
 });
 
 test('the change key and the session file', () => {

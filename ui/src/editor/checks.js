@@ -104,13 +104,15 @@ export function countDiagnostics(diagnostics) {
   return { errors, warnings };
 }
 
-const FEED = /\bF\d/;
-const OFFSET = /\bD\d/;
-const LINEAR_OR_ARC = /\bG[123]\b/;
-const ARC = /\bG[23]\b/;
-const COMPENSATION = /\bG4[12]\b/;
-const ARC_CENTRE = /[IJK]|CR\s*=/;
-const BLOCK_WORDS = /\b(ENDIF|ENDWHILE|ENDFOR|IF|WHILE|FOR)\b/g;
+// Read without regard to case, so a line is never copied in upper case.
+const FEED = /\bF\d/i;
+const OFFSET = /\bD\d/i;
+const LINEAR_OR_ARC = /\bG[123]\b/i;
+const ARC = /\bG[23]\b/i;
+const COMPENSATION = /\bG4[12]\b/i;
+const ARC_CENTRE = /[IJK]|CR\s*=/i;
+const BLOCK_WORDS = /\b(ENDIF|ENDWHILE|ENDFOR|IF|WHILE|FOR)\b/gi;
+const NOT_BLANK = /\S/;
 
 export const FALLBACK_MESSAGES = {
   feed: 'Avance (F) non définie',
@@ -133,15 +135,20 @@ export function fallbackChecker(dialect) {
   return {
     line(text) {
       line += 1;
-      const code = splitCodeComment(text, dialect).code.trim().toUpperCase();
-      if (!code) return;
+      // A line without a comment is its own code, read as it stands: a
+      // program of a million lines makes no garbage of copies of them.
+      const commented = text.includes(';') || (dialect === 'fanuc' && text.includes('('));
+      const code = commented ? splitCodeComment(text, dialect).code : text;
+      if (!NOT_BLANK.test(code)) return;
       if (FEED.test(code)) feedSet = true;
       if (OFFSET.test(code)) offsetSet = true;
       if (LINEAR_OR_ARC.test(code) && !feedSet) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.feed });
       if (COMPENSATION.test(code) && !offsetSet) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.offset });
       if (ARC.test(code) && !ARC_CENTRE.test(code)) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.centre });
       if (dialect === 'fanuc') return;
-      const words = new Set(code.match(BLOCK_WORDS) ?? []);
+      const found = code.match(BLOCK_WORDS);
+      if (!found) return;
+      const words = new Set(found.map((word) => word.toUpperCase()));
       for (const type of ['IF', 'WHILE', 'FOR']) {
         if (words.has(type) && !words.has(`END${type}`)) open.push({ type, line });
         if (words.has(`END${type}`)) {

@@ -205,6 +205,13 @@ export function mountEditor(tab) {
   const state = reuse ? entry.state : newState(text);
   if (tab && !reuse) kept.set(tab.id, { saved: undefined });
   const view = new EditorView({ state, parent: container });
+  // A tab shown for the first time is laid out and measured in one frame and
+  // painted in the next: both in one frame held it for 60-120 ms. A tab shown
+  // again (its scroll position kept) keeps its look from one frame to the next.
+  if (!entry?.scroll) {
+    view.dom.style.opacity = '0';
+    afterPaint().then(() => { view.dom.style.opacity = ''; });
+  }
   if (reuse) {
     const effects = entry.scroll ? [entry.scroll] : [];
     if (themeOf(state) !== appState.theme) effects.push(...themeEffects(appState.theme));

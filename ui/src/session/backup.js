@@ -24,11 +24,24 @@ export function fnv1aHex(text) {
 }
 
 // The same hash, computed in slices with `pause()` awaited between them.
+// `text` is a string, or pieces of text in order (the editor's document gives
+// its lines and line breaks): the pieces are hashed as they are, never joined.
+// A long string the page built piece by piece is not flat yet, and its first
+// character read copies it whole in one go (90 ms for a 40 MB program).
 export async function fnv1aHexSliced(text, pause) {
   let hash = FNV_OFFSET;
-  for (let from = 0; from < text.length; from += HASH_SLICE) {
-    if (from > 0) await pause();
-    hash = fnvStep(hash, text, from, Math.min(text.length, from + HASH_SLICE));
+  let inSlice = 0;
+  for (const piece of typeof text === 'string' ? [text] : text) {
+    for (let from = 0; from < piece.length;) {
+      if (inSlice === HASH_SLICE) {
+        await pause();
+        inSlice = 0;
+      }
+      const to = Math.min(piece.length, from + HASH_SLICE - inSlice);
+      hash = fnvStep(hash, piece, from, to);
+      inSlice += to - from;
+      from = to;
+    }
   }
   return hash.toString(16);
 }
@@ -92,10 +105,12 @@ export class SessionBackup {
     return this.running;
   }
 
-  async hashOf(id, text) {
+  // The hash of tab `id`'s `text`, read from `doc` when the snapshot gives
+  // the editor's document of that text.
+  async hashOf(id, text, doc) {
     const known = this.hashed.get(id);
     if (known && known.text === text) return known;
-    const entry = { text, length: text.length, hash: await fnv1aHexSliced(text, this.pause) };
+    const entry = { text, length: text.length, hash: await fnv1aHexSliced(doc ?? text, this.pause) };
     this.hashed.set(id, entry);
     return entry;
   }
@@ -109,7 +124,7 @@ export class SessionBackup {
     const { tabs, contents, docs } = snapshot();
     if (tabs.length === 0) return false;
     const hashes = new Map();
-    for (const tab of tabs) hashes.set(tab.id, await this.hashOf(tab.id, contents.get(tab.id) ?? ''));
+    for (const tab of tabs) hashes.set(tab.id, await this.hashOf(tab.id, contents.get(tab.id) ?? '', docs?.get(tab.id)));
     for (const id of this.hashed.keys()) if (!hashes.has(id)) this.hashed.delete(id);
     const key = changeKey(tabs, hashes);
     if (key === this.lastKey) return false;

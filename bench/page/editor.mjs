@@ -42,7 +42,6 @@ const page = (body, ...args) => app.driver.executeAsyncScript(`
   const hook = window.__TORNIVEX_TEST_EDITOR__;
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   ${PAINTED}
-  const afterPaint = () => new Promise(painted);
   (async () => { ${body} })().then(done, (e) => done({ error: String(e) }));`, ...args);
 
 try {

@@ -28,7 +28,6 @@ const page = (body, ...args) => app.driver.executeAsyncScript(`
   const hook = window.__TORNIVEX_TEST_EDITOR__;
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   ${PAINTED}
-  const afterPaint = () => new Promise(painted);
   const until = async (test) => { while (!test()) await frame(); };
   // Waits for the work an edit starts later (checks, modal card) to be done:
   // then 30 frames in a row come less than 40 ms apart.

@@ -65,13 +65,16 @@ export async function prepare(app) {
   await app.script(RECORDER);
 }
 
-// Page script: `painted(then)` calls `then` once the next frame is painted,
-// from a task queued in the frame's callback: it runs on the page's thread
-// right after that frame's rendering, as the page's own pace.js waits for a
-// paint. (A MessageChannel message, queued the same way, is not tied to the
-// frame here: in a burst of keys it often came only after the next key was
-// taken, 10-15 ms after the frame was drawn, and timed that wait instead.)
-export const PAINTED = 'const painted = (then) => requestAnimationFrame(() => setTimeout(then, 0));';
+// Page script: `painted(then)` calls `then` once the next frame is painted
+// (and `afterPaint()` resolves then), from a task queued in the frame's
+// callback: it runs on the page's thread right after that frame's rendering,
+// as the page's own pace.js waits for a paint. (A MessageChannel message,
+// queued the same way, is not tied to the frame here: in a burst of keys it
+// often came only after the next key was taken, 10-15 ms after the frame was
+// drawn, and timed that wait instead.)
+export const PAINTED = `
+  const painted = (then) => requestAnimationFrame(() => setTimeout(then, 0));
+  const afterPaint = () => new Promise(painted);`;
 
 export const load = () => loadavg().map((x) => x.toFixed(1)).join(' ');
 

@@ -1,7 +1,7 @@
 // The program checks as the editor shows them: the core's findings turned
 // into editor diagnostics, and the page's own simplified checks used when the
 // core's check cannot run. Pure: no CodeMirror, no DOM.
-import { splitCodeComment } from './dialect.js';
+import { codeOf, isBlankLine } from './dialect.js';
 
 // The UTF-16 offset in `text` of the column `col` counted in Unicode scalar
 // values (the core's columns), at most the text's length.
@@ -112,7 +112,6 @@ const ARC = /\bG[23]\b/i;
 const COMPENSATION = /\bG4[12]\b/i;
 const ARC_CENTRE = /[IJK]|CR\s*=/i;
 const BLOCK_WORDS = /\b(ENDIF|ENDWHILE|ENDFOR|IF|WHILE|FOR)\b/gi;
-const NOT_BLANK = /\S/;
 
 export const FALLBACK_MESSAGES = {
   feed: 'Avance (F) non définie',
@@ -135,11 +134,8 @@ export function fallbackChecker(dialect) {
   return {
     line(text) {
       line += 1;
-      // A line without a comment is its own code, read as it stands: a
-      // program of a million lines makes no garbage of copies of them.
-      const commented = text.includes(';') || (dialect === 'fanuc' && text.includes('('));
-      const code = commented ? splitCodeComment(text, dialect).code : text;
-      if (!NOT_BLANK.test(code)) return;
+      const code = codeOf(text, dialect);
+      if (isBlankLine(code)) return;
       if (FEED.test(code)) feedSet = true;
       if (OFFSET.test(code)) offsetSet = true;
       if (LINEAR_OR_ARC.test(code) && !feedSet) findings.push({ line, severity: 'warning', message: FALLBACK_MESSAGES.feed });

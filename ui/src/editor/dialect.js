@@ -121,9 +121,13 @@ export function rememberText(doc, text) {
   texts.set(doc, text);
 }
 
+// Whether the line `text` holds only white space (read without copying it).
+const NOT_BLANK = /\S/;
+export const isBlankLine = (text) => !NOT_BLANK.test(text);
+
 // Whether `doc` holds only white space (read up to its first other character).
 export function isBlank(doc) {
-  for (const lines = doc.iterLines(); !lines.next().done;) if (lines.value.trim()) return false;
+  for (const lines = doc.iterLines(); !lines.next().done;) if (!isBlankLine(lines.value)) return false;
   return true;
 }
 
@@ -171,6 +175,14 @@ export function splitCodeComment(line, dialectOfLine) {
   const at = commentStart(line);
   if (at < 0) return { code: line, commentaire: '' };
   return { code: line.slice(0, at), commentaire: line.slice(at + 1).trim() };
+}
+
+// The code of a line (splitCodeComment's `code`): a line without any
+// character that starts a comment is its own code, read as it stands, so a
+// program of a million lines is checked line by line without copies of them.
+export function codeOf(line, dialectOfLine) {
+  const commented = line.includes(';') || (dialectOfLine === 'fanuc' && line.includes('('));
+  return commented ? splitCodeComment(line, dialectOfLine).code : line;
 }
 
 // The offset of the first ";" outside a double-quoted string, or -1.

@@ -1,6 +1,6 @@
 // Pure rules of the tool-path views: number format, tool colours, the arc
 // geometry shared by the drawing and the pass length, and the program plan.
-import { commentStart } from '../editor/dialect.js';
+import { commentStart, isBlankLine } from '../editor/dialect.js';
 
 // Tool colours, shared by the plan, the legend and the drawing.
 const TOOL_COLOURS = ['#5b8cff', '#3fcf8e', '#f0b43c', '#c49bff', '#5fd0e8', '#f07a9a'];
@@ -155,7 +155,7 @@ export function planReader(dialect) {
           });
         }
       }
-      if (NOT_BLANK.test(text)) {
+      if (!isBlankLine(text)) {
         filledNumber = number;
         filledText = text;
       }
@@ -166,8 +166,6 @@ export function planReader(dialect) {
     },
   };
 }
-
-const NOT_BLANK = /\S/;
 
 // The range shown for a plan item: "N20 – N70", or its lines as `lines` writes them ("l. 3 – 8").
 export function planRange(item, lines = (first, last) => `l. ${first} – ${last}`) {

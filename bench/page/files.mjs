@@ -9,9 +9,11 @@
 //  - opening a program of about 50 MB (past the limits of the checks), three
 //    times, from the explorer or through the open dialog: the time to the
 //    notices of its refused check and the longest frame gap until its tab
-//    and editor hold the whole text and the page's simplified check is
-//    shown in the status bar, beside the floor (measured once that check,
-//    which reads the lines between frames, is over).
+//    and editor hold the whole text, the page's simplified check is shown
+//    in the status bar and the backup holds the text, beside the floor of
+//    the same view opened with nothing to compute: a screen of the same
+//    lines opened from the explorer in the same window, recorded for as long
+//    (the idle window's floor is printed too).
 //   node bench/page/files.mjs [tabs|huge]   (one part alone when named)
 
 import { writeFileSync } from 'node:fs';
@@ -23,6 +25,7 @@ import { load, prepare, report } from './frames.mjs';
 
 const LINES = 100000;
 const HUGE_LINES = 1_600_000;
+const SCREEN_LINES = 100; // more than the editor shows
 const RUNS = 3;
 const program = (seed) => Array.from({ length: LINES },
   (_, i) => `N${(i + 1) * 10} G1 X${(i % 500) + seed}.1 Z-${i % 97}.5`).join('\n') + '\n';
@@ -134,32 +137,42 @@ async function tabsPart() {
 // its tab and editor hold its whole text, the status bar shows the page's
 // simplified check of it and the session backup holds its text (the next
 // backup tick after the opening writes it, up to 10 s later); then the window
-// idle for as long. Each run in a window of its own: a notice shows once in a window.
+// idle for as long, and the same view opened with nothing to compute: a
+// program of a screen of the same lines opened from the explorer, recorded
+// for as long again. Any opening of a program shows a new editor, whose first
+// measure, layout and paint of a screen of text through the software renderer
+// take frames of their own whatever the program's size: that opening is the
+// floor the 50 MB one is judged against. Each run in a window of its own: a
+// notice shows once in a window.
 async function hugePart() {
-  const huge = Array.from({ length: HUGE_LINES }, (_, i) => `N${(i + 1) * 10} G1 X${i % 500}.1 Z-${i % 97}.5 F0.2`).join('\n') + '\n';
+  const lines = (count) => Array.from({ length: count }, (_, i) => `N${(i + 1) * 10} G1 X${i % 500}.1 Z-${i % 97}.5 F0.2`).join('\n') + '\n';
+  const huge = lines(HUGE_LINES);
+  const screen = lines(SCREEN_LINES);
   const hugeRuns = [];
   for (let run = 0; run < RUNS; run += 1) {
     const how = run % 2 ? 'dialog' : 'explorer';
     const box = makeSandbox();
     const path = join(box.work, 'enorme.mpf');
     writeFileSync(path, huge);
+    const least = join(box.work, 'petit.mpf');
+    writeFileSync(least, screen);
     const big = await startIn(box, 'fr', { dialogs: { open: path } });
     try {
       await big.script('localStorage.setItem("tornivex_explorerDir", arguments[0]); location.reload();', box.work);
-      await big.waitFor(() => big.script('return !!document.querySelector("#file-browser .file-item.file")'), 'the tree');
+      await big.waitFor(() => big.script('return document.querySelectorAll("#file-browser .file-item.file").length === 2'), 'the tree');
       await prepare(big);
       const opened = await big.driver.executeAsyncScript(`
-        const [path, how, length, done] = arguments;
+        const [path, how, length, least, leastLength, done] = arguments;
         const { appState } = window.__tornivexPage;
         const frame = () => new Promise((r) => requestAnimationFrame(r));
         const shown = () => [...document.querySelectorAll('.tornivex-toast .toast-message')].map((e) => e.textContent);
+        const item = (file) => [...document.querySelectorAll('#file-browser .file-item.file')].find((e) => e.dataset.path === file);
         (async () => {
           await window.__frames.flowing();
           window.__frames.start();
           const t0 = performance.now();
-          if (how === 'explorer') {
-            [...document.querySelectorAll('#file-browser .file-item.file')].find((e) => e.dataset.path === path).click();
-          } else document.getElementById('btn-open').click();
+          if (how === 'explorer') item(path).click();
+          else document.getElementById('btn-open').click();
           while (!shown().some((text) => text.includes('Programme trop grand'))) await frame();
           const notices = performance.now() - t0;
           const texts = shown();
@@ -179,11 +192,19 @@ async function hugePart() {
           const action = window.__frames.stop();
           await window.__frames.flowing();
           const idle = await window.__frames.idle(action.ms);
-          done({ notices, wholeMs, checkedMs, ms: action.ms, gap: action.gap, floor: idle.gap, texts });
-        })();`, path, how, huge.length);
+          await window.__frames.flowing();
+          window.__frames.start();
+          const since = performance.now();
+          item(least).click();
+          while (appState.tabs.find((t) => t.id === appState.activeTabId)?.filePath !== least
+            || appState.editorView?.state.doc.length !== leastLength) await frame();
+          await new Promise((r) => setTimeout(r, Math.max(0, action.ms - (performance.now() - since))));
+          const view = window.__frames.stop();
+          done({ notices, wholeMs, checkedMs, ms: action.ms, gap: action.gap, floor: view.gap, idle: idle.gap, texts });
+        })();`, path, how, huge.length, least, screen.length);
       console.log(`${(huge.length / 1e6).toFixed(1)} MB program, run ${run + 1} (${how}): notices after ${opened.notices.toFixed(0)} ms,`
         + ` whole text in the tab and the editor after ${opened.wholeMs.toFixed(0)} ms, simplified check shown after ${opened.checkedMs.toFixed(0)} ms,`
-        + ` backed up after ${opened.ms.toFixed(0)} ms;`
+        + ` backed up after ${opened.ms.toFixed(0)} ms; floor of the idle window ${opened.idle.toFixed(0)} ms;`
         + ` notices: ${opened.texts.join(' | ')}`);
       hugeRuns.push({ ...opened, load: load() });
     } finally {
@@ -191,7 +212,8 @@ async function hugePart() {
       box.remove();
     }
   }
-  report(`opening a ${(huge.length / 1e6).toFixed(1)} MB program, to its notices, its whole text, its simplified check and its backup`, hugeRuns);
+  report(`opening a ${(huge.length / 1e6).toFixed(1)} MB program, to its notices, its whole text, its simplified check and its backup`
+    + ` (floor: ${SCREEN_LINES} of its lines opened)`, hugeRuns);
 }
 
 if (part !== 'huge') await tabsPart();

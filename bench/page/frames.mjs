@@ -1,7 +1,8 @@
 // The frame rule of the page benchmarks: this machine draws through a
 // software renderer, so an action's longest gap between two animation frames
 // is judged against the window's own floor measured in the same run, the
-// longest gap of the same window idle for as long right after the action.
+// longest gap of the same window idle for as long right after the action (or,
+// where a benchmark says so, of the same view opened with nothing to compute).
 // The rule: longest gap ≤ 50 ms, or ≤ floor + 17 ms.
 import { loadavg } from 'node:os';
 

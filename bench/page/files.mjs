@@ -27,8 +27,10 @@ const LINES = 100000;
 const HUGE_LINES = 1_600_000;
 const SCREEN_LINES = 100; // more than the editor shows
 const RUNS = 3;
-const program = (seed) => Array.from({ length: LINES },
-  (_, i) => `N${(i + 1) * 10} G1 X${(i % 500) + seed}.1 Z-${i % 97}.5`).join('\n') + '\n';
+// A program of `count` lines: `seed` shifts its X values, `feed` ends each line.
+const programOf = (count, seed = 0, feed = '') => Array.from({ length: count },
+  (_, i) => `N${(i + 1) * 10} G1 X${(i % 500) + seed}.1 Z-${i % 97}.5${feed}`).join('\n') + '\n';
+const program = (seed) => programOf(LINES, seed);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -145,9 +147,8 @@ async function tabsPart() {
 // floor the 50 MB one is judged against. Each run in a window of its own: a
 // notice shows once in a window.
 async function hugePart() {
-  const lines = (count) => Array.from({ length: count }, (_, i) => `N${(i + 1) * 10} G1 X${i % 500}.1 Z-${i % 97}.5 F0.2`).join('\n') + '\n';
-  const huge = lines(HUGE_LINES);
-  const screen = lines(SCREEN_LINES);
+  const huge = programOf(HUGE_LINES, 0, ' F0.2');
+  const screen = programOf(SCREEN_LINES, 0, ' F0.2');
   const hugeRuns = [];
   for (let run = 0; run < RUNS; run += 1) {
     const how = run % 2 ? 'dialog' : 'explorer';
@@ -167,6 +168,7 @@ async function hugePart() {
         const frame = () => new Promise((r) => requestAnimationFrame(r));
         const shown = () => [...document.querySelectorAll('.tornivex-toast .toast-message')].map((e) => e.textContent);
         const item = (file) => [...document.querySelectorAll('#file-browser .file-item.file')].find((e) => e.dataset.path === file);
+        const tabOf = (file) => appState.tabs.find((t) => t.filePath === file);
         (async () => {
           await window.__frames.flowing();
           window.__frames.start();
@@ -177,14 +179,14 @@ async function hugePart() {
           const notices = performance.now() - t0;
           const texts = shown();
           const whole = () => {
-            const tab = appState.tabs.find((t) => t.filePath === path);
+            const tab = tabOf(path);
             return tab && tab.content.length === length && appState.editorView?.state.doc.length === length;
           };
           while (!whole()) await frame();
           const wholeMs = performance.now() - t0;
           while (!document.querySelector('#status-diagnostics .diag-simplified')) await frame();
           const checkedMs = performance.now() - t0;
-          const tab = appState.tabs.find((t) => t.filePath === path);
+          const tab = tabOf(path);
           // Written once the backup wrote the tab's text (comparing the texts
           // here would copy the 50 MB text the page built piece by piece).
           while (!appState.backupManager.written.has(tab.id)) await frame();
@@ -196,7 +198,7 @@ async function hugePart() {
           window.__frames.start();
           const since = performance.now();
           item(least).click();
-          while (appState.tabs.find((t) => t.id === appState.activeTabId)?.filePath !== least
+          while (tabOf(least)?.id !== appState.activeTabId
             || appState.editorView?.state.doc.length !== leastLength) await frame();
           await new Promise((r) => setTimeout(r, Math.max(0, action.ms - (performance.now() - since))));
           const view = window.__frames.stop();

@@ -261,9 +261,9 @@ ParseResult parse_siemens_840d(std::string_view source) {
 
 std::string_view code_digits(std::string_view code) {
   if (code.empty()) return code;
-  const bool motion = code.size() == 3 && ascii::upper(code[0]) == 'G' && code[1] == '0' && code[2] >= '0' &&
-                      code[2] <= '3';
-  return code.substr(motion ? 2 : 1);
+  std::string_view digits = code.substr(1);
+  while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
+  return digits;
 }
 
 }  // namespace tornivex::parser

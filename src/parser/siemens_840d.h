@@ -12,8 +12,8 @@ namespace tornivex::parser {
 ParseResult parse_siemens_840d(std::string_view source);
 
 // The number of a G or M code as the control reads it, as the digits after
-// the letter: written as they are ("G17" gives "17", "M03" gives "03"),
-// except that the motion codes G00 to G03, in either case, read as G0 to G3.
+// the letter without leading zeros: "G17" gives "17", "M03" gives "3", "G00"
+// gives "0".
 std::string_view code_digits(std::string_view code);
 
 }  // namespace tornivex::parser

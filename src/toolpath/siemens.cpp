@@ -42,7 +42,7 @@ constexpr std::pair<std::string_view, Word> kWords[] = {
 // What the steps ask of one block, gathered in one pass over its tokens so
 // that every lookup afterwards takes constant time.
 struct BlockIndex {
-  CodeSet g;  // G codes by exact text, but for G00 to G03: "G04" is not G4
+  CodeSet g;  // G codes by number, as the control reads them: "G04" is G4
   CodeSet m;
   int letter[26];  // first address letter followed by a number, -1 when none
   bool diamon = false, diamof = false, diam90 = false;

@@ -71,18 +71,17 @@ constexpr std::array<Structure, 5> kStructures{{
 }};
 constexpr std::size_t kIf = 0;
 
-// Codes are compared as upper texts of exact length, so only "G" or "M" and
-// a number written without leading zero are codes the rules know (but for
-// G00 to G03, read as G0 to G3); they all stay below 100.
+// Codes are compared by their number, as the control reads them: "M03" is
+// M3. The codes the rules know all stay below 100.
 constexpr int kCodeCount = 100;
 using CodeSet = std::bitset<kCodeCount>;
 
-// The number of a code token such as "g1", "G01" or "M30"; -1 for "M03",
+// The number of a code token such as "g1", "G01", "M03" or "M30"; -1 for
 // "G100" or anything else.
 int code_number(const Token& t, TokenKind kind, char letter) {
   if (t.kind != kind || t.text.empty() || ascii::upper(t.text[0]) != letter) return -1;
   const std::string_view digits = parser::code_digits(t.text);
-  if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) return -1;
+  if (digits.empty() || digits.size() > 2) return -1;
   int n = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return -1;
@@ -376,14 +375,17 @@ class SiemensRules : RuleRun {
     if (!spindle_limit_) add(*g96, Severity::Warning, std::string(kW011), "W011");
   }
 
-  // W012 at the first thread of a block under constant cutting speed.
+  // W012 at the first thread of a block under constant cutting speed, named
+  // as the code reads ("G033" is G33).
   void check_threading(const BlockFacts& f) {
     if (f.has_g(97)) {
       constant_speed_ = false;
       return;
     }
-    if (constant_speed_ && f.first_thread)
-      add(*f.first_thread, Severity::Warning, fill(kW012, {ascii::upper(f.first_thread->text)}), "W012");
+    if (constant_speed_ && f.first_thread) {
+      const int thread = code_number(*f.first_thread, TokenKind::GCode, 'G');
+      add(*f.first_thread, Severity::Warning, fill(kW012, {code_text('G', thread)}), "W012");
+    }
   }
 
   // W007 for each code of a modal group already taken in the block.

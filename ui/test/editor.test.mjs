@@ -372,6 +372,12 @@ test('simplified checks follow the dialect', () => {
   assert.deepEqual(fallbackChecks('g2 x1 f0.2\nwhile r1<3\nendwhile\nif r1>0 ; endif', 'siemens840d').map((f) => f.message),
     ["Centre d'arc (I/J/K ou CR=) manquant", 'IF sans ENDIF']);
   assert.deepEqual(fallbackChecks('g1 x1 f0.2\ng2 x2 i1\n(G41 D0)', 'fanuc'), []);
+  // A code written with leading zeros is the same code.
+  for (const dialect of ['fanuc', 'siemens840d']) {
+    assert.deepEqual(fallbackChecks('G01 X1\nG041 X2\nG02 X3', dialect).map((f) => [f.line, f.message]),
+      fallbackChecks('G1 X1\nG41 X2\nG2 X3', dialect).map((f) => [f.line, f.message]));
+  }
+  assert.deepEqual(fallbackChecks('G010 X1\nG20 X1 G22 G400', 'fanuc'), []);
 });
 
 test('code under the cursor', () => {

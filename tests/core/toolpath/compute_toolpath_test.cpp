@@ -122,6 +122,44 @@ TEST_F(ComputeToolpath, ReadsTheProgramFromItsTapeStartToItsEnd) {
   }
 }
 
+// The findings of validate without their columns, which follow the text as written.
+nlohmann::json without_columns(nlohmann::json findings) {
+  for (auto& f : findings) {
+    f.erase("col_start");
+    f.erase("col_end");
+  }
+  return findings;
+}
+
+TEST_F(ComputeToolpath, SiemensCodesWithLeadingZerosReadAsWithout) {
+  struct Pair {
+    const char* zeros;
+    const char* plain;
+  } pairs[] = {
+      {"T1 D1\nM03 S1000\nG01 X20 Z-5 F0.2\nM05\nG01 X30\nM04\nG01 X40\nM030",
+       "T1 D1\nM3 S1000\nG1 X20 Z-5 F0.2\nM5\nG1 X30\nM4\nG1 X40\nM30"},
+      {"T1 M3 S1000 F0.2\nM08\nG1 X20\nM09\nG1 X30\nM07\nG1 X40\nM002",
+       "T1 M3 S1000 F0.2\nM8\nG1 X20\nM9\nG1 X30\nM7\nG1 X40\nM2"},
+      {"G018 DIAMON T1 D1 M3 F0.2 M8\nG01 X20 Z0\nG04 F2\nG01 Z-10\nG002 X30 Z-15 K-5\nG003 X40 Z-20 I5\nM30",
+       "G18 DIAMON T1 D1 M3 F0.2 M8\nG1 X20 Z0\nG4 F2\nG1 Z-10\nG2 X30 Z-15 K-5\nG3 X40 Z-20 I5\nM30"},
+      {"T1 M3 F0.1 M8\nG096 S200\nG033 Z-20 K1.5\nG097 G033 Z-30 K1.5\nG041 X10\nM006\nG090 G091 G055\n"
+       "G040 G00 X20\nG053 X0\nT2\nG094 G095 G017 G019 X5\nM017",
+       "T1 M3 F0.1 M8\nG96 S200\nG33 Z-20 K1.5\nG97 G33 Z-30 K1.5\nG41 X10\nM6\nG90 G91 G55\n"
+       "G40 G0 X20\nG53 X0\nT2\nG94 G95 G17 G19 X5\nM17"},
+  };
+  for (const auto& pair : pairs) {
+    for (const char* command : {"validate", "compute_toolpath"}) {
+      const auto answer = [&](const char* source) {
+        const auto a = dispatcher_.call(command, ipc::Payload{{{"source", source}, {"dialect", "siemens840d"}}});
+        EXPECT_EQ(a.kind, ipc::Answer::Kind::Json) << a.body;
+        const auto result = nlohmann::json::parse(a.body);
+        return std::string(command) == "validate" ? without_columns(result) : result;
+      };
+      EXPECT_EQ(answer(pair.zeros).dump(), answer(pair.plain).dump()) << command << "\n" << pair.zeros;
+    }
+  }
+}
+
 TEST_F(ComputeToolpath, MissingSource) {
   EXPECT_EQ(call(nlohmann::json::object()),
             "error invalid args `source` for command `compute_toolpath`: command compute_toolpath missing required "

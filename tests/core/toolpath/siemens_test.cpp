@@ -175,9 +175,9 @@ const Case kCases[] = {
     {"DwellKeepsFeedAndSpeed", "G1 F100 S500\nG4 F2\nG4 S30", {}, {}, "x0 y0 z0 f100 s500 t0/0 G1 G90 G94 G17 M5 G54"},
     {"BlockSkipIsDrawn", "/G1 X10", {"L1 G1 0,0,0 -> 10,0,0 f0 t0"}, {}, "x10 y0 z0 f0 s0 t0/0 G1 G90 G94 G17 M5 G54"},
     {"WorkOffsets", "G54 G56\nG500\nG58", {}, {}, "x0 y0 z0 f0 s0 t0/0 G0 G90 G94 G17 M5 G56"},
-    {"OnlyExactCodes", "G1\nG04 F2 X10 M03 G095 G054", {"L2 G1 0,0,0 -> 10,0,0 f2 t0"}, {},
-     "x10 y0 z0 f2 s0 t0/0 G1 G90 G94 G17 M5 G54"},
-    // The control reads G00 to G03 as G0 to G3.
+    // The control reads a code written with leading zeros as the code without them.
+    {"CodesWithLeadingZeros", "G1 F1\nG04 F2 X10 M03 G095 G055 M008", {"L2 G1 0,0,0 -> 10,0,0 f1 t0"}, {},
+     "x10 y0 z0 f1 s0 t0/0 G1 G90 G95 G17 M3 cool G55"},
     {"MotionCodesWithLeadingZero",
      "G18 DIAMON\nT1 D1\nG00 X40 Z2\nG01 X20 Z-5 F0.2\ng02 X30 Z-10 K-5\nG03 X40 Z-15 I5",
      {"L3 G0 0,0,0 -> 20,0,2 f0 t1", "L4 G1 20,0,2 -> 10,0,-5 f0.2 t1", "L5 G2 10,0,-5 -> 15,0,-10 @ 10,0,-10 f0.2 t1",

@@ -37,11 +37,12 @@ TEST(SiemensRules, MachiningMoves) {
       {"empty program", "", {}},
       {"comments and blank lines", "; entete\n\n", {"E006 Error 2 0-0 " + kE006}},
       {"lower case move", "g1 x10\nM30", bare_move(1, "0-2")},
-      // Exact texts, but for G00 to G03: G01 is a move, M03 starts nothing, G04 is nothing.
-      {"G01 and M03", "M03\nG01 X10\nM30", bare_move(2, "0-3")},
+      // Codes as the control reads them, leading zeros aside: G01 is a move, M03 starts the spindle.
+      {"G01 and M03", "M03\nG01 X10\nM030", {bare_move(2, "0-3")[0], bare_move(2, "0-3")[2], bare_move(2, "0-3")[3]}},
       {"G00 to G03 as G0 to G3",
        "T1 M3 F100 M8\nG00 G01 X10\nG02 X20 I5\nG03 X10 I-5\ng00 Z5\nT2\nG04 G05 G003\nM30",
-       {"W007 Warning 2 4-7 G0 et G1 sont dans le même groupe modal — conflit possible"}},
+       {"W007 Warning 2 4-7 G0 et G1 sont dans le même groupe modal — conflit possible",
+        "W003 Warning 7 8-12 Centre d'arc (I/J/K ou CR=) manquant pour interpolation circulaire"}},
       {"M3 anywhere in the block", "G1 X10 M3\nM30",
        {bare_move(1, "0-2")[0], bare_move(1, "0-2")[2], bare_move(1, "0-2")[3]}},
       {"all set before", "T1\nG1 X10 F100 M3 M8\nM30", {}},

@@ -104,12 +104,13 @@ export function countDiagnostics(diagnostics) {
   return { errors, warnings };
 }
 
-// Read without regard to case, so a line is never copied in upper case.
+// Read without regard to case, so a line is never copied in upper case; a
+// code written with leading zeros is the same code ("G01" is G1).
 const FEED = /\bF\d/i;
 const OFFSET = /\bD\d/i;
-const LINEAR_OR_ARC = /\bG[123]\b/i;
-const ARC = /\bG[23]\b/i;
-const COMPENSATION = /\bG4[12]\b/i;
+const LINEAR_OR_ARC = /\bG0*[123]\b/i;
+const ARC = /\bG0*[23]\b/i;
+const COMPENSATION = /\bG0*4[12]\b/i;
 const ARC_CENTRE = /[IJK]|CR\s*=/i;
 const BLOCK_WORDS = /\b(ENDIF|ENDWHILE|ENDFOR|IF|WHILE|FOR)\b/gi;
 

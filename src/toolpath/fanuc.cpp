@@ -103,6 +103,7 @@ class FanucWalker {
   void unfollowed_constructs(const Block& b);
   bool direct_drawing(const Block& b);
   Point target(const Block& b);
+  Point end_of(const Block& b) const;
   void move(const Block& b, const Point& end);
 
   void note(const Block& b, std::string raison) {
@@ -351,6 +352,9 @@ void FanucWalker::simple_cycle_pass(Block& b, bool axis_word) {
 
 // A drilling, tapping or boring cycle repeats at every position written
 // under it until G80: neither the holes nor the moves between them are drawn.
+// The tool still goes from hole to hole: a face cycle (G83 to G86) drills
+// along Z at the X written, a side cycle (G87 to G89) along X at the Z
+// written, and after each hole it is back at the level it started from.
 void FanucWalker::drilling_cycle(Block& b, bool axis_word) {
   static constexpr Code cycles[] = {"G83", "G84", "G85", "G86", "G87", "G88", "G89"};
   if (b.g.holds("G80")) drilling_cycle_.reset();
@@ -365,6 +369,11 @@ void FanucWalker::drilling_cycle(Block& b, bool axis_word) {
   if (!drilling_cycle_ || b.handled || !(written || axis_word)) return;
   b.handled = true;
   note(b, fill("Cycle {} (perçage / taraudage / alésage) : non dessiné", {drilling_cycle_->text}));
+  const Point hole = end_of(b);
+  if (drilling_cycle_->number <= 86)
+    x_ = hole[0];
+  else
+    z_ = hole[2];
 }
 
 void FanucWalker::origin_setting(Block& b) {
@@ -445,21 +454,25 @@ bool FanucWalker::direct_drawing(const Block& b) {
   return angle || corner;
 }
 
-// The end of the block's move, as its X, Z, U and W words give it.
+// The end of the block's move, with a note for each word it cannot read.
 Point FanucWalker::target(const Block& b) {
+  for (const auto* word : {&b.x, &b.z, &b.u, &b.w})
+    if (word->form == WordValue::Form::Unevaluated)
+      note(b, fill("Cote calculée {} non évaluée : la position est supposée inchangée", {word->text}));
+  if (codes_.has_incremental && !uw_noted_ &&
+      (b.u.form != WordValue::Form::Absent || b.w.form != WordValue::Form::Absent)) {
+    uw_noted_ = true;
+    note(b, "U / W en système de codes B ou C : lus comme incréments, à vérifier sur votre machine");
+  }
+  return end_of(b);
+}
+
+// Where the block's X, Z, U and W words lead from the current position.
+Point FanucWalker::end_of(const Block& b) const {
   const auto& x = b.x;
   const auto& z = b.z;
   const auto& u = b.u;
   const auto& w = b.w;
-  for (const auto* word : {&x, &z, &u, &w})
-    if (word->form == WordValue::Form::Unevaluated)
-      note(b, fill("Cote calculée {} non évaluée : la position est supposée inchangée", {word->text}));
-  if (codes_.has_incremental && !uw_noted_ &&
-      (u.form != WordValue::Form::Absent || w.form != WordValue::Form::Absent)) {
-    uw_noted_ = true;
-    note(b, "U / W en système de codes B ou C : lus comme incréments, à vérifier sur votre machine");
-  }
-
   double tx = x_;
   double tz = z_;
   if (x.form == WordValue::Form::Number) tx = incremental_ ? x.number / 2 + x_ : x.number / 2;

@@ -1,5 +1,9 @@
 #include "parser/bande.h"
 
+#include "parser/fanuc.h"
+#include "parser/lignes.h"
+#include "parser/siemens_840d.h"
+
 namespace tornivex::parser {
 
 namespace {
@@ -44,11 +48,12 @@ TapeBlocks read_tape(const ParseResult& result, Dialect dialect) {
   const auto& blocks = result.blocks;
   const std::size_t n = blocks.size();
   TapeBlocks tape;
-  for (std::size_t i = 0; i < n && !holds_program_word(blocks[i]); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     if (is_tape_mark(blocks[i], dialect)) {
       tape.start = i + 1;
       break;
     }
+    if (holds_program_word(blocks[i])) break;
   }
   std::size_t i = tape.start;
   for (; i < n && (blocks[i].tokens.empty() || is_tape_mark(blocks[i], dialect)); ++i)
@@ -56,6 +61,22 @@ TapeBlocks read_tape(const ParseResult& result, Dialect dialect) {
   tape.end = i;
   while (tape.end < n && !is_tape_mark(blocks[tape.end], dialect)) ++tape.end;
   return tape;
+}
+
+std::size_t leader_lines(std::string_view source) {
+  std::size_t count = 0;
+  bool leader = false;
+  for_each_line(source, [&](std::string_view line) {
+    const std::string_view t = trim(line);
+    if (!t.empty() && t.front() == '%') {
+      leader = true;
+      return false;
+    }
+    ++count;
+    return t.empty() || (!holds_program_word(parse_fanuc(t).blocks.front()) &&
+                         !holds_program_word(parse_siemens_840d(t).blocks.front()));
+  });
+  return leader ? count : 0;
 }
 
 }  // namespace tornivex::parser

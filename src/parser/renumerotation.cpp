@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ascii.h"
+#include "parser/bande.h"
 #include "parser/fanuc.h"
 #include "parser/fanuc_tokens.h"
 #include "parser/lignes.h"
@@ -298,9 +299,11 @@ Result<std::string> renumber_lines(std::string_view source, std::uint32_t start,
   lines.reserve(line_count);
   std::optional<Error> failure;
   FanucHeadings headings;
+  // A leader before the first "%" is no block: the control skips it.
+  const std::size_t leader = leader_lines(source);
   for_each_line(source, [&](std::string_view line) {
     const std::string_view t = trim(line);
-    if (t.empty() || RE2::PartialMatch(piece(t), re.skip) || headings.unnumbered(t)) {
+    if (lines.size() < leader || t.empty() || RE2::PartialMatch(piece(t), re.skip) || headings.unnumbered(t)) {
       lines.emplace_back(line);
       return true;
     }
@@ -336,7 +339,8 @@ Result<std::string> renumber_lines(std::string_view source, std::uint32_t start,
   });
   if (failure) return *failure;
   FanucReferences fanuc;
-  for (std::string& line : lines) {
+  for (std::size_t k = leader; k < lines.size(); ++k) {
+    std::string& line = lines[k];
     if (starts_with_semicolon(line)) continue;
     line = replace_fanuc_references(fanuc, replace_jumps(re.jump, line, map), map);
     if (fanuc.too_dense()) return error(std::string(kTooManyWords));

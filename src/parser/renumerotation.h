@@ -14,10 +14,11 @@
 namespace tornivex::parser {
 
 // Gives every block line a fresh N number from `start` in steps of `step`
-// (0 meaning 10) and rewrites the references; comment lines, "%", DEF and
-// PROC lines and Fanuc program numbers ("O1000") take none, and a final line
-// ending is kept. Fails, changing nothing, when a number would pass
-// 4294967295 or the text is beyond the program limits.
+// (0 meaning 10) and rewrites the references; a leader before the first
+// "%", comment lines, "%", DEF and PROC lines and Fanuc program numbers
+// ("O1000") take none, and a final line ending is kept. Fails, changing
+// nothing, when a number would pass 4294967295 or the text is beyond the
+// program limits.
 Result<std::string> renumber_lines(std::string_view source, std::uint32_t start, std::uint32_t step);
 
 // Removes the N numbers except those that a reference names, keeping a final

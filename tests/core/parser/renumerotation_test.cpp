@@ -33,6 +33,13 @@ TEST(Renumbering, Cases) {
       {"Fanuc program numbers and comment lines",
        "%\nO1000\nG0\n(TITRE)\n  (A) (B);\nO1000 (TITRE)\no2000;\n(X) G1\n(sans fin\nOFFSET=1\nM30\n%\n",
        "%\nO1000\nN10 G0\n(TITRE)\n  (A) (B);\nO1000 (TITRE)\no2000;\nN20 (X) G1\n(sans fin\nN30 OFFSET=1\nN40 M30\n%\n"},
+      // A leader before the first "%" is a title the control skips, not a block.
+      {"leader", "PART 1\n%\nO1000\nG0 X10\nM30\n%", "PART 1\n%\nO1000\nN10 G0 X10\nN20 M30\n%"},
+      {"leader of several lines, a mark with the program number",
+       "\xE7\x8E\x8B 35\n\n  ARBRE D35 L120 GOTOF N20\n%O8010;\nN20 G0 X10\nGOTOF N20",
+       "\xE7\x8E\x8B 35\n\n  ARBRE D35 L120 GOTOF N20\n%O8010;\nN10 G0 X10\nN20 GOTOF N10"},
+      {"no leader: a code before the first mark", "PART 1\nG0 X10\n%", "N10 PART 1\nN20 G0 X10\n%"},
+      {"no leader without a mark", "PART 1\nX10", "N10 PART 1\nN20 X10"},
       {"jump forward", "N5 GOTOF N7\nG1\nN7 M30", "N10 GOTOF N30\nN20 G1\nN30 M30"},
       {"first of two equal numbers", "GOTOB N7\nN7 G1\nN7 G2", "N10 GOTOB N20\nN20 G1\nN30 G2"},
       {"leading zeros name the same block", "N010 G1\nGOTOB N10", "N10 G1\nN20 GOTOB N10"},

@@ -125,6 +125,8 @@ TEST(FanucRules, TapeLeader) {
       {"leader", "PART 35\n%\nO1000;\nG0 X10.;\nG1 Z-5. F0.2;\nM30;\n%", {}},
       {"leader before a blank line and two marks", "(ARBRE 35)\n%\n\n%\nEND2\nG0 X1\nM30\n%\nEND3",
        {"FE04 Error 5 0-3 END2 sans DO2 ouvert avant"}},
+      {"the mark after the leader carries the program number", "\xE7\x8E\x8B 35\n%O8010;\nEND2\nG0 X1\nM30\n%",
+       {"FE04 Error 3 0-3 END2 sans DO2 ouvert avant"}},
       // A block with a code or a program number is a program, and the "%" after it its end.
       {"program before the first mark", "O1000\nX10.\n%\nM30",
        {"FW02 Warning 4 0-3 Pas de fin de programme (M30, M02 ou M99 pour un sous-programme)"}},

@@ -24,21 +24,13 @@ async function measure(app, pattern, answered) {
     const [pattern, tail, done] = arguments;
     const answered = () => ${answered};
     const field = document.getElementById('sp-find');
-    const until = (test) => new Promise((resolve) => {
-      const poll = () => (test() ? resolve() : setTimeout(poll, 5));
-      poll();
-    });
     (async () => {
       window.__frames.start();
       field.value = pattern;
       field.dispatchEvent(new Event('input', { bubbles: true }));
-      await until(answered);
+      await window.__frames.until(answered);
       await new Promise((r) => setTimeout(r, tail));
-      const action = window.__frames.stop();
-      // A stall that outlasts the action would be taken for the floor.
-      await window.__frames.flowing();
-      const floor = await window.__frames.idle(action.ms);
-      return { action, floor };
+      return window.__frames.stopBesideFloor();
     })().then(done, (e) => done({ error: String(e) }));`, pattern, TAIL_MS);
   return { gap: action.gap, floor: floor.gap, load: load() };
 }

@@ -13,7 +13,9 @@ export const FLOOR_MARGIN_MS = 17;
 // frames from then on; `window.__frames.stop()` ends it and answers
 // { gap, frames, ms } (ms: the time recorded); `window.__frames.idle(ms)`
 // records the idle page for `ms` and answers the same; `flowing()` waits for
-// frames to come regularly.
+// frames to come regularly; `stopBesideFloor()` ends the recording and
+// answers { action, floor }, the floor recorded for as long once frames flow
+// again; `until(test)` resolves once `test()` holds.
 export const RECORDER = `
   if (!window.__frames) {
     const recorder = {
@@ -54,6 +56,16 @@ export const RECORDER = `
           last = now;
         }
       },
+      async stopBesideFloor() {
+        const action = recorder.stop();
+        // A stall that outlasts the action would be taken for the floor.
+        await recorder.flowing();
+        return { action, floor: await recorder.idle(action.ms) };
+      },
+      until: (test) => new Promise((resolve) => {
+        const poll = () => (test() ? resolve() : setTimeout(poll, 5));
+        poll();
+      }),
     };
     window.__frames = recorder;
   }`;

@@ -218,7 +218,7 @@ describe('Manuals tab with a language-model server', () => {
     assert.ok((await logMessages(app)).includes(`Manuels : « ${QUESTION} »`));
   });
 
-  test('asking again while a question waits says so; a huge answer with an open bracket is shown at once', async () => {
+  test('asking again while a question waits says so; a huge answer with an open bracket is shown at once, laid out where seen', async () => {
     const chats = () => server.requests.filter((r) => r.path === '/api/chat').length;
     const before = chats();
     let answer;
@@ -233,10 +233,18 @@ describe('Manuals tab with a language-model server', () => {
       .some((m) => m.textContent === "Une question attend déjà sa réponse : patientez avant d'en poser une autre.")`), 'the notice');
     // Unclosed think tags, then an open bracket before a hundred thousand numbers.
     const content = `${'<think>'.repeat(60000)}G96 [1${', 1'.repeat(100000)}`;
+    await app.script(`window.__blocsSautes = new Map();
+      document.addEventListener('contentvisibilityautostatechange', (e) => window.__blocsSautes.set(e.target, e.skipped), true);`);
     answer({ message: { content } });
     await app.waitFor(() => app.script('return !!document.querySelector(".man-rep")'), 'the answer');
     assert.equal(await app.script('return document.querySelector(".man-rep").textContent.length'), content.length);
     assert.deepEqual(await texts(app, '.man-non-source'), ['G96']);
+    // In blocks laid out once seen: the first, in view, is; the last, far below, is not.
+    const etats = () => app.script(`return [...document.querySelectorAll('.man-rep > .man-rep-bloc')]
+      .map((bloc) => window.__blocsSautes.get(bloc) ?? null)`);
+    await app.waitFor(async () => { const e = await etats(); return e.length > 1 && !e.includes(null); }, 'the blocks of the answer placed');
+    const sautes = await etats();
+    assert.deepEqual([sautes[0], sautes.at(-1)], [false, true]);
     assert.equal(chats(), before + 2);
   });
 

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  NON_TROUVE, analyserReponse, corpsChat, extraits, ligneMotsCles, modelesParmi, morceauxReponse, partiesEtat, textePage,
+  BLOC_MAX, NON_TROUVE, analyserReponse, blocsReponse, corpsChat, extraits, ligneMotsCles, modelesParmi, morceauxReponse, partiesEtat, textePage,
   texteReponse,
 } from '../src/manuels/answer.js';
 
@@ -89,6 +89,31 @@ test('the answer in pieces: citations, unsourced codes where written, line feeds
   ]);
   const ouvert = `[1${', 1'.repeat(100000)}`;
   assert.deepEqual(morceauxReponse(ouvert, []), [{ texte: ouvert }]);
+});
+
+test('a long answer in blocks: a line feed ends a half-full block, a text is cut after a blank, nothing else is cut', () => {
+  const t = (texte) => ({ texte });
+  const saut = { saut: true };
+  for (const [morceaux, blocs] of [
+    [[t('abc'), saut, t('de'), { cite: 1 }], [[t('abc'), saut, t('de'), { cite: 1 }]]],
+    [[t('aaaa bbbb cccc dd')], [[t('aaaa bbbb ')], [t('cccc dd')]]],
+    [[t('x'.repeat(25))], [[t('x'.repeat(10))], [t('x'.repeat(10))], [t('xxxxx')]]],
+    [[t('abcdef'), saut, t('gh'), saut, t('ij klmno')], [[t('abcdef')], [t('gh'), saut, t('ij ')], [t('klmno')]]],
+    [[t('abcdefgh'), { cite: 12 }, { nonSource: 'G96' }, t('z')], [[t('abcdefgh')], [{ cite: 12 }, { nonSource: 'G96' }, t('z')]]],
+    [[t('aaaaaaaaa😀bb')], [[t('aaaaaaaaa')], [t('😀bb')]]],
+  ]) assert.deepEqual(blocsReponse(morceaux, 10), blocs);
+
+  // Long answers: blocks of at most BLOC_MAX characters; lines of a few words are never cut, the line feed ending a block is left out.
+  const texteDe = (morceaux) => morceaux.map((m) => (m.saut ? '\n' : m.texte ?? m.nonSource)).join('');
+  for (const [reponse, entreBlocs] of [
+    ['<think>'.repeat(20000), ''],
+    [`Utiliser G96 [${Array.from({ length: 20000 }, (_, i) => i + 1).join(', ')}`, ''],
+    [`${'Ligne G96 de réponse\n'.repeat(5000)}fin`, '\n'],
+  ]) {
+    const blocs = blocsReponse(morceauxReponse(reponse, ['G96']));
+    assert.ok(blocs.length > 1 && blocs.every((bloc) => texteDe(bloc).length <= BLOC_MAX));
+    assert.equal(blocs.map(texteDe).join(entreBlocs), reponse);
+  }
 });
 
 test('a not-found answer: no codes, no valid citation', () => {

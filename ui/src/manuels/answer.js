@@ -210,3 +210,52 @@ export function morceauxReponse(reponse, nonSources) {
   ecrire(reponse.slice(depuis));
   return morceaux;
 }
+
+// The most characters of an answer laid out as one block: a longer answer is
+// shown in blocks the page lays out only once they come into view.
+export const BLOC_MAX = 2000;
+
+const longueurMorceau = (morceau) => (morceau.saut ? 1
+  : (morceau.texte ?? morceau.nonSource ?? `[${morceau.cite}]`).length);
+const estDebutPaire = (c) => c >= 0xd800 && c <= 0xdbff;
+
+// The pieces of an answer (morceauxReponse) in blocks of at most `max`
+// characters; an answer no longer than that is one block. A line feed ends a
+// block at least half full (the block's end breaks the line); a text that
+// runs over a block is cut after its last blank that fits, else where the
+// block is full (never inside a character). Citations and codes are never cut.
+export function blocsReponse(morceaux, max = BLOC_MAX) {
+  if (morceaux.reduce((total, morceau) => total + longueurMorceau(morceau), 0) <= max) return [morceaux];
+  const blocs = [[]];
+  let taille = 0;
+  const ouvrir = () => {
+    blocs.push([]);
+    taille = 0;
+  };
+  const poser = (morceau, longueur) => {
+    blocs.at(-1).push(morceau);
+    taille += longueur;
+  };
+  for (const morceau of morceaux) {
+    if (morceau.saut && taille >= max / 2) {
+      ouvrir();
+    } else if (morceau.texte === undefined) {
+      const longueur = longueurMorceau(morceau);
+      if (taille + longueur > max) ouvrir();
+      poser(morceau, longueur);
+    } else {
+      let texte = morceau.texte;
+      while (taille + texte.length > max) {
+        const place = max - taille;
+        const blanc = place > 0 ? texte.lastIndexOf(' ', place - 1) : -1;
+        let coupe = blanc > 0 ? blanc + 1 : place;
+        if (coupe > 0 && estDebutPaire(texte.charCodeAt(coupe - 1))) coupe -= 1;
+        if (coupe > 0) poser({ texte: texte.slice(0, coupe) }, coupe);
+        texte = texte.slice(coupe);
+        ouvrir();
+      }
+      if (texte) poser({ texte }, texte.length);
+    }
+  }
+  return blocs;
+}

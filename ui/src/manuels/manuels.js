@@ -9,8 +9,9 @@ import { callService, hasService } from '../services.js';
 import { openUrl } from '../shell.js';
 import { manuelsChercher, manuelsEtat, manuelsIndexer, ouvrirDossier } from '../commands.js';
 import { currentDialect } from '../editor/dialect.js';
+import { afterPaint } from '../pace.js';
 import {
-  NON_TROUVE, NOMBRE_PASSAGES, PROMPT_MOTS_CLES, analyserReponse, corpsChat, ligneMotsCles,
+  NON_TROUVE, NOMBRE_PASSAGES, PROMPT_MOTS_CLES, analyserReponse, blocsReponse, corpsChat, ligneMotsCles,
   modelesParmi, morceauxReponse, nomCommande, partiesEtat, promptReponse, questionUtilisateur, resserrer,
   textePage, texteReponse,
 } from './answer.js';
@@ -197,7 +198,10 @@ export async function demanderAuxManuels() {
     replaceChildren(zone, aide(tr("Lecture des passages par l'IA locale…")));
     const reponse = await interrogerModele(modele, promptReponse(nomCommande(currentDialect())),
       questionUtilisateur(question, resultats));
-    rendreReponse(zone, reponse, analyserReponse(reponse, resultats));
+    const analyse = analyserReponse(reponse, resultats);
+    // Reading a long answer and drawing it take a frame each.
+    await afterPaint();
+    rendreReponse(zone, reponse, analyse);
     journal(`Manuels : « ${question.slice(0, 60)} »`, 'info');
   } catch (error) {
     replaceChildren(zone, aideFichier(tr`Recherche impossible : ${errorMessage(error)}`));
@@ -206,10 +210,12 @@ export async function demanderAuxManuels() {
   }
 }
 
-// The answer's text as nodes: citation groups become links, unsourced codes
-// are marked wherever they are written, line feeds become line breaks.
-function texteAnnote(reponse, nonSources) {
-  return morceauxReponse(reponse, nonSources).map((morceau) => {
+// The nodes of an answer's pieces: citation groups become links, unsourced
+// codes are marked wherever they are written, line feeds become line breaks.
+// A long answer is shown in blocks, each laid out only once it comes into
+// view, so that its length never holds a frame back.
+function noeudsReponse(morceaux) {
+  const noeuds = (bloc) => bloc.map((morceau) => {
     if (morceau.saut) return h('br');
     if (morceau.nonSource) {
       return h('mark', { class: 'man-non-source', title: tr("Ce code n'apparaît dans aucun passage cité : à vérifier") }, morceau.nonSource);
@@ -221,6 +227,8 @@ function texteAnnote(reponse, nonSources) {
       byId(`man-src-${n}`)?.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
     } }, `[${n}]`);
   });
+  const blocs = blocsReponse(morceaux);
+  return blocs.length === 1 ? noeuds(blocs[0]) : blocs.map((bloc) => h('div', { class: 'man-rep-bloc' }, noeuds(bloc)));
 }
 
 // Shows the answer (or none) with its analysis (or none), then the passages.
@@ -232,9 +240,9 @@ function rendreReponse(zone, reponse, analyse) {
   } else if (analyse.nonTrouve) {
     blocs.push(reponse.trim() === NON_TROUVE
       ? h('div', { class: 'man-rep' }, tr('Non trouvé dans les manuels.'))
-      : fileText('div', { class: 'man-rep' }, reponse));
+      : fileText('div', { class: 'man-rep' }, noeudsReponse([{ texte: reponse }])));
   } else {
-    blocs.push(fileText('div', { class: 'man-rep' }, texteAnnote(reponse, analyse.nonSources)));
+    blocs.push(fileText('div', { class: 'man-rep' }, noeudsReponse(morceauxReponse(reponse, analyse.nonSources))));
     if (analyse.nonSources.length) {
       blocs.push(h('div', { class: 'man-alerte', 'data-i18n-non': true },
         '⚠ ', tr`Non sourcé : ${analyse.nonSources.join(', ')} — absent des passages cités, ne pas utiliser sans vérifier.`));

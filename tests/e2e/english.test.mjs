@@ -15,7 +15,7 @@ import { startFakeOllama } from './fake-ollama.mjs';
 import { setField, setScope } from './find-support.mjs';
 import { makeSandbox, root, startApp } from './harness.mjs';
 import { DICTIONARY } from '../../ui/src/dictionary.js';
-import { FRENCH } from '../../ui/test/support/french.mjs';
+import { FRENCH, frenchWordsOf, words } from '../../ui/test/support/french.mjs';
 
 const { Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
@@ -35,10 +35,7 @@ const ENGLISH_TOO = new Set(('absent analyse anti aide axe bas centre charger co
   + 'modification modifications modifier moment mon par passant passe pendant plan plus premier principal programmable '
   + 'propose quitter ranger rapport rayon reconstruction reprise rescan retard sans son sort suit suite suppression tableau '
   + 'tension tour tours').split(' '));
-const WORD = /[A-Za-zÀ-ÿ]{3,}/g;
-const words = (text) => (text.match(WORD) ?? []).map((w) => w.toLowerCase());
-const ENGLISH_WORDS = new Set(DICTIONARY.flatMap(([, english]) => words(english)));
-const FRENCH_WORDS = new Set(DICTIONARY.flatMap(([key]) => words(key)).filter((w) => !ENGLISH_WORDS.has(w) && !ENGLISH_TOO.has(w)));
+const FRENCH_WORDS = new Set([...frenchWordsOf(DICTIONARY)].filter((w) => !ENGLISH_TOO.has(w)));
 // French left in `text`: a French key shown as it is, a French mark, a French word
 // (paths, shown in tooltips, are file names).
 const frenchIn = (text) => FRENCH_KEYS.has(text.replace(/\s+/g, ' ')) || FRENCH.test(text)
@@ -417,7 +414,7 @@ describe('the page in English', () => {
     await click(app, '#family-btn-back');
   });
 
-  test("a refused save gives the core's reason in English", async () => {
+  test("a refused save or opening gives the core's reason in English, the path as it is", async () => {
     const path1252 = join(folder, 'atelier.nc');
     writeFileSync(path1252, Buffer.from('G0 X1 ; r\xe9glage\n', 'latin1'));
     await app.driver.executeAsyncScript(`const [path, done] = arguments; ${hook}.openFile(path).then(() => done(true), (e) => done(String(e)));`, path1252);
@@ -428,6 +425,15 @@ describe('the page in English', () => {
     const texts = await sweep('refused save');
     assert.ok(texts.includes('Could not save: The character “☃” (line 1) cannot be written in Windows-1252, the encoding of this file. '
       + 'Nothing was changed.'), texts.join('|'));
+    const path16 = join(folder, 'utf16.nc');
+    writeFileSync(path16, Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from('G0 X1\n', 'utf16le')]));
+    await app.driver.executeAsyncScript(`const [path, done] = arguments; ${hook}.openFile(path).then(() => done(true), (e) => done(String(e)));`, path16);
+    await action(app, 'log.toggle');
+    await app.waitFor(() => app.script('return document.body.classList.contains("journal-open")'), 'the log');
+    const logged = await sweep('refused opening');
+    assert.ok(logged.some((t) => t.endsWith(`Cannot read ${path16}: UTF-16 file, an encoding not supported (save it in UTF-8 or Windows-1252)`)),
+      logged.join('|'));
+    await action(app, 'log.toggle');
   });
 
   test('switching the language reloads the page in French and keeps the work in progress', async () => {

@@ -17,6 +17,21 @@ const treeItems = (app) => app.script(`
   return [...document.querySelectorAll('#file-browser .file-item')].map((e) => [
     e.querySelector('.file-name').textContent, e.className, e.querySelector('.file-indent').className]);`);
 
+// The rows drawn: their names and places.
+const drawn = (app) => app.script(`
+  return [...document.querySelectorAll('#file-browser .file-item')].map((e) => [
+    e.querySelector('.file-name').textContent, e.offsetTop]);`);
+
+// A folder of `count` programs, with a text file listed first.
+function largeFolder(sandbox, count) {
+  const root = join(sandbox.work, 'programmes');
+  mkdirSync(root);
+  writeFileSync(join(root, 'aaa.txt'), 'texte\n');
+  const names = Array.from({ length: count }, (_, i) => `P${String(i).padStart(3, '0')}.nc`);
+  for (const name of names) writeFileSync(join(root, name), `N10 ${name}\n`);
+  return { root, names };
+}
+
 const clickItem = (app, name) => app.script(`
   [...document.querySelectorAll('#file-browser .file-item')].find((e) => e.querySelector('.file-name').textContent === arguments[0]).click();`, name);
 
@@ -89,36 +104,73 @@ test('a large folder scrolled shows the rows in view, in order, each opening its
   const sandbox = makeSandbox();
   let app;
   try {
-    const root = join(sandbox.work, 'programmes');
-    mkdirSync(root);
-    writeFileSync(join(root, 'aaa.txt'), 'texte\n');
-    const names = Array.from({ length: 400 }, (_, i) => `P${String(i).padStart(3, '0')}.nc`);
-    for (const name of names) writeFileSync(join(root, name), `N10 ${name}\n`);
+    const { root, names } = largeFolder(sandbox, 400);
     app = await startIn(sandbox, 'fr', { dialogs: { open: root } });
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('b').keyUp(Key.CONTROL).perform();
     await app.click('#explorer-open-initial');
-    // The rows drawn: their names, and whether each stands at its place in the whole list.
-    const drawn = () => app.script(`
-      return [...document.querySelectorAll('#file-browser .file-item')].map((e) => [
-        e.querySelector('.file-name').textContent, e.offsetTop]);`);
+    // Whether each row drawn stands at its place in the whole list.
     const inOrder = (rows) => {
       const all = ['aaa.txt', ...names];
       const first = all.indexOf(rows[0][0]);
       const height = rows[1][1] - rows[0][1];
       return height > 0 && rows.every(([name, top], i) => name === all[first + i] && top === (first + i) * height);
     };
-    await app.waitFor(async () => (await drawn()).length > 0, 'the tree');
+    await app.waitFor(async () => (await drawn(app)).length > 0, 'the tree');
     // A press on the folder's name above the rows, then keys, as a user scrolls the panel with the keyboard.
     await app.click('#file-browser .explorer-root-path');
     for (const [key, shows] of [[Key.END, 'P399.nc'], [Key.PAGE_UP, 'P355.nc'], [Key.PAGE_UP, 'P330.nc'], [Key.HOME, 'aaa.txt'], [Key.END, 'P399.nc']]) {
       await app.driver.actions().sendKeys(key).perform();
-      await app.waitFor(async () => (await drawn()).some(([name]) => name === shows), shows);
-      const rows = await drawn();
+      await app.waitFor(async () => (await drawn(app)).some(([name]) => name === shows), shows);
+      const rows = await drawn(app);
       assert.ok(rows.length < 200, `${rows.length} rows drawn`);
       assert.ok(inOrder(rows), JSON.stringify(rows));
     }
     await (await app.driver.findElement(By.xpath('//*[@id="file-browser"]//span[@class="file-name" and text()="P399.nc"]'))).click();
     await waitForTitles(app, ['P399.nc']);
+  } finally {
+    await app?.quit();
+    sandbox.remove();
+  }
+});
+
+test('after a click on a row, the keys go on scrolling the panel once that row is drawn anew', async () => {
+  const sandbox = makeSandbox();
+  let app;
+  try {
+    const { root } = largeFolder(sandbox, 400);
+    mkdirSync(join(root, 'Dossier'));
+    writeFileSync(join(root, 'Dossier', 'x.nc'), 'N10 X\n');
+    app = await startIn(sandbox, 'fr', { dialogs: { open: root } });
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('b').keyUp(Key.CONTROL).perform();
+    await app.click('#explorer-open-initial');
+    await app.waitFor(async () => (await drawn(app)).length > 0, 'the tree');
+    // Whether the row `name` stands whole in the panel's view.
+    const inView = (name) => app.script(`
+      const row = [...document.querySelectorAll('#file-browser .file-name')].find((e) => e.textContent === arguments[0]);
+      if (!row) return false;
+      const box = row.getBoundingClientRect();
+      const view = row.closest('.panel-body').getBoundingClientRect();
+      return box.top >= view.top && box.bottom <= view.bottom;`, name);
+    const keysShow = async (...steps) => {
+      for (const [key, shows] of steps) {
+        await app.driver.actions().sendKeys(key).perform();
+        await app.waitFor(() => inView(shows), shows);
+      }
+    };
+    const clickName = async (name) => (await app.driver.findElement(
+      By.xpath(`//*[@id="file-browser"]//span[@class="file-name" and text()="${name}"]`))).click();
+    // The greyed row opens nothing; scrolled out of view, it is taken out of the document.
+    await clickName('aaa.txt');
+    await keysShow([Key.END, 'P399.nc'], [Key.HOME, 'aaa.txt']);
+    // A folder opened: every row is drawn anew.
+    await clickName('Dossier');
+    await app.waitFor(async () => (await drawn(app)).some(([name]) => name === 'x.nc'), 'the folder open');
+    await keysShow([Key.END, 'P399.nc'], [Key.HOME, 'Dossier']);
+    // The folder chosen again: the tree is read anew, its buttons with it.
+    await keysShow([Key.END, 'P399.nc']);
+    await app.click('#explorer-change-folder');
+    await app.waitFor(async () => !(await drawn(app)).some(([name]) => name === 'x.nc'), 'the tree read again');
+    await keysShow([Key.HOME, 'Dossier'], [Key.END, 'P399.nc']);
   } finally {
     await app?.quit();
     sandbox.remove();

@@ -238,4 +238,45 @@ describe('find and replace', () => {
     assert.deepEqual(await selected(), [6, 8]);
     assert.equal(await ownPanel(), true);
   });
+
+  test('F3 and Shift+F3 go on from the cursor, wherever the keys or a click put it', async () => {
+    await openTab(app, 'T1 X0\nT1 X1\nT1 X2\nT1 X3');
+    await editorKeys(app, ctrl('f'));
+    await setField(app, 'sp-find', 'T1');
+    await waitCounter(app, '1/4');
+    const field = await app.driver.findElement({ css: '#sp-find' });
+    await field.sendKeys(Key.ENTER);
+    await field.sendKeys(Key.ENTER);
+    await waitCounter(app, '3/4');
+    const selected = () => app.script(`const { state } = window.__tornivexPage.appState.editorView;
+      return [state.selection.main.from, state.selection.main.to]`);
+    assert.deepEqual(await selected(), [12, 14]);
+    const held = (modifier) => (key) => app.driver.actions().keyDown(modifier).sendKeys(key).keyUp(modifier).perform();
+    const withCtrl = held(Key.CONTROL);
+    const withShift = held(Key.SHIFT);
+    // A click 100 pixels into a line puts the cursor at its end, clear of the panel.
+    const clickLine = async (index) => {
+      const line = (await app.driver.findElements({ css: '.cm-content .cm-line' }))[index];
+      const { width } = await line.getRect();
+      await app.driver.actions().move({ origin: line, x: 100 - Math.floor(width / 2), y: 0 }).click().perform();
+    };
+    await clickLine(0);
+    const next = () => app.driver.actions().sendKeys(Key.F3).perform();
+    const previous = () => withShift(Key.F3);
+    for (const [move, step, count, match] of [
+      [() => withCtrl(Key.HOME), next, '1/4', [0, 2]],
+      [() => clickLine(2), next, '4/4', [18, 20]],
+      [() => clickLine(1), previous, '2/4', [6, 8]],
+      [() => withCtrl(Key.END), previous, '4/4', [18, 20]],
+    ]) {
+      await move();
+      await step();
+      await waitCounter(app, count);
+      assert.deepEqual(await selected(), match);
+    }
+    // The panel's own steps go on from the match shown.
+    await field.sendKeys(Key.ENTER);
+    await waitCounter(app, '1/4');
+    assert.deepEqual(await selected(), [0, 2]);
+  });
 });

@@ -1,7 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  PRESETS, addToHistory, anchoredRegExp, buildRegExp, folderOf, nextPosition, previousPosition, readHistory, tabsInScope,
+  PRESETS, addToHistory, anchoredRegExp, buildRegExp, folderOf, nextPosition, positionFromCursor, previousPosition,
+  readHistory, tabsInScope,
 } from '../src/find/pattern.js';
 import { OutOfTime, STALL_MS, beatFor, findMatches, matchesWhole, replaceMatches } from '../src/find/matching.js';
 import { replacementQuestion, replacementSummary } from '../src/find/texts.js';
@@ -145,6 +146,25 @@ test('the tabs a replacement across tabs concerns', () => {
 test('next and previous go round', () => {
   assert.deepEqual([nextPosition(1, 3), nextPosition(3, 3), nextPosition(0, 0)], [2, 1, 0]);
   assert.deepEqual([previousPosition(1, 3), previousPosition(0, 3), previousPosition(3, 3), previousPosition(1, 0)], [3, 3, 2, 0]);
+});
+
+test('from the cursor: the first match after it or the last before it, round at the ends', () => {
+  // "T1 X0\nT1 X1\nT1 X2": T1 at 0, 6 and 12.
+  const matches = { starts: [0, 6, 12], ends: [2, 8, 14] };
+  const cases = [
+    // selection, forward, position
+    [{ from: 0, to: 0 }, true, 1],
+    [{ from: 0, to: 2 }, true, 2],
+    [{ from: 7, to: 7 }, true, 3],
+    [{ from: 13, to: 13 }, true, 1],
+    [{ from: 12, to: 14 }, false, 2],
+    [{ from: 8, to: 8 }, false, 2],
+    [{ from: 7, to: 7 }, false, 1],
+    [{ from: 1, to: 1 }, false, 3],
+  ];
+  for (const [selection, forward, position] of cases) {
+    assert.equal(positionFromCursor(matches, selection, forward), position, `${JSON.stringify(selection)} ${forward}`);
+  }
 });
 
 test('the texts of a replacement across tabs count in French', () => {

@@ -7,8 +7,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { DICTIONARY } from '../src/dictionary.js';
 import { createI18n, NEVER_TRANSLATED, TRANSLATED_ATTRIBUTES } from '../src/i18n.js';
-import { FRENCH } from './support/french.mjs';
-import { cppLiterals, markupTexts, scriptFiles, scriptTexts } from './support/sources.mjs';
+import { FRENCH, frenchWordsOf, words } from './support/french.mjs';
+import { cppMessages, markupTexts, scriptFiles, scriptTexts } from './support/sources.mjs';
 
 const UI = path.join(import.meta.dirname, '..');
 const ROOT = path.join(UI, '..');
@@ -24,11 +24,26 @@ const reached = new Set();
 const NAMES = /Tornivex|G-code|Ctrl|Shift|Alt/g;
 const isLanguage = (text) => /[A-Za-zÀ-ÿ]{3,}/.test(text.replace(NAMES, ''));
 
-// The core's sources whose French messages reach the page: tool-path notes,
-// checks and their limits, the code documentation, the text checks of a request.
-const CORE = ['src/toolpath', 'src/validator', 'src/parser/documentation.cpp', 'src/parser/limites.h', 'src/ipc/corps_json.cpp'];
-// Values of the core's answers that are words of a protocol, not texts shown.
-const PROTOCOL = new Set(['Error', 'Warning', 'Info']);
+// The core's sources whose texts never reach the page: the program's start
+// and the tool that embeds the page (standard error), the journal file and
+// the data taken over from an older version (written to the journal), the
+// window's own workings (standard error). The shell's answers to the page's
+// calls do reach it.
+const NOT_SHOWN = ['src/app', 'src/journal', 'src/migration', 'src/shell'];
+const SHELL_ANSWERS = ['src/shell/bridge.cpp', 'src/shell/body_reader.cpp'];
+// Names the core writes to the disk, shown as the names they are: the folders of the example fleet.
+const FOLDER_NAMES = new Set(['Parc axe Ø12', 'Parc axe Ø12 (Fanuc)']);
+// A text of the core is French when it has a mark of French or a word the
+// dictionary's French uses and its English never does; a text without a
+// lower-case word, an identifier, or a file or folder name (one word with
+// "-", "/" or ".") is no message.
+const FRENCH_WORDS = frenchWordsOf(DICTIONARY);
+function isFrenchMessage(text) {
+  if (!/[a-zà-ÿ]{3,}/.test(text) || /^[a-z_]+$|^[\w/]+\.h$/.test(text) || (/^\S+$/.test(text) && /[-/.]/.test(text))
+    || FOLDER_NAMES.has(text)) return false;
+  const fixed = text.replace(/\{\d+\}/g, '1');
+  return FRENCH.test(fixed) || words(fixed).some((w) => FRENCH_WORDS.has(w));
+}
 
 // A key's holes filled with values that have no English of their own.
 const sample = (key) => key.replace(/\{(\d+)\}/g, (whole, n) => `⟦${n}⟧`);
@@ -114,23 +129,21 @@ test('every text the scripts translate or show in a dialog has its English', (t)
   assert.deepEqual(failures, [], show(failures));
 });
 
-test("the core's French messages are keys", (t) => {
-  const files = CORE.flatMap((entry) => {
-    const full = path.join(ROOT, entry);
-    return fs.statSync(full).isDirectory() ? fs.readdirSync(full).map((name) => path.join(full, name)) : [full];
+test("the core's French messages are keys, as the core builds them", (t) => {
+  const sources = (folder) => fs.readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const full = path.join(folder, entry.name);
+    return entry.isDirectory() ? sources(full) : [full];
   });
+  const shown = (file) => SHELL_ANSWERS.includes(path.relative(ROOT, file))
+    || !NOT_SHOWN.some((folder) => path.relative(ROOT, file).startsWith(`${folder}/`));
   const failures = [];
   let count = 0;
-  for (const file of files) {
+  for (const file of sources(path.join(ROOT, 'src')).filter(shown)) {
     // Messages for the program's own developer are not shown.
     const source = fs.readFileSync(file, 'utf8').replace(/static_assert\([^;]*;/g, '');
-    for (const { text, line } of cppLiterals(source)) {
-      const message = /[a-zà-ÿ]{3,}/.test(text) && !/^[a-z_]+$|^[\w/]+\.h$/.test(text) && !PROTOCOL.has(text)
-        && (/[\sÀ-ÿ]/.test(text) || /^[A-Z][a-z]+$/.test(text));
-      if (!message) continue;
+    for (const { text: key, line } of cppMessages(source)) {
+      if (!isFrenchMessage(key)) continue;
       count++;
-      let hole = 0;
-      const key = text.replace(/\{\}/g, () => `{${hole++}}`);
       if (!KEYS.has(key)) failures.push([`${path.relative(ROOT, file)}:${line}`, key]);
       reached.add(key);
     }

@@ -33,8 +33,8 @@ test('keys reach the first row that matches and acts', () => {
     ['T', { ctrlKey: true, shiftKey: true }, 'theme.toggle'],
     ['F1', {}, 'help.toggle'],
     ['F1', { ctrlKey: true }, 'ribbon.toggle'],
-    ['F3', {}, 'find.next'],
-    ['F3', { shiftKey: true }, 'find.previous'],
+    ['F3', {}, 'find.nextFromCursor'],
+    ['F3', { shiftKey: true }, 'find.previousFromCursor'],
     ['g', { ctrlKey: true }, 'edit.gotoLine'],
   ];
   for (const [key, modifiers, action] of cases) {

@@ -116,9 +116,13 @@ function drawAtNextFrame() {
 }
 
 // The panel's scrolling and size decide which rows stand in the document.
+// A click in the explorer focuses it, so the keys scroll the panel from
+// there: the row clicked may be drawn anew or taken out at any time.
 function followPanel() {
-  const scroller = container()?.closest('.panel-body');
+  const box = container();
+  const scroller = box?.closest('.panel-body');
   if (!scroller) return;
+  box.tabIndex = -1;
   scroller.addEventListener('scroll', drawAtNextFrame, { passive: true });
   new ResizeObserver(drawAtNextFrame).observe(scroller);
 }
@@ -139,6 +143,8 @@ function showEmpty() {
 
 function showTree(root, entries) {
   const box = container();
+  // The focus on a button drawn anew (↻, the change of folder) stays in the explorer.
+  const focused = box.contains(document.activeElement);
   box.classList.remove('explorateur-vide');
   tree = {
     root,
@@ -155,6 +161,7 @@ function showTree(root, entries) {
     tree.element,
     h('button', { type: 'button', id: 'explorer-change-folder', class: 'explorer-open-btn', onclick: chooseRoot },
       tr`Changer de dossier...`));
+  if (focused) box.focus({ preventScroll: true });
   layOut();
 }
 

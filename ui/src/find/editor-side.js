@@ -5,6 +5,7 @@
 import { RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
 import { Decoration, EditorView, ViewPlugin } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
+import { firstAbove } from './pattern.js';
 
 // Sets the highlight: null (no marks) or { query: { search, caseSensitive,
 // regexp, wholeWord, activeIndex }, matches: { doc, starts, ends } }, the
@@ -29,18 +30,6 @@ export function watchChanges(listener) {
 const matchMark = Decoration.mark({ class: 'cm-custom-search-match' });
 const activeMark = Decoration.mark({ class: 'cm-custom-search-match cm-custom-search-match-active' });
 
-// The index of the first match ending after `pos`.
-function firstEndingAfter(ends, pos) {
-  let low = 0;
-  let high = ends.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (ends[mid] <= pos) low = mid + 1;
-    else high = mid;
-  }
-  return low;
-}
-
 // The marks of the visible ranges, or null when the matches are of an older text.
 function marksOf(view) {
   const value = view.state.field(highlightField);
@@ -50,7 +39,7 @@ function marksOf(view) {
   const builder = new RangeSetBuilder();
   let next = 0;
   for (const { from, to } of view.visibleRanges) {
-    for (let i = Math.max(next, firstEndingAfter(ends, from)); i < starts.length && starts[i] < to; i++) {
+    for (let i = Math.max(next, firstAbove(ends, from)); i < starts.length && starts[i] < to; i++) {
       builder.add(starts[i], ends[i], i === value.query.activeIndex ? activeMark : matchMark);
       next = i + 1;
     }

@@ -21,13 +21,14 @@ export function install({ defineState, registerActions, provide, subscribe }) {
     panel.side = side;
     return side.searchHighlight;
   });
-  // ▶ and ◀, F3 and Shift+F3: the next or previous match; a hidden panel
-  // (a key) is shown first, as Ctrl+F shows it.
-  const step = (forward) => () => {
+  // ▶ and ◀: the match after or before the current one; F3 and Shift+F3:
+  // the first match after the cursor or the last before it, as the editor's
+  // own search keys go. A hidden panel (a key) is shown first, as Ctrl+F shows it.
+  const step = (forward, fromCursor = false) => () => {
     const view = editorAtHand();
     if (!view) return false;
     if (!panel.isVisible()) panel.show(view);
-    return panel.step(forward);
+    return panel.step(forward, { fromCursor });
   };
   // Ctrl+F and the top bar's button need an editor; Ctrl+H and the ribbon's
   // button open or close the panel in any case.
@@ -48,6 +49,8 @@ export function install({ defineState, registerActions, provide, subscribe }) {
     'find.hide': () => panel.hide(),
     'find.next': step(true),
     'find.previous': step(false),
+    'find.nextFromCursor': step(true, true),
+    'find.previousFromCursor': step(false, true),
     'find.replace': () => panel.replaceOne(),
     'find.replaceAll': () => panel.replaceAll(),
     'find.history': () => panel.toggleList('history'),

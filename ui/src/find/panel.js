@@ -8,7 +8,7 @@ import { tr } from '../i18n.js';
 import { readSetting, writeSetting } from '../storage.js';
 import { dialog } from '../shell.js';
 import {
-  HISTORY_KEY, PRESETS, addToHistory, nextPosition, previousPosition, readHistory,
+  HISTORY_KEY, PRESETS, addToHistory, nextPosition, positionFromCursor, previousPosition, readHistory,
 } from './pattern.js';
 import { countLane, outcomeOf, replaceLane } from './lane.js';
 import { replacementQuestion } from './texts.js';
@@ -277,7 +277,9 @@ export class SearchPanel {
   }
 
   // Next (forward) or previous match: selected, shown as the active one.
-  async step(forward) {
+  // From the cursor, the first match after the selection or the last before
+  // it; otherwise the match after or before the current one.
+  async step(forward, { fromCursor = false } = {}) {
     this.remember(this.find.value);
     await this.flush();
     const view = this.editor;
@@ -287,13 +289,17 @@ export class SearchPanel {
       return;
     }
     if (this.matchCount === 0) return;
-    this.currentMatch = forward
-      ? nextPosition(this.currentMatch, this.matchCount)
-      : previousPosition(this.currentMatch, this.matchCount);
+    const matches = this.side.currentMatches(view);
+    if (fromCursor && matches?.starts.length) {
+      this.currentMatch = positionFromCursor(matches, view.state.selection.main, forward);
+    } else {
+      this.currentMatch = forward
+        ? nextPosition(this.currentMatch, this.matchCount)
+        : previousPosition(this.currentMatch, this.matchCount);
+    }
     this.showCounter();
     const value = view.state.field(this.side.highlightField);
     const k = this.currentMatch - 1;
-    const matches = this.side.currentMatches(view);
     if (matches && k < matches.starts.length) this.side.selectMatch(view, matches.starts[k], matches.ends[k]);
     if (value) this.setHighlight({ ...value, query: { ...value.query, activeIndex: k } });
   }

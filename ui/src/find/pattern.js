@@ -100,6 +100,31 @@ export function tabsInScope(tabs, active, scope) {
   return tabs.filter((tab) => tab.filePath && folderOf(tab.filePath) === folder);
 }
 
+// The index of the first of the ascending `values` above `pos` (their count when none is).
+export function firstAbove(values, pos) {
+  let low = 0;
+  let high = values.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (values[mid] <= pos) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+// The position (1-based) of the match to go to from the selection [from, to),
+// among the non-empty matches { starts, ends } in order (at least one):
+// forward the first starting at or after `to`, backward the last ending at or
+// before `from`; past the last or the first, round to the other end.
+export function positionFromCursor({ starts, ends }, { from, to }, forward) {
+  if (forward) {
+    const next = firstAbove(starts, to - 1);
+    return next < starts.length ? next + 1 : 1;
+  }
+  const after = firstAbove(ends, from);
+  return after > 0 ? after : ends.length;
+}
+
 // The position of the match after `current` (1-based, 0 for none) among `count`.
 export function nextPosition(current, count) {
   return count === 0 ? 0 : (current % count) + 1;

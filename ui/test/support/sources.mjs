@@ -220,25 +220,74 @@ export function scriptTexts(files, root) {
   return found;
 }
 
-// The string literals of a C++ source, adjacent ones joined, each with its line.
-export function cppLiterals(source) {
-  const literals = [];
+// Whether `code` (C++ between two "+") is one value: brackets balanced, no
+// statement, argument or assignment boundary at its own level.
+function isOneValue(code) {
+  if (!code.trim()) return false;
+  let depth = 0;
+  for (let i = 0; i < code.length; i++) {
+    const c = code[i];
+    if (c === '(' || c === '[') depth++;
+    else if (c === ')' || c === ']') depth--;
+    else if (c === ';' || c === '{' || c === '}') return false;
+    else if (depth === 0 && (c === ',' || c === '?')) return false;
+    else if (depth === 0 && c === '=' && !'=!<>'.includes(code[i - 1]) && code[i + 1] !== '=') return false;
+    if (depth < 0) return false;
+  }
+  return depth === 0;
+}
+
+// The texts a C++ source builds from string literals, each with the line of
+// its first literal: adjacent literals joined, and literals joined by "+" to
+// other values, each value a hole "{n}" as the "{}" of a format string are.
+// A string named in a declaration ("who = "Variable '" + name + "': "") and
+// then put in front of others ("who + ...") counts in each of them only.
+export function cppMessages(source) {
+  const HOLE = '\u0000';
   const token = /\/\/[^\n]*|\/\*[\s\S]*?\*\/|R"([^(\s]*)\(([\s\S]*?)\)\1"|'(?:[^'\\\n]|\\.)*'|"((?:[^"\\\n]|\\.)*)"/g;
-  let last = null;
+  // The runs of adjacent literals, each with the code before it, comments out.
+  const runs = [];
+  let code = '';
+  let at = 0;
   for (let m; (m = token.exec(source));) {
+    code += source.slice(at, m.index);
+    at = token.lastIndex;
     if (m[3] === undefined) {
-      if (m[0][0] !== '/') last = null;
+      if (m[0][0] !== '/') code += m[0][0] === 'R' ? 'R""' : "' '";
       continue;
     }
     const text = m[3].replace(/\\(.)/g, (whole, c) => ({ n: '\n', t: '\t', '"': '"', '\\': '\\' })[c] ?? whole);
-    const between = last ? source.slice(last.end, m.index) : null;
-    if (last && /^\s*$/.test(between)) {
-      last.text += text;
-      last.end = token.lastIndex;
-    } else {
-      last = { text, line: source.slice(0, m.index).split('\n').length, end: token.lastIndex };
-      literals.push(last);
-    }
+    const last = runs.at(-1);
+    if (last && /^\s*$/.test(code)) last.text += text;
+    else runs.push({ text, line: source.slice(0, m.index).split('\n').length, before: code });
+    code = '';
   }
-  return literals.map(({ text, line }) => ({ text, line }));
+  const after = (i) => (i + 1 < runs.length ? runs[i + 1].before : code + source.slice(at));
+  const texts = [];
+  const named = new Map();
+  for (let i = 0; i < runs.length; i++) {
+    const { line, before } = runs[i];
+    let text = runs[i].text;
+    if (/[^+]\+=?\s*$/.test(before)) {
+      // A value in front: a string named earlier, or any other value.
+      const front = /(?<![+])\+\s*$/.test(before) ? named.get(/\b(\w+)\s*\+\s*$/.exec(before)?.[1]) : undefined;
+      if (front) front.used = true;
+      text = (front?.text ?? HOLE) + text;
+    }
+    const name = /\b(\w+)\s*(?<![=!<>+\-*/])=\s*$/.exec(before)?.[1];
+    while (i + 1 < runs.length) {
+      const join = /^\s*\+(?![+=])([\s\S]*)\+\s*$/.exec(runs[i + 1].before);
+      if (!join || !isOneValue(join[1])) break;
+      i++;
+      text += HOLE + runs[i].text;
+    }
+    if (/^\s*\+(?![+=])/.test(after(i))) text += HOLE;
+    const found = { text, line };
+    if (name) named.set(name, found);
+    texts.push(found);
+  }
+  return texts.filter(({ used }) => !used).map(({ text, line }) => {
+    let hole = 0;
+    return { text: text.replace(/\u0000|\{\}/g, () => `{${hole++}}`), line };
+  });
 }

@@ -206,8 +206,9 @@ try {
       document.getElementById('btn-toggle-toolpath').click();
       await new Promise((r) => setTimeout(r, 500));
     }`);
-  // One more character at the end of the text.
-  const EDIT = 'const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; view.dispatch({ changes: { from: view.state.doc.length, insert: " " } });';
+  // One more digit at the end of the first move: its Z moves a little, so the
+  // drawing changes (a drawing of the same moves keeps the one shown).
+  const EDIT = 'const view = window.__TORNIVEX_TEST_EDITOR__.appState.editorView; view.dispatch({ changes: { from: view.state.doc.line(2).to, insert: "1" } });';
   const shared = [];
   const computed = [];
   for (let run = 0; run < RUNS; run += 1) {

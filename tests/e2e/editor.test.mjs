@@ -429,6 +429,8 @@ describe('program editor', () => {
     const program = '%\nO1000 (ARBRE)\nN70 G01 Z0. F0.2\nN80 X20. ;\nM30\n%';
     await openTab(app, program, null, 'arbre.nc');
     await app.waitFor(async () => (await statusText(app, 'status-dialect')) === 'Fanuc (A) · détecté', 'Fanuc detected');
+    assert.equal(await app.script('return document.getElementById("btn-comment").title'),
+      'Mettre / retirer des parenthèses autour de la ligne (Ctrl+/)');
     await app.driver.findElement({ css: '#editor-container .cm-content' }).click();
     const press = (...k) => app.driver.actions().sendKeys(...k).perform();
     const ctrl = (k) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(k).keyUp(Key.CONTROL).perform();
@@ -461,6 +463,7 @@ describe('program editor', () => {
     const keys = (...k) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(...k).keyUp(Key.CONTROL).perform();
     await keys('/');
     assert.equal(await editorText(app), '; N10 G0 X0\nN20 G1 X10');
+    assert.equal(await app.script('return document.getElementById("btn-comment").title'), 'Mettre / retirer « ; » en début de ligne (Ctrl+/)');
     await keys('d');                      // duplicates the line, and only that
     assert.equal(await editorText(app), '; N10 G0 X0\n; N10 G0 X0\nN20 G1 X10');
     await keys('z');

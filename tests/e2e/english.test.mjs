@@ -179,6 +179,7 @@ describe('the page in English', () => {
     await app.waitFor(() => app.script('return /1 error/.test(document.getElementById("status-diagnostics").textContent)'), 'the checks');
     await app.script('document.querySelector("#btn-toggle-left").click(); document.querySelector("#btn-toggle-right").click()');
     await sweep('editor');
+    assert.equal(await app.script('return document.getElementById("btn-comment").title'), 'Add / remove parentheses around the line (Ctrl+/)');
     // The diagnostics' tooltips, each on hover.
     for (const kind of ['error', 'warning']) {
       const range = await app.driver.findElement({ css: `.cm-lintRange-${kind}` });

@@ -187,6 +187,41 @@ describe('tool-path views', () => {
     await app.waitFor(async () => (await text(app, '#tp-info')) === 'Bloc 0/6', 'the first block');
   });
 
+  test('an edit that leaves the moves as they are keeps the step; each edit asks for one tool path', async () => {
+    const shows = (info) => app.waitFor(async () => (await text(app, '#tp-info')) === info, info);
+    // The right panel open: the card there reads the tool path of each edit too.
+    await editor(app, 'view.focus()');
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('j').keyUp(Key.CONTROL).perform();
+    await app.waitFor(() => app.script('return !document.getElementById("panel-right").classList.contains("collapsed")'), 'the right panel');
+    await press(app, '#tp-start');
+    await press(app, '#tp-forward');
+    await press(app, '#tp-forward');
+    await shows('Bloc 2/6');
+    await app.script(`window.__toolpathCalls = 0;
+      const original = window.fetch;
+      window.fetch = (url, init) => {
+        if (String(url).includes('/ipc/compute_toolpath')) window.__toolpathCalls += 1;
+        return original(url, init);
+      };`);
+    // A blank at the end of the block's line, then a letter in the comment of line 3.
+    for (const [line, typed] of [[6, ' '], [3, 'X']]) {
+      const target = await app.driver.findElement({ css: `#editor-container .cm-line:nth-child(${line})` });
+      await app.driver.actions().move({ origin: target }).click().perform();
+      await app.driver.actions().sendKeys(Key.END, typed).perform();
+      await app.waitFor(() => editor(app, 'return window.__TORNIVEX_TEST_EDITOR__.appState.toolpathData.doc === view.state.doc'),
+        `drawn after "${typed}" on line ${line}`);
+      assert.equal(await text(app, '#tp-info'), 'Bloc 2/6');
+    }
+    assert.equal(await editor(app, 'return view.state.doc.toString()'),
+      PROGRAM_S.replace('EBAUCHE', 'EBAUCHEX').replace('F0.25', 'F0.25 '));
+    assert.equal(await app.script('return window.__toolpathCalls'), 2);
+    // Back to program S, drawn, and the panel folded.
+    await editor(app, 'view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: arguments[0] } })', PROGRAM_S);
+    await app.waitFor(() => editor(app, 'return window.__TORNIVEX_TEST_EDITOR__.appState.toolpathData.doc === view.state.doc'), 'program S drawn');
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('j').keyUp(Key.CONTROL).perform();
+    await app.waitFor(() => app.script('return document.getElementById("panel-right").classList.contains("collapsed")'), 'the panel folded');
+  });
+
   test('playback plays to the end; typing in the editor pauses it and inserts where the user typed', async () => {
     await app.script('const s = document.getElementById("tp-speed"); s.value = "50"; s.dispatchEvent(new Event("input"));');
     await click(app, '#tp-auto');

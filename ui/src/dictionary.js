@@ -137,6 +137,7 @@ export const DICTIONARY = [
   ["Renuméroter les blocs N (Ctrl+Maj+N)", "Renumber N blocks (Ctrl+Shift+N)"],
   ["Supprimer tous les numéros de bloc N", "Remove all N block numbers"],
   ["Mettre / retirer « ; » en début de ligne (Ctrl+/)", "Add / remove “;” at line start (Ctrl+/)"],
+  ["Mettre / retirer des parenthèses autour de la ligne (Ctrl+/)", "Add / remove parentheses around the line (Ctrl+/)"],
   ["MAJUSCULES (Ctrl+Maj+U)", "UPPERCASE (Ctrl+Shift+U)"],
   ["minuscules (Ctrl+Maj+L)", "lowercase (Ctrl+Shift+L)"],
   ["Calculer / masquer le parcours outil (Ctrl+T)", "Compute / hide the tool path (Ctrl+T)"],

@@ -4,7 +4,7 @@ import {
   activePlanItem, formatNumber, labelStride, passLength, passNote, planReader, planRange, toolColour,
 } from '../src/toolpath/format.js';
 import { CoverPen, Pen, pixelOf } from '../src/toolpath/raster.js';
-import { emptyToolpath, stateIndexForLine } from '../src/toolpath/compact.js';
+import { emptyToolpath, sameSegments, stateIndexForLine } from '../src/toolpath/compact.js';
 
 test('grid labels: every line, or every 2nd, 5th, 10th… one so that labels never overlap', () => {
   // [pixels between lines, room a label needs, stride]
@@ -111,4 +111,31 @@ test('an empty tool path has no state for any line', () => {
   const tp = emptyToolpath();
   assert.equal(tp.segmentCount, 0);
   assert.equal(stateIndexForLine(tp, 3), -1);
+});
+
+test('same segments: equal moves, lines and tools, a missing coordinate equal to itself', async () => {
+  // Two segments: a rapid move, then a line whose end X is missing (an overflow).
+  const path = () => ({
+    segmentCount: 2,
+    segNumbers: new Float64Array([0, 0, 2, 50, 0, 2, 0, 0, 0, 0, 50, 0, 2, NaN, 0, -20, 0, 0, 0, 0.25]),
+    segInts: new Uint32Array([4, 5, 1, 0, 5, 6, 1, 0]),
+    segCodes: new Uint8Array([0, 0, 1, 0]),
+  });
+  const changed = (change) => {
+    const tp = path();
+    change(tp);
+    return tp;
+  };
+  const cases = [
+    [path(), true],
+    [changed((tp) => { tp.segNumbers[15] = -20.0001; }), false],
+    [changed((tp) => { tp.segNumbers[19] = 0.2; }), false],
+    [changed((tp) => { tp.segInts[5] = 7; }), false],
+    [changed((tp) => { tp.segCodes[2] = 2; }), false],
+    [changed((tp) => Object.assign(tp, {
+      segmentCount: 1, segNumbers: tp.segNumbers.slice(0, 10), segInts: tp.segInts.slice(0, 4), segCodes: tp.segCodes.slice(0, 2),
+    })), false],
+  ];
+  for (const [other, same] of cases) assert.equal(await sameSegments(path(), other), same);
+  assert.equal(await sameSegments(emptyToolpath(), emptyToolpath()), true);
 });

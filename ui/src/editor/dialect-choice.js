@@ -55,7 +55,8 @@ function setField(element, text, title) {
   element.title = title;
 }
 
-// Refreshes the status bar's dialect field and the ribbon's two lists.
+// Refreshes the status bar's dialect field, the ribbon's two lists and the
+// title of its comment button, which comments as the dialect does.
 export function showDialectStatus() {
   const fanuc = currentDialect() === 'fanuc';
   const system = currentCodeSystem();
@@ -77,6 +78,11 @@ export function showDialectStatus() {
   if (systemList) {
     systemList.hidden = !fanuc;
     systemList.value = system;
+  }
+  const commentButton = document.getElementById('btn-comment');
+  if (commentButton) {
+    commentButton.title = fanuc ? tr('Mettre / retirer des parenthèses autour de la ligne (Ctrl+/)')
+      : tr('Mettre / retirer « ; » en début de ligne (Ctrl+/)');
   }
   const dialectList = document.getElementById('select-dialect');
   if (dialectList) {

@@ -172,6 +172,33 @@ export function emptyToolpath() {
   };
 }
 
+// Items compared between two looks at `pause`: a millisecond or two.
+const ITEMS_BETWEEN_PAUSES = 1 << 18;
+
+// Whether `a` and `b` hold the same items; numbers compare by their bits, so
+// a missing value (NaN) equals itself. `pause()` is awaited between slices.
+async function sameItems(a, b, pause) {
+  const words = (t) => (t instanceof Float64Array ? new Uint32Array(t.buffer, t.byteOffset, t.length * 2) : t);
+  const x = words(a);
+  const y = words(b);
+  if (x.length !== y.length) return false;
+  for (let from = 0; from < x.length; from += ITEMS_BETWEEN_PAUSES) {
+    if (from > 0 && pause) await pause();
+    const to = Math.min(x.length, from + ITEMS_BETWEEN_PAUSES);
+    for (let i = from; i < to; i += 1) if (x[i] !== y[i]) return false;
+  }
+  return true;
+}
+
+// Whether two tool paths have the same segments (moves, feeds, lines, tools):
+// one drawing shows both. A few milliseconds of work on 100,000 equal
+// segments, in slices between which `pause()` (if any) is awaited; moves
+// that changed are told at the first that did.
+export async function sameSegments(a, b, pause = null) {
+  return a.segmentCount === b.segmentCount && await sameItems(a.segNumbers, b.segNumbers, pause)
+    && await sameItems(a.segInts, b.segInts, pause) && await sameItems(a.segCodes, b.segCodes, pause);
+}
+
 // The smallest and largest x, y and z of the start and end points of
 // segments [from, to), worked out once per tool path and range:
 // { min: [x, y, z], max: [x, y, z] } (infinite when there is no point).

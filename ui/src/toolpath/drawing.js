@@ -157,6 +157,13 @@ export class PathDrawing {
     this.preview = null;
   }
 
+  // Takes `toolpath` in place of the one shown, whose segments are the same:
+  // the layers drawn stay as they are.
+  replaceToolpath(toolpath) {
+    this.toolpath = toolpath;
+    this.compose();
+  }
+
   // Sizes the canvas to its displayed size; answers whether it changed.
   resize() {
     const ratio = globalThis.devicePixelRatio || 1;

@@ -7,7 +7,7 @@ import { appState, update } from '../store.js';
 import { errorMessage, tr } from '../i18n.js';
 import { togglePanel } from '../frame/frame.js';
 import { activeFilePath, currentCodeSystem, currentDialect, textOf } from '../editor/dialect.js';
-import { lastSegmentOfLine, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
+import { lastSegmentOfLine, sameSegments, segmentRecord, stateIndexForLine, stateRecord } from './compact.js';
 import { sameSource, sameText, toolpathFor } from './result.js';
 import { afterOwnFrame, eachLineInSlices, yieldToPage } from '../pace.js';
 import { toolpathViewer } from './viewer.js';
@@ -42,14 +42,17 @@ const areaOpen = () => !byId('toolpath-container').classList.contains('collapsed
 // Viewer ----------------------------------------------------------------
 
 let shownRequest = 0;
-// The editor document the viewer's drawing is of.
+// The editor document the viewer's drawing is of, and its tab.
 let shownDoc = null;
+let shownTab = null;
 
 // Computes `source` ({ text, dialect, system, chemin, doc }) and loads it in
 // the viewer: a failed computation empties it and shows the error, a blank
-// text empties it. A drawing of the program already shown stays as it is,
-// with the user's step. Resolves once the drawing is finished.
+// text empties it. A drawing of the program already shown, or of the same
+// tab's edited text whose moves did not change (a blank, a comment), stays as
+// it is, with the user's step. Resolves once the drawing is finished.
 export async function showToolpathFor(source) {
+  const tab = appState.activeTabId;
   toolpathViewer.init(byId('toolpath-canvas'));
   toolpathPause();
   // An area just opened is laid out and painted in a frame of its own, not
@@ -62,12 +65,21 @@ export async function showToolpathFor(source) {
   if (request !== shownRequest) return;
   if (!sameText(result, source)) return;
   const shown = toolpathViewer.result;
+  const known = shown && sameSource(shown, result);
+  const sameMoves = shown && !known && shownTab === tab
+    && await sameSegments(shown.toolpath, result.toolpath, yieldToPage);
+  if (request !== shownRequest) return;
   shownDoc = source.doc;
+  shownTab = tab;
   // Its error, if any, was told when it was loaded.
-  if (shown && sameSource(shown, result)) return toolpathViewer.drawing.renderDone;
+  if (known) return toolpathViewer.drawing.renderDone;
   update('toolpath/load', { toolpathData: result });
   if (result.error) {
     import('../log/log.js').then(({ log }) => log(tr`Calcul du parcours impossible : ${errorMessage(result.error)}`, 'error'));
+  }
+  if (sameMoves) {
+    toolpathViewer.takeResult(result);
+    return toolpathViewer.drawing.renderDone;
   }
   await toolpathViewer.loadData(result);
 }

@@ -337,6 +337,17 @@ export class ToolpathViewer {
     return done;
   }
 
+  // Takes `result` in place of the one shown, whose segments are the same:
+  // the drawing, the view and the step stay; its states, blocks not drawn
+  // and error show.
+  takeResult(result) {
+    this.result = result;
+    this.drawing.replaceToolpath(result.toolpath);
+    this.updateCounter();
+    this.updateState();
+    this.updateLegend();
+  }
+
   markPlaneButtons() {
     for (const button of document.querySelectorAll('#tp-plane-group .tp-plane-btn')) {
       button.classList.toggle('active', button.dataset.plane === this.drawing.view.viewPlane);

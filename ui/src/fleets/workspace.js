@@ -13,8 +13,8 @@ import * as commands from '../commands.js';
 import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
 import {
-  FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, expandFleetTree, newEntry, normalizePath,
-  parseFamilies, serializeFamilies, joinPath,
+  FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, expandFleetTree, joinPath, lastComponent, newEntry, normalizePath,
+  parseFamilies, serializeFamilies,
 } from './entries.js';
 import { renderSubfolderFileList } from './machine-list.js';
 import { renderOverview, resumeParc, cablerOngletsParc, resetOverview, attendreProchainRendu } from './overview.js';

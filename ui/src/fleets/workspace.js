@@ -50,8 +50,11 @@ export function scanTicket(entry) {
   return () => state.scans.get(entry.id) === number;
 }
 
+// Every write of the workspace's views comes here: the tabs check the file
+// again on closing, and the program editor shows the text written.
 export function trackWrittenFile(path) {
   state.written.add(path);
+  familyEditor.followWrittenFile(path);
 }
 
 // Writes the status line; a fleet's `name`, put first, stays as written.

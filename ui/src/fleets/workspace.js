@@ -299,11 +299,16 @@ export async function selectFamily(entry) {
   state.openFile = null;
   renderFamilyList();
   familyEditor.clearEditor();
+  // An entry already scanned shows what its scan found on the status line.
   if (entry.mode === 'subfolder') {
     setupToolbar();
     switchView('compare');
-    if (entry.subfolderScan) renderFileList();
-    else await scanFleet(entry);
+    if (entry.subfolderScan) {
+      renderFileList();
+      fleetStatus(entry);
+    } else {
+      await scanFleet(entry);
+    }
   } else {
     setupToolbar();
     switchView('editor');
@@ -311,6 +316,7 @@ export async function selectFamily(entry) {
     families?.drawFamilyPanels();
     // The scan reads the model again: the editor then shows its text as it is on disk.
     if (!entry.scanResult) await families?.scanFamily(entry);
+    else families?.familyStatus(entry);
     if (getActiveFamily() === entry && entry.modelFilePath && entry.modelSource !== null) {
       await showInEditor(entry.modelFilePath, entry.modelSource);
     }
@@ -388,10 +394,18 @@ async function scanFleet(entry) {
   if (getActiveFamily() !== entry) { renderFamilyList(); return; }
   refreshFamilyView();
   setupToolbar();
+  const { machines, programmes } = fleetStatus(entry);
+  log(`Parc ${entry.name} relu : ${machines}, ${programmes}`, 'success');
+}
+
+// Writes the status line of a scanned fleet; answers its counts of machines
+// and of programs per machine, as words.
+function fleetStatus(entry) {
+  const scan = entry.subfolderScan;
   const machines = countWithNoun(scan.total_variants + 1, 'machine');
   const programmes = countWithNoun(scan.total_model_files, 'programme');
   status(tr`${machines}, ${programmes} par machine`, entry.name);
-  log(`Parc ${entry.name} relu : ${machines}, ${programmes}`, 'success');
+  return { machines, programmes };
 }
 
 // ----- Tool bar and views -----

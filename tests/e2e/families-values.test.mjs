@@ -113,13 +113,18 @@ describe('value change across a part family', () => {
     writeFileSync(file('REF-A12.MPF'), MODEL);
   });
 
-  test('the alignment puts the model\'s line back in a part, keeping its value', async () => {
+  test('the alignment puts the model\'s line back in a part, keeping its value; the part open in the editor shows it', async () => {
+    await app.script('document.getElementById("family-btn-view-editor").click()');
+    await app.script('document.querySelector("#family-file-list .family-file-item[data-path$=\'REF-A18.MPF\']").click()');
+    const shown = () => app.script('return document.querySelector("#family-editor-container .cm-content").cmTile.root.view.state.doc.toString()');
+    await app.waitFor(async () => (await shown()) === PARTS['REF-A18.MPF'], 'REF-A18.MPF in the editor');
     await app.script('document.getElementById("family-btn-view-table").click()');
     await app.waitFor(() => app.script('return !!document.getElementById("pieces-aligner")'), 'the align button');
     await app.script('document.getElementById("pieces-aligner").click()');
     await waitText(app, '.tornivex-toast', '1 pièce alignée sur le modèle (Annuler dans le panneau de droite)');
     assert.equal(readFileSync(file('REF-A18.MPF'), 'utf8'), MODEL.replace('X12', 'X18'));
     assert.equal(readFileSync(file('REF-A12B.MPF'), 'utf8'), PARTS['REF-A12B.MPF']);
+    await app.waitFor(async () => (await shown()) === MODEL.replace('X12', 'X18'), 'the aligned text in the editor');
   });
 
   test('side by side with the model: a block applied and saved', async () => {

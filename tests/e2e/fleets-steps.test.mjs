@@ -37,6 +37,9 @@ async function click(app, selector, label) {
 const markedRows = (app) => app.script(`return [...document.querySelectorAll('.sv-row.sv-diff')]
   .map((r) => [...r.querySelectorAll('.sv-text')].map((t) => t.textContent.trim()))`);
 
+// The workspace's program editor, in a page script.
+const EDITOR_VIEW = 'document.querySelector("#family-editor-container .cm-content").cmTile.root.view';
+
 // Opens AXE_D12.MPF of `machine` from the machine list (its programs shown first).
 const openProgram = (app, machine) => app.script(`
   const row = document.querySelector('#family-file-list .fam-mach[data-machine=' + arguments[0] + ']');
@@ -149,7 +152,7 @@ describe('"Vérifier une ligne" across the example fleet', () => {
   const toasts = () => text(app, '.tornivex-toast');
   // Selects `value` on line `n` of the open program, or nothing when `value` is null.
   const selectOn = (n, value) => app.script(`
-    const view = document.querySelector('#family-editor-container .cm-content').cmTile.root.view;
+    const view = ${EDITOR_VIEW};
     const line = view.state.doc.line(arguments[0]);
     const at = arguments[1] === null ? 0 : line.text.indexOf(arguments[1]);
     view.dispatch({ selection: { anchor: line.from + at, head: line.from + at + (arguments[1] ?? '').length } });`, n, value);
@@ -247,6 +250,21 @@ describe('"Vérifier une ligne" across the example fleet', () => {
     for (const m of ['M01', 'M02', 'M03', 'M04']) assert.equal(line7(m), 'N40 G96 S190 LIMS=3000 M4 M8', m);
     await app.script('document.querySelector(".parc-tab[data-t=traiter]").click()');
     await waitText(app, '.pc-undo', 'Dernière action : 180 → 190 sur le parc (4 fichiers)');
+  });
+
+  test('the editor shows the reference\'s program as the change wrote it, and a later save keeps the change', async () => {
+    const path = join(fleet, 'M01', 'AXE_D12.MPF');
+    const written = readFileSync(path, 'utf8');
+    await app.waitFor(() => app.script(`return ${EDITOR_VIEW}.state.doc.toString() === arguments[0]`, splitLines(written).join('\n')), 'the text written');
+    assert.equal(await app.script('return document.getElementById("family-editor-title").textContent'), 'AXE_D12.MPF');
+    await (await app.driver.findElement(By.css('#family-editor-container .cm-content'))).click();
+    const ctrl = (key) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform();
+    await ctrl('e');
+    await ctrl(Key.END);
+    await app.driver.actions().sendKeys('; vu').perform();
+    await ctrl('s');
+    await app.waitFor(() => readFileSync(path, 'utf8').endsWith('; vu'), 'the save');
+    assert.equal(line7('M01'), 'N40 G96 S190 LIMS=3000 M4 M8');
   });
 
   test('a value typed with Enter is applied, and a pasted line break is refused', async () => {

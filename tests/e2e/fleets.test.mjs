@@ -373,6 +373,27 @@ describe('fleets workspace after a restart', () => {
     await app.driver.sleep(500);
     assert.equal(readFileSync(path, 'utf8'), 'changed elsewhere\n');
   });
+
+  test('selecting an entry scanned before shows its own status again', async () => {
+    for (const machine of ['M01', 'M02']) {
+      mkdirSync(join(sandbox.master, 'P', machine), { recursive: true });
+      writeFileSync(join(sandbox.master, 'P', machine, 'A.MPF'), 'G0 X1\nM30\n');
+    }
+    mkdirSync(join(sandbox.master, 'Bagues'));
+    for (const part of ['REF-A12.MPF', 'REF-A15.MPF']) writeFileSync(join(sandbox.master, 'Bagues', part), 'G0 X1\nM30\n');
+    const entries = [
+      { id: 'parc', name: 'P', path: join(sandbox.master, 'P'), mode: 'subfolder', modelSubfolder: 'M01' },
+      { id: 'bagues', name: 'Bagues', path: join(sandbox.master, 'Bagues'), mode: 'flat', variables: [] },
+    ];
+    await reload(app, 'localStorage.setItem("tornivex_families", arguments[0])', JSON.stringify(entries));
+    await openWorkspace(app);
+    const statuses = { parc: 'P — 2 machines, 1 programme par machine', bagues: 'Bagues — 2 fichiers' };
+    // Each entry is scanned on its first selection, and only shown on the second.
+    for (const id of ['parc', 'bagues', 'parc', 'bagues']) {
+      await (await app.driver.findElement(By.css(`#family-list .family-item[data-id="${id}"] .family-item-name`))).click();
+      await app.waitFor(async () => (await text(app, '#family-status-info')) === statuses[id], statuses[id]);
+    }
+  });
 });
 
 describe('a fleet wider than its view', () => {

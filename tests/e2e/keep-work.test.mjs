@@ -7,7 +7,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, utimesSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, beforeEach, describe, test } from 'node:test';
@@ -62,6 +62,15 @@ const laterOnDisk = (path, text) => {
 
 // Asks the window to close as its close button does.
 const closeAsWindowManager = (app) => execFileSync(join(root, 'tests', 'e2e', 'close_window.py'), [String(app.programPid())]);
+
+// Presses `keys` (xdotool's names) in the window from the X server's
+// keyboard, not through the driver: a key that ends the window leaves no
+// driver call waiting on it.
+function pressKeys(app, ...keys) {
+  const window = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(app.programPid()), '--name', 'Tornivex'], { encoding: 'utf8' }).trim().split('\n')[0];
+  execFileSync('xdotool', ['windowfocus', window]);
+  execFileSync('xdotool', ['key', '--clearmodifiers', ...keys]);
+}
 
 // The comparison of the tabs titled `a` and `b`, chosen in its dialog.
 async function compareTabs(app, a, b) {
@@ -135,6 +144,91 @@ describe('closing the window', () => {
           await app.driver.findElement(By.id('modal-close-save')).click();
           await app.waitForEnd();
           assert.equal(readFileSync(b, 'utf8'), 'N5 G0 X1\n');
+        } finally {
+          await app.stopDriver();
+        }
+      } finally {
+        sandbox.remove();
+      }
+    });
+  }
+});
+
+describe('closing the window over an edit in the fleets and families workspace', () => {
+  // A fleet of two machines and a part family, each with one program.
+  const FLEET = { M01: 'G0 X1\nM30\n', M02: 'G0 X2\nM30\n' };
+  const MODEL = 'N10 G1 X12 Z-30\nM30\n';
+  const editorView = 'document.querySelector("#family-editor-container .cm-content").cmTile.root.view';
+
+  // Starts the window on `sandbox` with the fleet and the family in the
+  // workspace's list, and shows the workspace with `id` selected.
+  async function startWithEntries(sandbox, id) {
+    const fleet = join(sandbox.master, 'P');
+    for (const [machine, text] of Object.entries(FLEET)) {
+      mkdirSync(join(fleet, machine), { recursive: true });
+      writeFileSync(join(fleet, machine, 'A.MPF'), text);
+    }
+    const family = join(sandbox.master, 'Bagues');
+    mkdirSync(family);
+    writeFileSync(join(family, 'REF-A12.MPF'), MODEL);
+    writeFileSync(join(family, 'REF-A15.MPF'), MODEL.replace('X12', 'X15'));
+    const entries = [
+      { id: 'parc', name: 'P', path: fleet, mode: 'subfolder', modelSubfolder: 'M01' },
+      { id: 'bagues', name: 'Bagues', path: family, mode: 'flat', modelSource: MODEL, modelFilePath: join(family, 'REF-A12.MPF'), variables: [] },
+    ];
+    const app = await startIn(sandbox, 'fr');
+    await app.script('localStorage.setItem("tornivex_families", arguments[0]); window.__beforeReload = true; location.reload();', JSON.stringify(entries));
+    await app.waitFor(() => app.script(`return !window.__beforeReload && !!${page}`), 'the reloaded page');
+    await app.driver.findElement(By.id('btn-family')).click();
+    await app.waitFor(() => app.script('return !!document.querySelector(`#family-list .family-item[data-id="${arguments[0]}"]`)', id), 'the list');
+    await app.driver.findElement(By.css(`#family-list .family-item[data-id="${id}"] .family-item-name`)).click();
+    return app;
+  }
+
+  // Opens in the workspace's editor the program the case edits: a machine's
+  // program of the fleet, or the family's model, shown on selecting it (its
+  // title then holds the chip "modèle"). Answers [name, title, path, text].
+  const OPEN = {
+    parc: async (app) => {
+      await app.waitFor(() => app.script('return !!document.querySelector("#family-file-list .fam-mach[data-machine=M02]")'), 'the machines');
+      await app.driver.findElement(By.id('family-btn-view-editor')).click();
+      await app.driver.findElement(By.css('#family-file-list .fam-mach[data-machine=M02]')).click();
+      await app.driver.findElement(By.xpath('//div[@id="family-file-list"]//*[contains(@class, "family-file-item")]/span[text()="A.MPF"]')).click();
+      return ['A.MPF', 'A.MPF', join(app.sandbox.master, 'P', 'M02', 'A.MPF'), FLEET.M02];
+    },
+    bagues: async (app) => ['REF-A12.MPF', 'REF-A12.MPFmodèle', join(app.sandbox.master, 'Bagues', 'REF-A12.MPF'), MODEL],
+  };
+
+  for (const [id, answer] of [['parc', 'save'], ['parc', 'discard'], ['bagues', 'save'], ['bagues', 'discard']]) {
+    test(`an edit of ${id === 'parc' ? 'a machine\'s program' : 'the family\'s model'} is asked about: cancel keeps it, then ${answer === 'save' ? 'save writes it' : 'discard writes nothing'} and closes`, async () => {
+      const sandbox = makeSandbox();
+      try {
+        const app = await startWithEntries(sandbox, id);
+        try {
+          const [name, shownTitle, path, text] = await OPEN[id](app);
+          const title = () => app.script('return document.getElementById("family-editor-title").textContent');
+          await app.waitFor(async () => (await title()) === shownTitle, `${name} in the editor`);
+          await app.driver.findElement(By.css('#family-editor-container .cm-content')).click();
+          await chord(app, [Key.CONTROL], 'e');
+          await chord(app, [Key.CONTROL], Key.HOME);
+          await typeKeys(app, 'N5 ');
+          await app.waitFor(async () => (await title()) === `● ${shownTitle}`, 'the edit marked');
+          // The question is seen over the workspace, not only unhidden.
+          const shown = () => app.script('return document.getElementById("modal-close-overlay").checkVisibility()');
+          closeAsWindowManager(app);
+          await app.waitFor(async () => app.processes().length === 0 || shown(), 'the question or the end of the window');
+          assert.ok(app.processes().length > 0, 'the window closed without asking');
+          assert.deepEqual(await app.script('return [...document.querySelectorAll("#modal-close-list li")].map((e) => e.textContent)'),
+            [`Parcs & familles : ${name}`]);
+          await app.driver.findElement(By.id('modal-close-cancel')).click();
+          await app.waitFor(async () => !(await shown()), 'the question gone');
+          assert.deepEqual([await app.script(`return ${editorView}.state.doc.toString()`), await title()], [`N5 ${text}`, `● ${shownTitle}`]);
+          closeAsWindowManager(app);
+          await app.waitFor(shown, 'the question again');
+          // The question has "Sauvegarder" focused, "Ne pas sauvegarder" before it.
+          pressKeys(app, ...(answer === 'save' ? ['Return'] : ['shift+Tab', 'Return']));
+          await app.waitForEnd();
+          assert.equal(readFileSync(path, 'utf8'), answer === 'save' ? `N5 ${text}` : text);
         } finally {
           await app.stopDriver();
         }
@@ -280,9 +374,7 @@ describe('edits in the tabs', () => {
     await openFiles(app, [file('c.nc')]);
     await focusEditor(app);
     await chord(app, [Key.CONTROL], 'a');
-    const window = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(app.programPid()), '--name', 'Tornivex'], { encoding: 'utf8' }).trim().split('\n')[0];
-    execFileSync('xdotool', ['windowfocus', window]);
-    execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+shift+u']);
+    pressKeys(app, 'ctrl+shift+u');
     await waitEditorText(app, 'G0 X1\n');
   });
 });

@@ -71,9 +71,15 @@ export async function scanFamily(entry) {
     workspace.renderFileList();
     drawFamilyPanels();
   }
-  const fichiers = countWithNoun(result.total_files, 'fichier');
-  workspace.status(fichiers, entry.name);
+  const fichiers = familyStatus(entry);
   log(`Scan ${entry.name} : ${fichiers}`, 'success');
+}
+
+// Writes the status line of a scanned family; answers its count of files, as words.
+export function familyStatus(entry) {
+  const fichiers = countWithNoun(entry.scanResult.total_files, 'fichier');
+  workspace.status(fichiers, entry.name);
+  return fichiers;
 }
 
 // The variables marked in the family editor become the family's, on the

@@ -13,8 +13,8 @@ import * as commands from '../commands.js';
 import { showToast } from '../notices/toast.js';
 import { log } from '../log/log.js';
 import {
-  FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, expandFleetTree, newEntry, normalizePath,
-  parseFamilies, serializeFamilies, joinPath,
+  FAMILIES_KEY, NOM_EXEMPLE, NOM_EXEMPLE_FANUC, exampleOf, expandFleetTree, joinPath, lastComponent, newEntry, normalizePath,
+  parseFamilies, serializeFamilies,
 } from './entries.js';
 import { renderSubfolderFileList } from './machine-list.js';
 import { renderOverview, resumeParc, cablerOngletsParc, resetOverview, attendreProchainRendu } from './overview.js';
@@ -50,8 +50,11 @@ export function scanTicket(entry) {
   return () => state.scans.get(entry.id) === number;
 }
 
+// Every write of the workspace's views comes here: the tabs check the file
+// again on closing, and the program editor shows the text written.
 export function trackWrittenFile(path) {
   state.written.add(path);
+  familyEditor.followWrittenFile(path);
 }
 
 // Writes the status line; a fleet's `name`, put first, stays as written.
@@ -296,11 +299,16 @@ export async function selectFamily(entry) {
   state.openFile = null;
   renderFamilyList();
   familyEditor.clearEditor();
+  // An entry already scanned shows what its scan found on the status line.
   if (entry.mode === 'subfolder') {
     setupToolbar();
     switchView('compare');
-    if (entry.subfolderScan) renderFileList();
-    else await scanFleet(entry);
+    if (entry.subfolderScan) {
+      renderFileList();
+      fleetStatus(entry);
+    } else {
+      await scanFleet(entry);
+    }
   } else {
     setupToolbar();
     switchView('editor');
@@ -308,6 +316,7 @@ export async function selectFamily(entry) {
     families?.drawFamilyPanels();
     // The scan reads the model again: the editor then shows its text as it is on disk.
     if (!entry.scanResult) await families?.scanFamily(entry);
+    else families?.familyStatus(entry);
     if (getActiveFamily() === entry && entry.modelFilePath && entry.modelSource !== null) {
       await showInEditor(entry.modelFilePath, entry.modelSource);
     }
@@ -385,10 +394,18 @@ async function scanFleet(entry) {
   if (getActiveFamily() !== entry) { renderFamilyList(); return; }
   refreshFamilyView();
   setupToolbar();
+  const { machines, programmes } = fleetStatus(entry);
+  log(`Parc ${entry.name} relu : ${machines}, ${programmes}`, 'success');
+}
+
+// Writes the status line of a scanned fleet; answers its counts of machines
+// and of programs per machine, as words.
+function fleetStatus(entry) {
+  const scan = entry.subfolderScan;
   const machines = countWithNoun(scan.total_variants + 1, 'machine');
   const programmes = countWithNoun(scan.total_model_files, 'programme');
   status(tr`${machines}, ${programmes} par machine`, entry.name);
-  log(`Parc ${entry.name} relu : ${machines}, ${programmes}`, 'success');
+  return { machines, programmes };
 }
 
 // ----- Tool bar and views -----

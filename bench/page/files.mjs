@@ -13,13 +13,18 @@
 //    in the status bar and the backup holds the text, beside the floor of
 //    the same view opened with nothing to compute: a screen of the same
 //    lines opened from the explorer in the same window, recorded for as long
-//    (the idle window's floor is printed too).
+//    (the idle window's floor is printed too);
+//  - opening that 50 MB program again while its tab is shown, unchanged on
+//    disk, in the same windows: by a click on it in the explorer and by a
+//    second launch with its path; the longest frame gap until its tab took
+//    its file again and the page's work on it is over, beside the same window
+//    idle for as long.
 //   node bench/page/files.mjs [tabs|huge]   (one part alone when named)
 
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { makeSandbox } from '../../tests/e2e/harness.mjs';
+import { launch, makeSandbox } from '../../tests/e2e/harness.mjs';
 import { startIn } from '../../tests/e2e/files-support.mjs';
 import { load, prepare, report } from './frames.mjs';
 
@@ -27,10 +32,15 @@ const LINES = 100000;
 const HUGE_LINES = 1_600_000;
 const SCREEN_LINES = 100; // more than the editor shows
 const RUNS = 3;
+// Recorded after a reopened program's backup, for the check that a new text
+// of the editor starts half a second after it.
+const REOPEN_TAIL_MS = 2000;
 // A program of `count` lines: `seed` shifts its X values, `feed` ends each line.
 const programOf = (count, seed = 0, feed = '') => Array.from({ length: count },
   (_, i) => `N${(i + 1) * 10} G1 X${(i % 500) + seed}.1 Z-${i % 97}.5${feed}`).join('\n') + '\n';
 const program = (seed) => programOf(LINES, seed);
+// Page script: `tabOf(file)`, the tab of the program at the path `file`.
+const TAB_OF = 'const tabOf = (file) => window.__tornivexPage.appState.tabs.find((t) => t.filePath === file);';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -150,6 +160,7 @@ async function hugePart() {
   const huge = programOf(HUGE_LINES, 0, ' F0.2');
   const screen = programOf(SCREEN_LINES, 0, ' F0.2');
   const hugeRuns = [];
+  const reopenRuns = { explorer: [], launch: [] };
   for (let run = 0; run < RUNS; run += 1) {
     const how = run % 2 ? 'dialog' : 'explorer';
     const box = makeSandbox();
@@ -168,7 +179,7 @@ async function hugePart() {
         const frame = () => new Promise((r) => requestAnimationFrame(r));
         const shown = () => [...document.querySelectorAll('.tornivex-toast .toast-message')].map((e) => e.textContent);
         const item = (file) => [...document.querySelectorAll('#file-browser .file-item.file')].find((e) => e.dataset.path === file);
-        const tabOf = (file) => appState.tabs.find((t) => t.filePath === file);
+        ${TAB_OF}
         (async () => {
           await window.__frames.flowing();
           window.__frames.start();
@@ -209,6 +220,14 @@ async function hugePart() {
         + ` backed up after ${opened.ms.toFixed(0)} ms; floor of the idle window ${opened.idle.toFixed(0)} ms;`
         + ` notices: ${opened.texts.join(' | ')}`);
       hugeRuns.push({ ...opened, load: load() });
+
+      await showTab(big, path, huge.length);
+      const byExplorer = await reopen(big, box, path, huge.length, 'explorer');
+      reopenRuns.explorer.push({ ...byExplorer, load: load() });
+      const byLaunch = await reopen(big, box, path, huge.length, 'launch');
+      reopenRuns.launch.push({ ...byLaunch, load: load() });
+      console.log(`  opened again: from the explorer, its file taken again after ${byExplorer.backMs.toFixed(0)} ms;`
+        + ` by a second launch, after ${byLaunch.backMs.toFixed(0)} ms`);
     } finally {
       await big.quit();
       box.remove();
@@ -216,6 +235,73 @@ async function hugePart() {
   }
   report(`opening a ${(huge.length / 1e6).toFixed(1)} MB program, to its notices, its whole text, its simplified check and its backup`
     + ` (floor: ${SCREEN_LINES} of its lines opened)`, hugeRuns);
+  const mb = (huge.length / 1e6).toFixed(1);
+  report(`opening the ${mb} MB program again, unchanged, by a click in the explorer (floor: the window idle for as long)`,
+    reopenRuns.explorer);
+  report(`opening the ${mb} MB program again, unchanged, by a second launch with its path (floor: the window idle for as long)`,
+    reopenRuns.launch);
+}
+
+// Shows the tab of `path` by a click on it, until its editor holds its
+// `length` characters and the frames flow again.
+async function showTab(app, path, length) {
+  await app.driver.executeAsyncScript(`
+    const [path, length, done] = arguments;
+    const { appState } = window.__tornivexPage;
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
+    ${TAB_OF}
+    const tab = tabOf(path);
+    document.querySelector('#tab-bar [data-tab="' + CSS.escape(tab.id) + '"]').click();
+    (async () => {
+      while (appState.activeTabId !== tab.id || appState.editorView?.state.doc.length !== length) await frame();
+      await window.__frames.flowing();
+      done();
+    })();`, path, length);
+}
+
+// The program at `path` of `box` (`length` characters, its tab shown) opened
+// again `how`: by a click on it in the explorer, or by a second launch with
+// its path. Frames are recorded from then until the tab took its file again
+// (the state of its file read anew, the tab shown and unmodified, it and its
+// editor holding the whole text), a session backup then ran (as the periodic
+// one would) and REOPEN_TAIL_MS passed; then the window idle for as long.
+async function reopen(app, box, path, length, how) {
+  await app.driver.executeAsyncScript(`
+    const [path, how, done] = arguments;
+    ${TAB_OF}
+    (async () => {
+      await window.__frames.flowing();
+      window.__reopening = { seen: tabOf(path).lastKnownFile, t0: performance.now() };
+      window.__frames.start();
+      if (how === 'explorer') [...document.querySelectorAll('#file-browser .file-item.file')].find((e) => e.dataset.path === path).click();
+      done();
+    })();`, path, how);
+  if (how === 'launch') {
+    const second = await launch(box, [path], box.work);
+    if (second.code !== 0) throw new Error(`the second launch failed: ${second.output}`);
+  }
+  return app.driver.executeAsyncScript(`
+    const [path, length, tail, done] = arguments;
+    const { appState, collectSessionSnapshot } = window.__tornivexPage;
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
+    ${TAB_OF}
+    const { seen, t0 } = window.__reopening;
+    const back = () => {
+      const tab = tabOf(path);
+      return tab.lastKnownFile !== seen && tab.id === appState.activeTabId && !tab.modified
+        && tab.content.length === length && appState.editorView?.state.doc.length === length;
+    };
+    (async () => {
+      while (!back()) await frame();
+      const backMs = performance.now() - t0;
+      await appState.backupManager.running;
+      await appState.backupManager.tick(collectSessionSnapshot);
+      await new Promise((r) => setTimeout(r, tail));
+      const action = window.__frames.stop();
+      await window.__frames.flowing();
+      const idle = await window.__frames.idle(action.ms);
+      done({ backMs, ms: action.ms, gap: action.gap, floor: idle.gap });
+    })();`, path, length, REOPEN_TAIL_MS);
 }
 
 if (part !== 'huge') await tabsPart();

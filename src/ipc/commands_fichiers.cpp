@@ -31,6 +31,19 @@ void add_fichiers_commands(CommandTable& table) {
               return Bytes{*kept};
             },
             Text{"path"}, Text{"texte"}, Disk{});
+  // Whether the file's text, read as read_file_kept reads it, is the text
+  // kept under `texte` (one the page holds): a program opened again that has
+  // not changed is then read by the core alone, not sent to the page again.
+  // A kept text that is not exactly the page's is never the file's.
+  table.add("file_holds_kept", Mode::Read,
+            [](S path, S texte, D disque) -> Result<bool> {
+              const NamedText kept = kept_texts().find(texte);
+              if (!kept.text) return error("texte de base inconnu : " + texte);
+              auto text = fichiers::read_file_line_feeds(path, disque);
+              if (!text) return error(text.error());
+              return kept.refusal.empty() && *text == *kept.text;
+            },
+            Text{"path"}, Text{"texte"}, Disk{});
   // One line of a file as read_file reads it, for the page's checks of one
   // line across many programs: only that line crosses to the page.
   table.add("read_file_line", Mode::Read,

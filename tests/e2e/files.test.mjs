@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { makeSandbox } from './harness.mjs';
 import { click, refocus, shownTitles, startIn, tabs, visibleToasts, waitForTitles } from './files-support.mjs';
+import { Key, ctrl, editorKeys, editorText, select } from './find-support.mjs';
 
 const later = (path, seconds) => {
   const at = Date.now() / 1000 + seconds;
@@ -60,6 +61,20 @@ describe('tabs and files', () => {
     assert.equal(tab.content, 'N10 G0 X0\nN20 G1 Z-1\n');
     assert.equal(tab.filePath, opened);
     assert.equal(await app.script('return localStorage.getItem("tornivex_lastDir")'), sandbox.work);
+    // The same file again, unchanged on disk (as a second launch opens it):
+    // the tab keeps its cursor, and Ctrl+Z still undoes the user's last edit.
+    await select(app, 15, 15);
+    await editorKeys(app, 'X');
+    await app.waitFor(async () => (await editorText(app)) === 'N10 G0 X0\nN20 GX1 Z-1\n', 'typed');
+    // A move between two edits keeps them two steps of the history.
+    await editorKeys(app, Key.ARROW_LEFT, Key.ARROW_RIGHT, Key.BACK_SPACE);
+    await app.waitFor(async () => (await editorText(app)) === 'N10 G0 X0\nN20 G1 Z-1\n', 'erased');
+    assert.equal(await app.script('return window.__tornivexPage.callService("openFileFromPath", arguments[0])', opened), true);
+    assert.equal(await app.script('return window.__tornivexPage.appState.editorView.state.selection.main.head'), 15);
+    await editorKeys(app, ctrl('z'));
+    await app.waitFor(async () => (await editorText(app)) === 'N10 G0 X0\nN20 GX1 Z-1\n', 'the erasing undone');
+    await editorKeys(app, ctrl('z'));
+    await app.waitFor(async () => (await editorText(app)) === 'N10 G0 X0\nN20 G1 Z-1\n', 'the typing undone');
     writeFileSync(opened, 'N10 G0 X5\r\n');
     await click(app, '#btn-open');
     await app.waitFor(async () => (await tabs(app))[0].content === 'N10 G0 X5\n', 'the reload');

@@ -41,6 +41,10 @@ export const readFile = (path) => invoke('read_file', { path });
 // of its UTF-8 bytes; the core keeps it under the name `texte` (as
 // validateCompactKept names a text). Rejects as readFile does.
 export const readFileKept = (path, texte) => invoke('read_file_kept', { path, texte });
+// Whether the file's text, read as readFileKept reads it, is the one the
+// core keeps under the name `texte`. Rejects when no text is kept under that
+// name, or as readFile does.
+export const fileHoldsKept = (path, texte) => invoke('file_holds_kept', { path, texte });
 // Line `line` (0-based) of the text readFile gives, cut at CR LF, CR or LF;
 // null when the text has fewer lines. Rejects as readFile does.
 export const readFileLine = (path, line) => invoke('read_file_line', { path, line });

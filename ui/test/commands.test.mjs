@@ -41,6 +41,7 @@ const WRAPPERS = [
   ['checkFile', ['/p/a.nc'], 'check_file', { path: '/p/a.nc' }],
   ['readFile', ['/p/a.nc'], 'read_file', { path: '/p/a.nc' }],
   ['readFileKept', ['/p/a.nc', 't1'], 'read_file_kept', { path: '/p/a.nc', texte: 't1' }],
+  ['fileHoldsKept', ['/p/a.nc', 't1'], 'file_holds_kept', { path: '/p/a.nc', texte: 't1' }],
   ['readFileLine', ['/p/a.nc', 7], 'read_file_line', { path: '/p/a.nc', line: 7 }],
   ['fileFormat', ['/p/a.nc'], 'file_format', { path: '/p/a.nc' }],
   ['fileVersions', ['/p/a.nc'], 'file_versions', { path: '/p/a.nc' }],
@@ -81,7 +82,7 @@ test('every wrapper sends its command with exactly its keys', async () => {
     assert.deepEqual(shell.calls, [{ name: command, args: payload }], name);
   }
   // Every command of the core has its wrapper.
-  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 50);
+  assert.equal(new Set(WRAPPERS.map(([, , command]) => command)).size, 51);
 });
 
 test('listDirectory gives the entries of the columns, folders first, with their paths', async () => {

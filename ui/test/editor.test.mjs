@@ -16,8 +16,10 @@ import {
 } from '../src/editor/checks.js';
 import { codeAtCursor } from '../src/editor/lookup.js';
 import { colourRanges, recolourRanges } from '../src/editor/grammars.js';
-import { changedLines, followChanges, keptAs, keptName, keptRequest, sendKept, settleKept } from '../src/editor/kept.js';
-import { textFromBytes } from '../src/editor/reading.js';
+import {
+  askAboutKept, changedLines, followChanges, keptAlsoAs, keptAs, keptName, keptRequest, sendKept, settleKept,
+} from '../src/editor/kept.js';
+import { holdsText, textFromBytes } from '../src/editor/reading.js';
 import { commentChanges, lineNumberAnswer, parenthesisCommentChanges } from '../src/editor/textedits.js';
 
 // The styled tokens of one line: [text, style] for each token with a style.
@@ -429,6 +431,27 @@ test('a read program is built exactly, slice after slice', async () => {
   }
 });
 
+// A program read again is told from the tab's document as its bytes are
+// decoded: the same text is held (a character cut between two slices too),
+// a change past the first slice, a line cut elsewhere, a longer or a shorter
+// file is not.
+test('a program read again is compared with the tab\'s text', async () => {
+  const lines = Array.from({ length: 60000 }, (_, i) => `N${i} G1 X${i % 7}.5 (é€𝄞)`);
+  const doc = Text.of(lines);
+  const text = lines.join('\n');
+  const cases = [
+    [text, true],
+    [text.replace(/5 \(é€𝄞\)$/, '6 (é€𝄞)'), false],
+    [text.replace('\n', '').replace('N2 ', 'N2\n'), false],
+    [`${text}\n`, false],
+    [text.slice(0, -1), false],
+  ];
+  for (const [read, held] of cases) {
+    assert.equal(await holdsText(doc, new TextEncoder().encode(read).buffer, async () => {}), held, read.slice(-20));
+  }
+  assert.equal(await holdsText(Text.empty, new ArrayBuffer(0), async () => {}), true);
+});
+
 // A text the core kept as it read it is named, never sent; the command's
 // own refusal of it (too large to check) sends nothing more and keeps the name.
 test('a read program is named as the core keeps it', async () => {
@@ -445,4 +468,37 @@ test('a read program is named as the core keeps it', async () => {
   await assert.rejects(sendKept(doc, refuse), /trop grand/);
   await sendKept(doc, async (request) => { sent.push(request); });
   assert.deepEqual(sent, [named, named, named]);
+});
+
+// A program opened again is asked about by the name the core keeps its text
+// under, also when a document built apart took its place whole; a text the
+// core does not keep, or no longer, or that was edited since, is not asked
+// about; the core's other refusals are the answer.
+test('a kept text is asked about by its name', async () => {
+  const doc = Text.of(['G0', 'M30']);
+  const name = keptName();
+  keptAs(name, doc);
+  const asked = [];
+  const answer = (value) => async (named) => {
+    asked.push(named);
+    if (value instanceof Error) throw value;
+    return value;
+  };
+  assert.equal(await askAboutKept(doc, answer(true)), true);
+  assert.equal(await askAboutKept(doc, answer(false)), false);
+  await assert.rejects(askAboutKept(doc, answer(new Error('Impossible de lire /p/a.nc'))), /Impossible de lire/);
+  const copy = Text.of(['G0', 'M30']);
+  assert.equal(await askAboutKept(copy, answer(true)), null);
+  keptAlsoAs(doc, copy);
+  assert.equal(await askAboutKept(copy, answer(true)), true);
+  assert.equal(await askAboutKept(doc, answer(true)), null);
+  const edited = copy.replace(0, 0, Text.of(['N1 ']));
+  followChanges(copy, ChangeSet.of({ from: 0, insert: 'N1 ' }, copy.length), edited);
+  assert.equal(await askAboutKept(edited, answer(true)), null);
+  const other = Text.of(['G1']);
+  keptAs(keptName(), other);
+  assert.equal(await askAboutKept(other, answer(new Error(`texte de base inconnu : ${name}`))), null);
+  assert.equal(await askAboutKept(other, answer(true)), null);
+  assert.deepEqual(asked.slice(0, 4), [name, name, name, name]);
+  assert.equal(asked.length, 5);
 });

@@ -31,7 +31,7 @@ std::string show(const Answer& a) {
 
 TEST_F(DispatcherTest, TableHoldsEveryCommandOnce) {
   const auto table = command_table();
-  EXPECT_EQ(table.commands().size(), 52u);
+  EXPECT_EQ(table.commands().size(), 53u);
   for (const auto& c : table.commands()) EXPECT_EQ(table.find(c.name), &c) << c.name;
 }
 

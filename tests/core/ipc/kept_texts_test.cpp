@@ -227,6 +227,37 @@ TEST_F(KeptCommands, ReadProgramIsKeptWithLineFeeds) {
   EXPECT_EQ(call("validate_kept", named("r-absent", "r-absent", 0, 0, "")).body, "texte de base inconnu : r-absent");
 }
 
+// A program opened again is compared by the core with the text it keeps for
+// the page: the same text read again (CR LF read as line feeds) holds it; a
+// changed file, a kept text not exactly the page's, an unknown name or a
+// file that cannot be read does not.
+TEST_F(KeptCommands, AFileHoldsAKeptTextOnlyWhenItIsThatText) {
+  const std::string p = dossier_ / "O2.nc";
+  fichiers::test::ecrire_fichier(p, "G0 X1\r\n(\xC3\xA9)\r\nM30\r\n");
+  ASSERT_EQ(call("read_file_kept", Json{{"path", p}, {"texte", "o1"}}).kind, Answer::Kind::Bytes);
+  const auto holds = [&](const std::string& texte) {
+    return call("file_holds_kept", Json{{"path", p}, {"texte", texte}});
+  };
+  EXPECT_EQ(holds("o1").body, "true");
+  ASSERT_EQ(call("compute_toolpath_compact_kept", named("o2", "o1", 3, 3, "M2")).kind, Answer::Kind::Bytes);
+  EXPECT_EQ(holds("o2").body, "false");
+  fichiers::test::ecrire_fichier(p, "G0 X1\n(\xC3\xA9)\nM2\n");
+  EXPECT_EQ(holds("o2").body, "true");
+  EXPECT_EQ(holds("o1").body, "false");
+
+  Payload lone{named("o3", nullptr, 0, 0, "G0 \xEF\xBF\xBD"), false, {{"source", 1, 0xD800}}};
+  ASSERT_EQ(dispatcher_.call("compute_toolpath_compact_kept", lone).kind, Answer::Kind::Bytes);
+  fichiers::test::ecrire_fichier(p, "G0 \xEF\xBF\xBD");
+  EXPECT_EQ(holds("o3").body, "false");
+
+  const Answer unknown = holds("o-inconnu");
+  EXPECT_EQ(unknown.kind, Answer::Kind::Failure);
+  EXPECT_EQ(unknown.body, "texte de base inconnu : o-inconnu");
+  const Answer absent = call("file_holds_kept", Json{{"path", dossier_ / "absent"}, {"texte", "o1"}});
+  EXPECT_EQ(absent.kind, Answer::Kind::Failure);
+  EXPECT_EQ(absent.body, "Impossible de lire " + (dossier_ / "absent") + " : No such file or directory");
+}
+
 // A write that fails is answered as a failure, never as done.
 TEST(KeptBackup, AFailedWriteIsAFailure) {
   struct DisquePlein : fichiers::DisqueSysteme {

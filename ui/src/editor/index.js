@@ -66,9 +66,15 @@ export async function createEditor(tab) {
 }
 
 // The text of the program at `path` for a tab, read with the editor's
-// document of it (reading.js `readProgram`).
-export async function readProgram(path) {
-  return (await loadEditor()).readProgram(path);
+// document of it; `current`, the document of a tab showing that file, is
+// answered when it holds the same text (reading.js `readProgram`).
+export async function readProgram(path, current = null) {
+  return (await loadEditor()).readProgram(path, current);
+}
+
+// The editor's document of `tab` as it stands, or null (view.js `tabDoc`).
+export function tabDoc(tab) {
+  return loaded ? loaded.tabDoc(tab) : null;
 }
 
 // Keeps the editor's document `doc` of `tab`'s text for when it is shown
@@ -85,8 +91,8 @@ export function destroyEditor() {
 // Changes the text of `tab` as one undoable step that keeps its history
 // (see `editTabText` of view.js); answers the new text, or null when no
 // editor was ever loaded (no tab has a history then).
-export function editTabText(tab, changesOf, userEvent) {
-  return loaded ? loaded.editTabText(tab, changesOf, userEvent) : null;
+export function editTabText(tab, changesOf, userEvent, built = null) {
+  return loaded ? loaded.editTabText(tab, changesOf, userEvent, built) : null;
 }
 
 // The grammar for a dialect, once the editor is loaded.
@@ -128,7 +134,7 @@ function wireDialectLists() {
 
 export function install() {
   defineState({ docTimer: null });   // the pending documentation lookup
-  provide({ createEditor, destroyEditor, languageFor, editorLook, editTabText, readProgram, keepTabDoc, prepareEditor });
+  provide({ createEditor, destroyEditor, languageFor, editorLook, editTabText, readProgram, tabDoc, keepTabDoc, prepareEditor });
   registerActions({
     'edit.comment': editorAction((e, view) => e.toggleComment(view)),
     'edit.upperCase': editorAction((e, view) => e.upperCase(view)),

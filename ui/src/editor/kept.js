@@ -34,6 +34,16 @@ export function followChanges(before, changes, after) {
   }
 }
 
+// `doc` holds the very text of `same`, built apart (a document put whole in
+// place of another): the texts the core keeps as `same` serve as `doc`.
+export function keptAlsoAs(same, doc) {
+  for (const kept of texts) {
+    if (kept.base !== same || kept.latest !== same) continue;
+    kept.base = doc;
+    kept.latest = doc;
+  }
+}
+
 // The lines of `base` that `changes` (from `base` to `doc`) touch, and the
 // text of the lines of `doc` that replace them: { first, last, source }.
 export function changedLines(base, changes, doc) {
@@ -68,17 +78,20 @@ export function keptAs(name, doc) {
   if (texts.length > KEPT) texts.shift();
 }
 
+// The text the core keeps that is `doc` itself, unchanged since.
+const keptAsItIs = (doc) => texts.find((kept) => kept.kept && kept.latest === doc && kept.base === doc);
+
 // The request { texte, base, first, last, source } naming `doc`: the name of
 // the text the core keeps when it is `doc` itself (no line sent); else a new
 // name with the lines changed since a text the core keeps; else (or when
 // `whole`) a new name with all its text.
 export function keptRequest(doc, whole = false) {
-  const usable = whole ? [] : texts.filter((kept) => kept.kept && kept.latest === doc);
-  const same = usable.find((kept) => kept.base === doc);
+  const same = whole ? undefined : keptAsItIs(doc);
   if (same) {
     touch(same);
     return { texte: same.name, base: same.name, first: 0, last: 0, source: '' };
   }
+  const usable = whole ? [] : texts.filter((kept) => kept.kept && kept.latest === doc);
   // The base sent last: the fewest lines changed since.
   const known = usable.reduce((newest, kept) => (!newest || kept.order > newest.order ? kept : newest), null);
   const texte = keptName();
@@ -141,6 +154,23 @@ export async function sendKept(doc, send) {
   } catch (error) {
     if (!namingFailure(error)) throw error;
     return sendNamed(keptRequest(doc, true), send);
+  }
+}
+
+// The answer of `ask(name)`, a question to the core about the very text of
+// `doc` by the name it keeps it under, so the text does not cross again;
+// null when the core keeps no such text (or no longer). Rejects as `ask`
+// does for any other reason.
+export async function askAboutKept(doc, ask) {
+  const same = keptAsItIs(doc);
+  if (!same) return null;
+  touch(same);
+  try {
+    return await ask(same.name);
+  } catch (error) {
+    if (!namingFailure(error)) throw error;
+    settleKept(same.name, false);
+    return null;
   }
 }
 

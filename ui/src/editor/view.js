@@ -15,10 +15,10 @@ import { lintGutter } from '@codemirror/lint';
 import { appState, update } from '../store.js';
 import { afterOwnFrame, afterPaint } from '../pace.js';
 import { callService, hasService } from '../services.js';
-import { currentDialect, textOf } from './dialect.js';
+import { currentDialect, rememberText, textOf } from './dialect.js';
 import { editorThemes, highlightStyles, languageFor } from './grammars.js';
 import { checkAfterGrammar, programLinter } from './lint.js';
-import { followChanges } from './kept.js';
+import { followChanges, keptAlsoAs } from './kept.js';
 import { applyDialect, setLanguageSwitch } from './dialect-choice.js';
 import { showCursorPosition, scheduleDocLookup } from './docpanel.js';
 
@@ -246,16 +246,34 @@ export async function warmUp() {
   }
 }
 
+// The editor's document of `tab` as it stands: the view's when it shows the
+// tab, else the one kept for it while it holds the tab's text; else null.
+export function tabDoc(tab) {
+  const view = appState.editorView;
+  if (view && shownTabId === tab.id) return view.state.doc;
+  const entry = kept.get(tab.id);
+  return entry?.state && entry.content === tab.content ? entry.state.doc : null;
+}
+
 // Changes the text of `tab` by `changesOf(doc)` as one undoable step of its
 // own: in the view when it shows the tab, otherwise in the state kept for the
 // tab (made from the tab's text when it has none), so the tab keeps its undo
-// history and Ctrl+Z brings the text before the change back. Answers the new text.
-export function editTabText(tab, changesOf, userEvent) {
+// history and Ctrl+Z brings the text before the change back. Answers the new
+// text. `built`, when the caller has them, is { text, doc }: the text the
+// change leaves and an editor document of it, so the text is not built
+// again, nor sent again to the core where it keeps the text of `doc`.
+export function editTabText(tab, changesOf, userEvent, built = null) {
   const view = appState.editorView;
   const spec = (doc) => ({ changes: changesOf(doc), userEvent, annotations: isolateHistory.of('full') });
+  const textOfNew = (doc) => {
+    if (!built) return textOf(doc);
+    rememberText(doc, built.text);
+    keptAlsoAs(built.doc, doc);
+    return built.text;
+  };
   if (view && shownTabId === tab.id) {
     view.dispatch(spec(view.state.doc));
-    return textOf(view.state.doc);
+    return textOfNew(view.state.doc);
   }
   const entry = kept.get(tab.id) ?? {};
   const content = tab.content ?? '';
@@ -263,7 +281,7 @@ export function editTabText(tab, changesOf, userEvent) {
     ? entry.state
     : newState(content);
   const transaction = state.update(spec(state.doc));
-  const text = textOf(transaction.state.doc);
+  const text = textOfNew(transaction.state.doc);
   kept.set(tab.id, { ...entry, state: transaction.state, scroll: entry.scroll?.map(transaction.changes), content: text });
   return text;
 }

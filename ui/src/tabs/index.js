@@ -8,9 +8,9 @@ import { registerActions } from '../actions.js';
 import { callService, hasService, provide } from '../services.js';
 import { countWithNoun, nounForCount, tr } from '../i18n.js';
 import { writeSetting } from '../storage.js';
-import { checkFile, readFile } from '../commands.js';
+import { checkFile } from '../commands.js';
 import { showWelcomeScreen } from '../startup/welcome.js';
-import { newTabId, smartTruncatePath, toLineFeeds } from './paths.js';
+import { newTabId, smartTruncatePath } from './paths.js';
 import {
   cancelTabRename, commitTabRename, flashTab, refusedName, renameCancel, renameConfirm, renameCopy, renderTabs,
   setTabBarHooks, startTabRename,
@@ -174,11 +174,15 @@ export async function activateTab(id) {
 // Replaces the text of `tab` by `text` read from its file, as one undoable
 // change in the tab's editor state (the shown one or the one kept while the
 // tab is inactive), so Ctrl+Z brings the user's text back. The tab is then
-// unmodified against that text.
-export function replaceTabText(tab, text) {
+// unmodified against that text. `doc`, when given, is the editor's document
+// of `text`, already built.
+export function replaceTabText(tab, text, doc = null) {
   update('tabs/reload', { _reloadingTab: true });
   try {
-    if (hasService('editTabText')) callService('editTabText', tab, (doc) => ({ from: 0, to: doc.length, insert: text }), 'input.reload');
+    if (hasService('editTabText')) {
+      callService('editTabText', tab, (old) => ({ from: 0, to: old.length, insert: doc ?? text }), 'input.reload',
+        doc ? { text, doc } : null);
+    }
     const view = appState.editorView;
     if (view && editorOwner === tab.id) copiedDocs.set(tab.id, view.state.doc);
   } finally {
@@ -310,9 +314,20 @@ export async function checkAllOpenFiles() {
   updateFileAlertBar();
 }
 
-// Reads `tab`'s file again: its text, time and marks come from the disk.
+// The file of `tab` holds the text its editor holds: the tab takes it as
+// its saved text, its editor (cursor, history) left as it is.
+function takeAsSaved(tab) {
+  if (tab.id === appState.activeTabId) saveCurrentTabContent();
+  tab.savedContent = tab.content;
+  tab.modified = false;
+  if (hasService('resetChangeMarkers')) callService('resetChangeMarkers', tab.id);
+}
+
+// Reads `tab`'s file again, a slice at a time between frames: its time and
+// marks come from the disk, and its text unless the tab holds it already.
 export async function reloadFromDisk(tab) {
-  const text = toLineFeeds(await readFile(tab.filePath));
+  const current = callService('tabDoc', tab);
+  const { text, doc } = await callService('readProgram', tab.filePath, current);
   try {
     const found = await checkFile(tab.filePath);
     if (found.exists) rememberDiskState(tab, found);
@@ -322,7 +337,9 @@ export async function reloadFromDisk(tab) {
   tab.fileChangedOnDisk = false;
   tab.fileMissing = false;
   oublierFormat(tab.filePath);
-  replaceTabText(tab, text);
+  // A text typed in while the file was read is replaced by the file's too.
+  if (doc === current && callService('tabDoc', tab) === current) takeAsSaved(tab);
+  else replaceTabText(tab, text ?? textOf(doc), doc);
 }
 
 // "Recharger": every tab changed on disk takes its file's text again.

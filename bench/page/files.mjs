@@ -41,6 +41,9 @@ const programOf = (count, seed = 0, feed = '') => Array.from({ length: count },
 const program = (seed) => programOf(LINES, seed);
 // Page script: `tabOf(file)`, the tab of the program at the path `file`.
 const TAB_OF = 'const tabOf = (file) => window.__tornivexPage.appState.tabs.find((t) => t.filePath === file);';
+// Page script: `rowOf(file)`, the explorer's row of the program at the path `file`.
+const ROW_OF = `const rowOf = (file) => [...document.querySelectorAll('#file-browser .file-item.file')]
+  .find((e) => e.dataset.path === file);`;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -64,7 +67,8 @@ async function tabsPart() {
     const openMs = await app.driver.executeAsyncScript(`
       const [path, lines, done] = arguments;
       const { appState } = window.__tornivexPage;
-      const item = [...document.querySelectorAll('#file-browser .file-item.file')].find((e) => e.dataset.path === path);
+      ${ROW_OF}
+      const item = rowOf(path);
       const t0 = performance.now();
       item.click();
       const poll = () => {
@@ -127,10 +131,8 @@ async function tabsPart() {
           await window.__frames.flowing();
           window.__frames.start();
           const wrote = await appState.backupManager.tick(collectSessionSnapshot);
-          const action = window.__frames.stop();
-          await window.__frames.flowing();
-          const idle = await window.__frames.idle(action.ms);
-          done({ wrote, ms: action.ms, gap: action.gap, floor: idle.gap });
+          const { action, floor } = await window.__frames.stopBesideFloor();
+          done({ wrote, ms: action.ms, gap: action.gap, floor: floor.gap });
         })();`);
       if (tick.wrote !== true) throw new Error('the backup tick after the edit wrote nothing: the figure would not measure a backup');
       console.log(`backup tick ${run + 1}: took ${tick.ms.toFixed(0)} ms`);
@@ -178,13 +180,13 @@ async function hugePart() {
         const { appState } = window.__tornivexPage;
         const frame = () => new Promise((r) => requestAnimationFrame(r));
         const shown = () => [...document.querySelectorAll('.tornivex-toast .toast-message')].map((e) => e.textContent);
-        const item = (file) => [...document.querySelectorAll('#file-browser .file-item.file')].find((e) => e.dataset.path === file);
+        ${ROW_OF}
         ${TAB_OF}
         (async () => {
           await window.__frames.flowing();
           window.__frames.start();
           const t0 = performance.now();
-          if (how === 'explorer') item(path).click();
+          if (how === 'explorer') rowOf(path).click();
           else document.getElementById('btn-open').click();
           while (!shown().some((text) => text.includes('Programme trop grand'))) await frame();
           const notices = performance.now() - t0;
@@ -202,13 +204,11 @@ async function hugePart() {
           // here would copy the 50 MB text the page built piece by piece).
           while (!appState.backupManager.written.has(tab.id)) await frame();
           await frame();
-          const action = window.__frames.stop();
-          await window.__frames.flowing();
-          const idle = await window.__frames.idle(action.ms);
+          const { action, floor: idle } = await window.__frames.stopBesideFloor();
           await window.__frames.flowing();
           window.__frames.start();
           const since = performance.now();
-          item(least).click();
+          rowOf(least).click();
           while (tabOf(least)?.id !== appState.activeTabId
             || appState.editorView?.state.doc.length !== leastLength) await frame();
           await new Promise((r) => setTimeout(r, Math.max(0, action.ms - (performance.now() - since))));
@@ -268,12 +268,13 @@ async function showTab(app, path, length) {
 async function reopen(app, box, path, length, how) {
   await app.driver.executeAsyncScript(`
     const [path, how, done] = arguments;
+    ${ROW_OF}
     ${TAB_OF}
     (async () => {
       await window.__frames.flowing();
       window.__reopening = { seen: tabOf(path).lastKnownFile, t0: performance.now() };
       window.__frames.start();
-      if (how === 'explorer') [...document.querySelectorAll('#file-browser .file-item.file')].find((e) => e.dataset.path === path).click();
+      if (how === 'explorer') rowOf(path).click();
       done();
     })();`, path, how);
   if (how === 'launch') {
@@ -297,10 +298,8 @@ async function reopen(app, box, path, length, how) {
       await appState.backupManager.running;
       await appState.backupManager.tick(collectSessionSnapshot);
       await new Promise((r) => setTimeout(r, tail));
-      const action = window.__frames.stop();
-      await window.__frames.flowing();
-      const idle = await window.__frames.idle(action.ms);
-      done({ backMs, ms: action.ms, gap: action.gap, floor: idle.gap });
+      const { action, floor } = await window.__frames.stopBesideFloor();
+      done({ backMs, ms: action.ms, gap: action.gap, floor: floor.gap });
     })();`, path, length, REOPEN_TAIL_MS);
 }
 

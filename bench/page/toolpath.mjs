@@ -183,9 +183,8 @@ try {
         (async () => {
           await window.__toolpathViewer.drawing.futureDone;
           await new Promise((r) => setTimeout(r, ${TAIL_MS}));
-          const action = window.__frames.stop();
-          await window.__frames.flowing();
-          window.__bench.floor = await window.__frames.idle(action.ms);
+          const { action, floor } = await window.__frames.stopBesideFloor();
+          window.__bench.floor = floor;
           window.__bench.action = action;
         })();
       }).observe(canvas, { attributes: true, attributeFilter: ['data-drawn'] });

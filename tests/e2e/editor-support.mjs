@@ -11,3 +11,6 @@ export async function openTab(app, content, filePath = null, title = 'essai.mpf'
   assert.ok(answer.id, String(answer));
   return answer.id;
 }
+
+// The fleets and families workspace's program editor view, in a page script.
+export const WORKSPACE_EDITOR_VIEW = 'document.querySelector("#family-editor-container .cm-content").cmTile.root.view';

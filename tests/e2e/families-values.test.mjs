@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { makeSandbox, root, startApp } from './harness.mjs';
+import { WORKSPACE_EDITOR_VIEW } from './editor-support.mjs';
 
 const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
@@ -116,7 +117,7 @@ describe('value change across a part family', () => {
   test('the alignment puts the model\'s line back in a part, keeping its value; the part open in the editor shows it', async () => {
     await app.script('document.getElementById("family-btn-view-editor").click()');
     await app.script('document.querySelector("#family-file-list .family-file-item[data-path$=\'REF-A18.MPF\']").click()');
-    const shown = () => app.script('return document.querySelector("#family-editor-container .cm-content").cmTile.root.view.state.doc.toString()');
+    const shown = () => app.script(`return ${WORKSPACE_EDITOR_VIEW}.state.doc.toString()`);
     await app.waitFor(async () => (await shown()) === PARTS['REF-A18.MPF'], 'REF-A18.MPF in the editor');
     await app.script('document.getElementById("family-btn-view-table").click()');
     await app.waitFor(() => app.script('return !!document.getElementById("pieces-aligner")'), 'the align button');

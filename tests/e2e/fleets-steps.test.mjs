@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { makeSandbox, root, startApp } from './harness.mjs';
+import { WORKSPACE_EDITOR_VIEW } from './editor-support.mjs';
 import { splitLines } from '../../ui/src/diff/lines.js';
 import { closedPort, startFakeOllama, windowWithFakeOllama } from './fake-ollama.mjs';
 
@@ -36,9 +37,6 @@ async function click(app, selector, label) {
 // The step view's marked rows as [model line, machine line].
 const markedRows = (app) => app.script(`return [...document.querySelectorAll('.sv-row.sv-diff')]
   .map((r) => [...r.querySelectorAll('.sv-text')].map((t) => t.textContent.trim()))`);
-
-// The workspace's program editor, in a page script.
-const EDITOR_VIEW = 'document.querySelector("#family-editor-container .cm-content").cmTile.root.view';
 
 // Opens AXE_D12.MPF of `machine` from the machine list (its programs shown first).
 const openProgram = (app, machine) => app.script(`
@@ -152,7 +150,7 @@ describe('"Vérifier une ligne" across the example fleet', () => {
   const toasts = () => text(app, '.tornivex-toast');
   // Selects `value` on line `n` of the open program, or nothing when `value` is null.
   const selectOn = (n, value) => app.script(`
-    const view = ${EDITOR_VIEW};
+    const view = ${WORKSPACE_EDITOR_VIEW};
     const line = view.state.doc.line(arguments[0]);
     const at = arguments[1] === null ? 0 : line.text.indexOf(arguments[1]);
     view.dispatch({ selection: { anchor: line.from + at, head: line.from + at + (arguments[1] ?? '').length } });`, n, value);
@@ -255,7 +253,7 @@ describe('"Vérifier une ligne" across the example fleet', () => {
   test('the editor shows the reference\'s program as the change wrote it, and a later save keeps the change', async () => {
     const path = join(fleet, 'M01', 'AXE_D12.MPF');
     const written = readFileSync(path, 'utf8');
-    await app.waitFor(() => app.script(`return ${EDITOR_VIEW}.state.doc.toString() === arguments[0]`, splitLines(written).join('\n')), 'the text written');
+    await app.waitFor(() => app.script(`return ${WORKSPACE_EDITOR_VIEW}.state.doc.toString() === arguments[0]`, splitLines(written).join('\n')), 'the text written');
     assert.equal(await app.script('return document.getElementById("family-editor-title").textContent'), 'AXE_D12.MPF');
     await (await app.driver.findElement(By.css('#family-editor-container .cm-content'))).click();
     const ctrl = (key) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform();

@@ -11,6 +11,7 @@ import { createRequire } from 'node:module';
 
 import { expandFleetTree } from '../../ui/src/fleets/entries.js';
 import { makeSandbox, root, startApp } from './harness.mjs';
+import { WORKSPACE_EDITOR_VIEW } from './editor-support.mjs';
 
 const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
@@ -243,8 +244,7 @@ describe('fleets workspace', () => {
     assert.equal(await text(app, '#family-edit-toggle'), '🔒 Lecture seule (Ctrl+E)');
     await app.script('document.getElementById("family-edit-toggle").click()');
     await app.script(`
-      const view = document.querySelector('#family-editor-container .cm-content').cmTile.root.view;
-      view.dispatch({ changes: { from: 0, insert: 'N5 ' } });`);
+      ${WORKSPACE_EDITOR_VIEW}.dispatch({ changes: { from: 0, insert: 'N5 ' } });`);
     await waitText(app, '#family-editor-title', '● A.MPF');
     await app.script('document.getElementById("family-save-btn").click()');
     await app.waitFor(() => readFileSync(path, 'utf8') === 'N5 G0 X2\nM30\n', 'the saved file');
@@ -367,7 +367,7 @@ describe('fleets workspace after a restart', () => {
     await app.script('[...document.querySelectorAll("#family-file-list .family-file-item")].find((e) => e.textContent === "AXE_D12.MPF").click()');
     await waitText(app, '#family-editor-title', 'AXE_D12.MPF');
     await app.script('document.getElementById("family-edit-toggle").click()');
-    await app.script(`document.querySelector('#family-editor-container .cm-content').cmTile.root.view.dispatch({ changes: { from: 0, insert: '; X\\n' } });`);
+    await app.script(`${WORKSPACE_EDITOR_VIEW}.dispatch({ changes: { from: 0, insert: '; X\\n' } });`);
     writeFileSync(path, 'changed elsewhere\n');
     await app.script('document.getElementById("family-save-btn").click()');
     await app.driver.sleep(500);

@@ -15,6 +15,7 @@ import { after, before, beforeEach, describe, test } from 'node:test';
 import { makeSandbox, root } from './harness.mjs';
 import { click, refocus, startIn, tabs, visibleToasts } from './files-support.mjs';
 import { captureDialogs, dialogs, setField, setScope } from './find-support.mjs';
+import { WORKSPACE_EDITOR_VIEW } from './editor-support.mjs';
 
 const { By, Key } = createRequire(join(root, 'ui', 'package.json'))('selenium-webdriver');
 
@@ -158,7 +159,6 @@ describe('closing the window over an edit in the fleets and families workspace',
   // A fleet of two machines and a part family, each with one program.
   const FLEET = { M01: 'G0 X1\nM30\n', M02: 'G0 X2\nM30\n' };
   const MODEL = 'N10 G1 X12 Z-30\nM30\n';
-  const editorView = 'document.querySelector("#family-editor-container .cm-content").cmTile.root.view';
 
   // Starts the window on `sandbox` with the fleet and the family in the
   // workspace's list, and shows the workspace with `id` selected.
@@ -222,7 +222,7 @@ describe('closing the window over an edit in the fleets and families workspace',
             [`Parcs & familles : ${name}`]);
           await app.driver.findElement(By.id('modal-close-cancel')).click();
           await app.waitFor(async () => !(await shown()), 'the question gone');
-          assert.deepEqual([await app.script(`return ${editorView}.state.doc.toString()`), await title()], [`N5 ${text}`, `● ${shownTitle}`]);
+          assert.deepEqual([await app.script(`return ${WORKSPACE_EDITOR_VIEW}.state.doc.toString()`), await title()], [`N5 ${text}`, `● ${shownTitle}`]);
           closeAsWindowManager(app);
           await app.waitFor(shown, 'the question again');
           // The question has "Sauvegarder" focused, "Ne pas sauvegarder" before it.

@@ -339,3 +339,19 @@ export function normalizeLine(line, ignoreN, ignoreSpaces) {
   if (ignoreSpaces && LOOSE_SPACE.test(out)) out = out.replace(/\s+/g, ' ').trim();
   return out;
 }
+
+// The one change that turns `before` into `after`, leaving their common start
+// and end alone: { from, to, insert } on `before` (from = to and "" when the
+// texts are equal). What lies outside it (a selection, marks) stays in place.
+export function spanChange(before, after) {
+  const shorter = Math.min(before.length, after.length);
+  let from = 0;
+  while (from < shorter && before.charCodeAt(from) === after.charCodeAt(from)) from++;
+  let to = before.length;
+  let end = after.length;
+  while (to > from && end > from && before.charCodeAt(to - 1) === after.charCodeAt(end - 1)) {
+    to--;
+    end--;
+  }
+  return { from, to, insert: after.slice(from, end) };
+}

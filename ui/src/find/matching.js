@@ -4,6 +4,7 @@
 // is called after each try so the page sees the work moving on (and
 // `beat(true)` before one long step). An empty match moves the search one
 // character on, so no walk ever stalls.
+import { spanChange } from '../diff/line-diff.js';
 import { anchoredRegExp, buildRegExp } from './pattern.js';
 
 const still = () => {};
@@ -74,17 +75,7 @@ export function replaceMatches(text, params, replacement, beat = still) {
   if (count === 0) return { count, from: 0, to: 0, insert: '' };
   // The walk above went through every match in time: the replacement walks them again.
   beat(true);
-  const result = text.replace(expression, replacement);
-  let from = 0;
-  const shorter = Math.min(text.length, result.length);
-  while (from < shorter && text.charCodeAt(from) === result.charCodeAt(from)) from++;
-  let to = text.length;
-  let end = result.length;
-  while (to > from && end > from && text.charCodeAt(to - 1) === result.charCodeAt(end - 1)) {
-    to--;
-    end--;
-  }
-  return { count, from, to, insert: result.slice(from, end) };
+  return { count, ...spanChange(text, text.replace(expression, replacement)) };
 }
 
 // Whether the whole of `selection` matches the pattern of `params`.

@@ -10,6 +10,7 @@ import { appState, subscribe } from '../store.js';
 import { showToast } from '../notices/toast.js';
 import { toLineFeeds } from '../tabs/paths.js';
 import { sameText } from '../undo/index.js';
+import { spanChange } from '../diff/line-diff.js';
 import { lastComponent } from './entries.js';
 
 let codemirror = null;
@@ -216,17 +217,6 @@ export async function enregistrerFichierOuvert() {
   return true;
 }
 
-// The change from `before` to `after` that leaves their common start and end
-// alone, so the selection, the scroll and the marks outside it stay in place.
-function narrowChange(before, after) {
-  const shorter = Math.min(before.length, after.length);
-  let head = 0;
-  while (head < shorter && before.charCodeAt(head) === after.charCodeAt(head)) head += 1;
-  let tail = 0;
-  while (tail < shorter - head && before.charCodeAt(before.length - 1 - tail) === after.charCodeAt(after.length - 1 - tail)) tail += 1;
-  return { from: head, to: before.length - tail, insert: after.slice(head, after.length - tail) };
-}
-
 // The workspace wrote the file `path`: an unmodified editor showing it takes
 // the text written, as one undoable step, so that a later save starts from
 // that text instead of writing the former one back over it. Edits not saved
@@ -243,7 +233,7 @@ export async function followWrittenFile(path) {
   if (current !== editor || isEditorModified() || sameText(written, editor.reference)) return;
   const { view } = editor;
   view.dispatch({
-    changes: narrowChange(view.state.doc.toString(), toLineFeeds(written)),
+    changes: spanChange(view.state.doc.toString(), toLineFeeds(written)),
     annotations: codemirror.isolateHistory.of('full'),
   });
   editor.reference = written;
